@@ -1,0 +1,55 @@
+// JSON bodies of the protocol (docs/protocol.md). Decoders throw wire::Error
+// with a clear message on malformed input; they never crash or guess.
+#pragma once
+
+#include "wire/value.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wire {
+
+inline constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
+
+// {"params": [{"name": "...", "type": "...", "value": ...}, ...]}
+// The name is omitted for positional server-method arguments.
+std::string encodeParams(const std::vector<Param>& params);
+std::vector<Param> decodeParams(std::string_view body);
+
+// {"result": "..."} of a server method.
+std::string encodeResult(std::string_view result);
+std::string decodeResult(std::string_view body);
+
+// {"error": "..."} of a non-2xx answer.
+std::string encodeError(std::string_view message);
+// The message of an error body; the whole body as text when it is not one.
+std::string decodeError(std::string_view body);
+
+// {"session": "..."} of a session open.
+std::string encodeSession(std::string_view token);
+std::string decodeSession(std::string_view body);
+
+// Streams {"columns": [...], "rows": [[...], ...]} straight into a string,
+// so a provider answer needs no intermediate document.
+class RowsWriter {
+public:
+    explicit RowsWriter(std::string& out);
+    void columns(const std::vector<Column>& columns);
+    void beginRow();
+    void null();
+    void integer(std::int64_t number);
+    void real(double number);
+    void text(std::string_view utf8);          // string, widestring, date, datetime, time
+    void blob(std::string_view bytes);         // written as Base64
+    void endRow();
+    void finish();
+
+private:
+    std::string& out_;
+    bool firstRow_ = true;
+    bool firstCell_ = true;
+};
+
+}  // namespace wire

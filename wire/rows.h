@@ -1,0 +1,48 @@
+// A decoded provider answer, held column by column: numbers in typed arrays,
+// all text in one pool, no allocation per cell. The client's row sets and
+// grid models read it directly.
+#pragma once
+
+#include "wire/value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace wire {
+
+class Rows {
+public:
+    // Parses {"columns": [...], "rows": [[...], ...]}; throws Error when malformed
+    // (a cell whose JSON type does not fit its column's type is malformed).
+    static Rows decode(std::string_view body);
+
+    std::size_t rowCount() const { return rowCount_; }
+    const std::vector<Column>& columns() const { return columns_; }
+    // Case-insensitive; -1 when there is no such column.
+    int columnIndex(std::string_view name) const;
+
+    bool isNull(std::size_t row, std::size_t column) const;
+    std::int64_t integer(std::size_t row, std::size_t column) const;  // numbers; 0 for null
+    double real(std::size_t row, std::size_t column) const;           // numbers; 0 for null
+    std::string_view text(std::size_t row, std::size_t column) const; // text kinds; blob bytes decoded
+
+private:
+    struct Cell {
+        std::uint32_t offset = 0;  // into pool_ for text kinds
+        std::uint32_t length = 0;
+    };
+    struct ColumnData {
+        std::vector<std::uint8_t> null;
+        std::vector<std::int64_t> integers;
+        std::vector<double> reals;
+        std::vector<Cell> texts;
+    };
+    std::vector<Column> columns_;
+    std::vector<ColumnData> data_;
+    std::string pool_;
+    std::size_t rowCount_ = 0;
+};
+
+}  // namespace wire
