@@ -5,6 +5,7 @@
 #include "wire/value.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,9 @@
 namespace wire {
 
 inline constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
+
+// Throws Error when a body is larger than kMaxBodyBytes.
+void checkBodySize(std::string_view body);
 
 // {"params": [{"name": "...", "type": "...", "value": ...}, ...]}
 // The name is omitted for positional server-method arguments.
@@ -24,7 +28,8 @@ std::string decodeResult(std::string_view body);
 
 // {"error": "..."} of a non-2xx answer.
 std::string encodeError(std::string_view message);
-// The message of an error body; the whole body as text when it is not one.
+// The message of an error body; the body itself as text (its first 4 KB)
+// when it is not one.
 std::string decodeError(std::string_view body);
 
 // {"session": "..."} of a session open.
@@ -32,7 +37,8 @@ std::string encodeSession(std::string_view token);
 std::string decodeSession(std::string_view body);
 
 // Streams {"columns": [...], "rows": [[...], ...]} straight into a string,
-// so a provider answer needs no intermediate document.
+// so a provider answer needs no intermediate document. Each row takes one
+// cell per column, in column order (std::logic_error otherwise).
 class RowsWriter {
 public:
     explicit RowsWriter(std::string& out);
@@ -40,16 +46,19 @@ public:
     void beginRow();
     void null();
     void integer(std::int64_t number);
-    void real(double number);
+    void real(double number);                  // throws Error when not finite
     void text(std::string_view utf8);          // string, widestring, date, datetime, time
     void blob(std::string_view bytes);         // written as Base64
     void endRow();
     void finish();
 
 private:
+    void separate();
+
     std::string& out_;
+    std::size_t columnCount_ = 0;
+    std::size_t cells_ = 0;
     bool firstRow_ = true;
-    bool firstCell_ = true;
 };
 
 }  // namespace wire

@@ -23,10 +23,12 @@ public:
     // Case-insensitive; -1 when there is no such column.
     int columnIndex(std::string_view name) const;
 
+    // Cell reads. Indexes out of range throw std::out_of_range; reading a
+    // number column as text or a text column as a number throws Error.
     bool isNull(std::size_t row, std::size_t column) const;
-    std::int64_t integer(std::size_t row, std::size_t column) const;  // numbers; 0 for null
+    std::int64_t integer(std::size_t row, std::size_t column) const;  // numbers (float rounded); 0 for null
     double real(std::size_t row, std::size_t column) const;           // numbers; 0 for null
-    std::string_view text(std::size_t row, std::size_t column) const; // text kinds; blob bytes decoded
+    std::string_view text(std::size_t row, std::size_t column) const; // text kinds; blob bytes decoded; empty for null
 
 private:
     struct Cell {
@@ -39,6 +41,9 @@ private:
         std::vector<double> reals;
         std::vector<Cell> texts;
     };
+    const ColumnData& at(std::size_t row, std::size_t column) const;
+    [[noreturn]] void wrongKind(std::size_t column, const char* wanted) const;
+
     std::vector<Column> columns_;
     std::vector<ColumnData> data_;
     std::string pool_;

@@ -30,15 +30,19 @@ bool isValidDate(std::string_view text);
 bool isValidDateTime(std::string_view text);
 bool isValidTime(std::string_view text);
 
+// Types held as text: all but integer and float.
+bool isTextType(Type type);
+
 // A value of one of the types above, or null. Strings, dates, times and
-// blobs (raw bytes, Base64 on the wire) are held as text.
+// blobs (raw bytes, Base64 on the wire) are held as text. Reading a value as
+// a kind it does not hold (or a null) throws Error.
 class Value {
 public:
     Value() = default;  // null
     static Value null(Type type);
-    static Value string(std::string text, Type type = Type::String);
+    static Value string(std::string text, Type type = Type::String);  // string or widestring
     static Value integer(std::int64_t number);
-    static Value real(double number);
+    static Value real(double number);                // throws Error when not finite
     static Value date(std::string isoDate);          // throws Error when not "yyyy-MM-dd"
     static Value dateTime(std::string isoDateTime);  // throws Error when malformed
     static Value time(std::string isoTime);          // throws Error when malformed
@@ -48,7 +52,7 @@ public:
     bool isNull() const { return std::holds_alternative<std::monostate>(data_); }
     const std::string& text() const;  // string, date, datetime, time, blob bytes
     std::int64_t integer() const;
-    double real() const;
+    double real() const;  // float, or an integer converted
 
     bool operator==(const Value&) const = default;
 

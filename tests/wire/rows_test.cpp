@@ -1,0 +1,148 @@
+#include "wire/json.h"
+#include "wire/rows.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using wire::Column;
+using wire::Type;
+
+TEST(Rows, WriterOutputDecodesToTheSameCellsOfEveryType)
+{
+    const std::vector<Column> columns{
+        {"EMPLOYEE", Type::Integer}, {"RATE", Type::Float},   {"NAME", Type::String},
+        {"WIDE", Type::WideString},  {"DAY", Type::Date},     {"STAMP", Type::DateTime},
+        {"AT", Type::Time},          {"PHOTO", Type::Blob},
+    };
+    const std::string photo("\x89PNG\0\r\n\xff", 8);
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns(columns);
+    writer.beginRow();
+    writer.integer(-9007199254740993);
+    writer.real(2.5e-7);
+    writer.text("a \"quoted\" \\ line\nand\ttab \x01");
+    writer.text("Ünïcødé ✓");
+    writer.text("2026-12-20");
+    writer.text("2026-12-20T23:59:59.999");
+    writer.text("00:00:00");
+    writer.blob(photo);
+    writer.endRow();
+    writer.beginRow();
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        writer.null();
+    writer.endRow();
+    writer.finish();
+
+    const wire::Rows rows = wire::Rows::decode(body);
+    ASSERT_EQ(rows.rowCount(), 2u);
+    EXPECT_EQ(rows.columns(), columns);
+    EXPECT_EQ(rows.integer(0, 0), -9007199254740993);
+    EXPECT_DOUBLE_EQ(rows.real(0, 1), 2.5e-7);
+    EXPECT_EQ(rows.text(0, 2), "a \"quoted\" \\ line\nand\ttab \x01");
+    EXPECT_EQ(rows.text(0, 3), "Ünïcødé ✓");
+    EXPECT_EQ(rows.text(0, 4), "2026-12-20");
+    EXPECT_EQ(rows.text(0, 5), "2026-12-20T23:59:59.999");
+    EXPECT_EQ(rows.text(0, 6), "00:00:00");
+    EXPECT_EQ(rows.text(0, 7), photo);
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        EXPECT_FALSE(rows.isNull(0, c));
+        EXPECT_TRUE(rows.isNull(1, c));
+    }
+    EXPECT_EQ(rows.integer(1, 0), 0);
+    EXPECT_EQ(rows.text(1, 2), "");
+}
+
+TEST(Rows, ColumnsAreFoundWithoutRegardToCase)
+{
+    const auto rows = wire::Rows::decode(
+        R"({"columns":[{"name":"ClientModule","type":"integer"}],"rows":[]})");
+    EXPECT_EQ(rows.columnIndex("CLIENTMODULE"), 0);
+    EXPECT_EQ(rows.columnIndex("clientmodule"), 0);
+    EXPECT_EQ(rows.columnIndex("CLIENT"), -1);
+    EXPECT_EQ(rows.rowCount(), 0u);
+}
+
+TEST(Rows, ReadsAcrossKindsConvertNumbersButNeverTextSilently)
+{
+    const auto rows = wire::Rows::decode(
+        R"({"columns":[{"name":"N","type":"integer"},{"name":"F","type":"float"},)"
+        R"({"name":"S","type":"string"}],"rows":[[7,2.6,"7"]]})");
+    EXPECT_DOUBLE_EQ(rows.real(0, 0), 7.0);
+    EXPECT_EQ(rows.integer(0, 1), 3);
+    EXPECT_THROW(rows.integer(0, 2), wire::Error);
+    EXPECT_THROW(rows.text(0, 0), wire::Error);
+    EXPECT_THROW(rows.text(1, 0), std::out_of_range);
+    EXPECT_THROW(rows.text(0, 3), std::out_of_range);
+}
+
+struct Malformed {
+    const char* body;
+    const char* messagePart;
+};
+
+class MalformedRows : public testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedRows, AreRefusedWithAClearMessage)
+{
+    try {
+        wire::Rows::decode(GetParam().body);
+        FAIL() << "accepted " << GetParam().body;
+    } catch (const wire::Error& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
+            << error.what();
+    }
+}
+
+#define COLS(types) R"({"columns":[)" types R"(],"rows":)"
+#define INT R"({"name":"N","type":"integer"})"
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedRows, testing::Values(
+    Malformed{"", "not valid JSON"},
+    Malformed{R"({"columns":[],"rows":[)", "not valid JSON"},
+    Malformed{"\"\xff\"", "not valid JSON"},
+    Malformed{R"({"rows":[]})", "no array \"columns\""},
+    Malformed{R"({"columns":[]})", "no array \"rows\""},
+    Malformed{R"({"columns":[{"name":"N"}],"rows":[]})", "column 1 needs"},
+    Malformed{R"({"columns":[{"name":"N","type":"bool"}],"rows":[]})", "unknown type \"bool\""},
+    Malformed{COLS(INT) "[5]}", "row 1 is not an array"},
+    Malformed{COLS(INT) "[[1],[]]}", "row 2 has 0 cells for 1 columns"},
+    Malformed{COLS(INT) "[[1,2]]}", "row 1 has more than 1 cells"},
+    Malformed{COLS(INT) R"([["1"]]})", "row 1, column \"N\" (integer) does not hold"},
+    Malformed{COLS(INT) "[[1.5]]}", "(integer) does not hold"},
+    Malformed{COLS(INT) "[[18446744073709551615]]}", "(integer) does not hold"},
+    Malformed{COLS(INT) "[[true]]}", "(integer) does not hold"},
+    Malformed{COLS(R"({"name":"F","type":"float"})") R"([["x"]]})", "(float) does not hold"},
+    Malformed{COLS(R"({"name":"S","type":"string"})") "[[5]]}", "(string) does not hold a text"},
+    Malformed{COLS(R"({"name":"D","type":"date"})") R"([["2026-02-30"]]})", "malformed value"},
+    Malformed{COLS(R"({"name":"T","type":"datetime"})") R"([["2026-02-03 10:00:00.000"]]})",
+              "malformed value"},
+    Malformed{COLS(R"({"name":"H","type":"time"})") R"([["10:00"]]})", "malformed value"},
+    Malformed{COLS(R"({"name":"B","type":"blob"})") R"([["@@@@"]]})", "not valid Base64"}));
+
+TEST(Rows, OversizedBodyIsRefused)
+{
+    EXPECT_THROW(wire::Rows::decode(std::string(wire::kMaxBodyBytes + 1, ' ')), wire::Error);
+}
+
+TEST(RowsWriter, ARowOfTheWrongLengthIsAProgrammingError)
+{
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns({{"A", Type::Integer}, {"B", Type::Integer}});
+    writer.beginRow();
+    writer.integer(1);
+    EXPECT_THROW(writer.endRow(), std::logic_error);
+}
+
+TEST(RowsWriter, NonFiniteFloatIsRefused)
+{
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns({{"F", Type::Float}});
+    writer.beginRow();
+    EXPECT_THROW(writer.real(std::numeric_limits<double>::infinity()), wire::Error);
+}
+
+}  // namespace

@@ -1,0 +1,14 @@
+// Base64 (RFC 4648, standard alphabet, padded) for blob values on the wire.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace wire {
+
+void appendBase64(std::string& out, std::string_view bytes);
+// Appends the decoded bytes; false (out unchanged) when the text is not
+// canonical padded Base64.
+bool appendDecodedBase64(std::string& out, std::string_view text);
+
+}  // namespace wire
