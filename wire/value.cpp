@@ -129,35 +129,33 @@ Value Value::real(double number)
     return v;
 }
 
+Value Value::checkedText(Type type, std::string text, bool valid, const char* form)
+{
+    if (!valid)
+        throw Error("\"" + text + "\" is not " + form);
+    Value v;
+    v.type_ = type;
+    v.data_ = std::move(text);
+    return v;
+}
+
 Value Value::date(std::string isoDate)
 {
-    if (!isValidDate(isoDate))
-        throw Error("\"" + isoDate + "\" is not a date of the form yyyy-MM-dd");
-    Value v;
-    v.type_ = Type::Date;
-    v.data_ = std::move(isoDate);
-    return v;
+    const bool valid = isValidDate(isoDate);
+    return checkedText(Type::Date, std::move(isoDate), valid, "a date of the form yyyy-MM-dd");
 }
 
 Value Value::dateTime(std::string isoDateTime)
 {
-    if (!isValidDateTime(isoDateTime))
-        throw Error("\"" + isoDateTime
-                    + "\" is not a date-time of the form yyyy-MM-ddTHH:mm:ss.zzz");
-    Value v;
-    v.type_ = Type::DateTime;
-    v.data_ = std::move(isoDateTime);
-    return v;
+    const bool valid = isValidDateTime(isoDateTime);
+    return checkedText(Type::DateTime, std::move(isoDateTime), valid,
+                       "a date-time of the form yyyy-MM-ddTHH:mm:ss.zzz");
 }
 
 Value Value::time(std::string isoTime)
 {
-    if (!isValidTime(isoTime))
-        throw Error("\"" + isoTime + "\" is not a time of the form HH:mm:ss");
-    Value v;
-    v.type_ = Type::Time;
-    v.data_ = std::move(isoTime);
-    return v;
+    const bool valid = isValidTime(isoTime);
+    return checkedText(Type::Time, std::move(isoTime), valid, "a time of the form HH:mm:ss");
 }
 
 Value Value::blob(std::string bytes)
@@ -168,20 +166,24 @@ Value Value::blob(std::string bytes)
     return v;
 }
 
+Error Value::kindError(const char* what) const
+{
+    return Error("a " + std::string(typeName(type_)) + (isNull() ? " null" : "") + " value "
+                 + what);
+}
+
 const std::string& Value::text() const
 {
     if (const auto* s = std::get_if<std::string>(&data_))
         return *s;
-    throw Error(std::string("a ") + std::string(typeName(type_))
-                + (isNull() ? " null" : "") + " value has no text");
+    throw kindError("has no text");
 }
 
 std::int64_t Value::integer() const
 {
     if (const auto* n = std::get_if<std::int64_t>(&data_))
         return *n;
-    throw Error(std::string("a ") + std::string(typeName(type_))
-                + (isNull() ? " null" : "") + " value is not an integer");
+    throw kindError("is not an integer");
 }
 
 double Value::real() const
@@ -190,8 +192,7 @@ double Value::real() const
         return *d;
     if (const auto* n = std::get_if<std::int64_t>(&data_))
         return static_cast<double>(*n);
-    throw Error(std::string("a ") + std::string(typeName(type_))
-                + (isNull() ? " null" : "") + " value is not a number");
+    throw kindError("is not a number");
 }
 
 }  // namespace wire

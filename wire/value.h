@@ -57,6 +57,9 @@ public:
     bool operator==(const Value&) const = default;
 
 private:
+    static Value checkedText(Type type, std::string text, bool valid, const char* form);
+    Error kindError(const char* what) const;
+
     Type type_ = Type::String;
     std::variant<std::monostate, std::string, std::int64_t, double> data_;
 };
