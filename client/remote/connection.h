@@ -1,0 +1,85 @@
+// A client connection to the application server (the login connection and
+// the menu connection). Opening it opens a session on the server with the
+// transport credentials of the build; every later call of the server-method
+// client and of the row sets bound to it travels in that session, over one
+// kept-alive HTTP connection.
+#pragma once
+
+#include "remote/http_transfer.h"
+
+#include <QMap>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class RemoteConnection {
+public:
+    // Parameter names. Time-outs are in milliseconds.
+    static constexpr const char* HostName = "HostName";
+    static constexpr const char* Port = "Port";
+    static constexpr const char* ConnectTimeout = "ConnectTimeout";
+    static constexpr const char* CommunicationTimeout = "CommunicationTimeout";
+    static constexpr const char* CommunicationIPVersion = "CommunicationIPVersion";  // "IP_IPv4" forces IPv4
+    static constexpr const char* Protocol = "Protocol";  // "http" (default) or "https"
+    static constexpr const char* CaBundle = "CaBundle";  // https: trusted certificates, empty for the system's
+
+    // Used when a time-out parameter is missing, not a number or not positive.
+    static constexpr long kDefaultConnectTimeoutMs = 10'000;
+    static constexpr long kDefaultCommunicationTimeoutMs = 60'000;
+
+    RemoteConnection() = default;
+    RemoteConnection(const RemoteConnection&) = delete;
+    RemoteConnection& operator=(const RemoteConnection&) = delete;
+
+    QString param(const QString& name) const { return params_.value(name); }
+    void setParam(const QString& name, const QString& value) { params_.insert(name, value); }
+    const QMap<QString, QString>& params() const { return params_; }
+
+    // Opens a new session with the current parameters (an open connection is
+    // closed first). Throws RemoteError when the server cannot be reached,
+    // does not answer in time, refuses, or answers something else than a
+    // session; the connection is then closed.
+    void open();
+    // Forgets the session and drops the HTTP connection. Harmless when closed.
+    void close();
+    bool isOpen() const { return open_; }
+    // Throws RemoteError (transport) when closed.
+    void requireOpen() const;
+
+    // Changes with every successful open; what was prepared for one session
+    // is not used in another.
+    std::uint64_t sessionNumber() const { return sessionNumber_; }
+    // "host:port" for messages.
+    QString serverName() const;
+
+    // For the server-method client and the row sets: the URL of a path on
+    // the server, the session's header lines, and a POST in the session.
+    // post() returns the body of a 2xx answer and throws RemoteError for
+    // everything else (closed connection included).
+    std::string urlOf(std::string_view path) const;
+    remote::HeaderList sessionHeaders() const;
+    std::string post(const std::string& url, std::string_view body, const remote::HeaderList& headers);
+
+private:
+    struct Target {
+        std::string baseUrl;
+        long connectTimeoutMs;
+        long communicationTimeoutMs;
+        bool ipv4Only;
+        std::string caBundle;
+    };
+    Target readTarget() const;
+    std::string openSession();
+    remote::HttpAnswer send(remote::HttpRequest request);
+    std::string successBody(const remote::HttpAnswer& answer) const;
+
+    QMap<QString, QString> params_;
+    std::unique_ptr<remote::HttpHandle> http_;  // null while closed
+    Target target_;
+    std::string sessionToken_;
+    std::uint64_t sessionNumber_ = 0;
+    bool open_ = false;
+};

@@ -1,0 +1,107 @@
+#include "remote/http_transfer.h"
+
+#include <mutex>
+#include <utility>
+
+namespace remote {
+namespace {
+
+void initialiseOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Receiver {
+    CURL* curl;
+    std::string* body;
+    std::size_t limit;
+    bool overflowed = false;
+};
+
+std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* receiver = static_cast<Receiver*>(user);
+    const std::size_t bytes = size * count;
+    std::string& body = *receiver->body;
+    if (body.size() + bytes > receiver->limit) {
+        receiver->overflowed = true;
+        return 0;  // aborts the transfer
+    }
+    if (body.empty()) {
+        curl_off_t announced = -1;
+        curl_easy_getinfo(receiver->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        if (announced > 0 && static_cast<std::size_t>(announced) <= receiver->limit)
+            body.reserve(static_cast<std::size_t>(announced));
+    }
+    body.append(data, bytes);
+    return bytes;
+}
+
+}  // namespace
+
+HeaderList::HeaderList(HeaderList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
+
+HeaderList& HeaderList::operator=(HeaderList&& other) noexcept {
+    std::swap(list_, other.list_);
+    return *this;
+}
+
+HeaderList::~HeaderList() { curl_slist_free_all(list_); }
+
+void HeaderList::add(const std::string& line) {
+    curl_slist* grown = curl_slist_append(list_, line.c_str());
+    if (!grown) throw std::bad_alloc();
+    list_ = grown;
+}
+
+HttpHandle::HttpHandle() {
+    initialiseOnce();
+    curl_ = curl_easy_init();
+    if (!curl_) throw std::runtime_error("libcurl could not create a transfer handle");
+}
+
+HttpHandle::~HttpHandle() { curl_easy_cleanup(curl_); }
+
+HttpAnswer HttpHandle::perform(const HttpRequest& request) {
+    HttpAnswer answer;
+    Receiver receiver{curl_, &answer.body, request.maxBodyBytes};
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    // Options of an earlier request must not leak into this one.
+    curl_easy_reset(curl_);
+    curl_easy_setopt(curl_, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &receive);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &receiver);
+    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    if (request.headers) curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, request.headers->get());
+    if (request.post) {
+        curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body.data());
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    if (request.basicAuth) {
+        curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(curl_, CURLOPT_USERNAME, request.basicUser.c_str());
+        curl_easy_setopt(curl_, CURLOPT_PASSWORD, request.basicPassword.c_str());
+    }
+    if (request.ipv4Only) curl_easy_setopt(curl_, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
+    if (!request.caBundle.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, request.caBundle.c_str());
+
+    const CURLcode code = curl_easy_perform(curl_);
+    // The error buffer lives on this frame; libcurl must not keep it.
+    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
+    if (code != CURLE_OK) {
+        if (receiver.overflowed)
+            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes",
+                              false);
+        const std::string text = errorText[0] ? errorText : curl_easy_strerror(code);
+        throw HttpFailure(text, code == CURLE_OPERATION_TIMEDOUT);
+    }
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
+    return answer;
+}
+
+}  // namespace remote

@@ -1,0 +1,76 @@
+// One libcurl easy handle and the requests it sends. The handle keeps its TCP
+// connection alive between requests, so a connection's calls share one socket.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace remote {
+
+// A request header list, built once and sent with many requests.
+class HeaderList {
+public:
+    HeaderList() = default;
+    HeaderList(const HeaderList&) = delete;
+    HeaderList& operator=(const HeaderList&) = delete;
+    HeaderList(HeaderList&& other) noexcept;
+    HeaderList& operator=(HeaderList&& other) noexcept;
+    ~HeaderList();
+
+    void add(const std::string& line);  // "Name: value"
+    curl_slist* get() const { return list_; }
+
+private:
+    curl_slist* list_ = nullptr;
+};
+
+struct HttpRequest {
+    std::string url;
+    bool post = false;
+    std::string_view body;  // sent when post
+    const HeaderList* headers = nullptr;
+    long connectTimeoutMs = 0;
+    long totalTimeoutMs = 0;
+    bool basicAuth = false;
+    std::string basicUser;
+    std::string basicPassword;
+    bool ipv4Only = false;
+    std::string caBundle;  // empty: the system's trust store
+    std::size_t maxBodyBytes = 0;
+};
+
+struct HttpAnswer {
+    long status = 0;
+    std::string body;
+};
+
+// The request never produced a complete answer: refused, timed out, closed
+// mid-answer, oversized. The text is libcurl's own description.
+class HttpFailure : public std::runtime_error {
+public:
+    HttpFailure(const std::string& message, bool timedOut)
+        : std::runtime_error(message), timedOut_(timedOut) {}
+    bool timedOut() const { return timedOut_; }
+
+private:
+    bool timedOut_;
+};
+
+class HttpHandle {
+public:
+    HttpHandle();
+    HttpHandle(const HttpHandle&) = delete;
+    HttpHandle& operator=(const HttpHandle&) = delete;
+    ~HttpHandle();
+
+    HttpAnswer perform(const HttpRequest& request);
+
+private:
+    CURL* curl_;
+};
+
+}  // namespace remote

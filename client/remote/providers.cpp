@@ -1,0 +1,22 @@
+#include "remote/providers.h"
+
+namespace {
+
+void prepare(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params) {
+    rowSet.Close();
+    rowSet.SetProviderName(providerName);
+    rowSet.ClearParams();
+    for (const ProviderParam& param : params) rowSet.AddParam(param);
+}
+
+}  // namespace
+
+void OpenProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params) {
+    prepare(rowSet, providerName, params);
+    rowSet.Open();
+}
+
+void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params) {
+    prepare(rowSet, providerName, params);
+    rowSet.Execute();
+}

@@ -1,0 +1,15 @@
+// Access to the server's named data providers through row sets.
+#pragma once
+
+#include "remote/row_set.h"
+
+#include <QString>
+
+#include <vector>
+
+// Closes the row set, names its provider, replaces its parameters with these
+// (in this order) and opens it: all rows come back, the cursor on the first.
+void OpenProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params);
+
+// The same preparation, then runs the command provider; no rows come back.
+void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params);
