@@ -1,0 +1,5 @@
+#include "app/launch_options.h"
+
+bool HasLaunchOption(const QString& options, const QString& name) {
+    return options.toUpper().contains(name);
+}

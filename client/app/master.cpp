@@ -1,0 +1,255 @@
+#include "app/master.h"
+
+#include "app/hosted_screen.h"
+#include "app/launch_options.h"
+#include "app/opacity.h"
+#include "app/platform.h"
+#include "app/startup_client.h"
+#include "app/style.h"
+#include "app/tag.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWindow>
+
+TMaster* Master = nullptr;
+
+namespace {
+
+QFrame* makeHost(QWidget* parent, QGridLayout* layout, const char* name) {
+    auto* host = new QFrame(parent);
+    host->setObjectName(QLatin1String(name));
+    style::setStyleLookup(host, QStringLiteral("pnlshadowstyle2"));
+    auto* fill = new QVBoxLayout(host);
+    fill->setContentsMargins(0, 0, 0, 0);
+    host->hide();
+    layout->addWidget(host, 0, 0);  // every host takes the whole client area
+    return host;
+}
+
+}  // namespace
+
+TMaster::TMaster() {
+    Master = this;
+    setObjectName(QStringLiteral("Master"));
+    setWindowTitle(QStringLiteral("Ulmira"));
+    resize(1024, 768);
+    background_ = QPixmap(QStringLiteral(":/ulmira/background.png"));
+
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Master1 = makeHost(this, layout, "Master1");
+    Master2 = makeHost(this, layout, "Master2");
+    Master3 = makeHost(this, layout, "Master3");
+    Master190 = makeHost(this, layout, "Master190");
+    Master217 = makeHost(this, layout, "Master217");
+    buildSplash();
+
+    SplashTimer = new QTimer(this);
+    SplashTimer->setObjectName(QStringLiteral("SplashTimer"));
+    SplashTimer->setInterval(50);
+    connect(SplashTimer, &QTimer::timeout, this, &TMaster::SplashTimerTimer);
+
+    // Keys are watched where they enter the window, once per press, whichever
+    // control has the focus.
+    create();
+    windowHandle()->installEventFilter(this);
+}
+
+TMaster::~TMaster() {
+    if (Master == this) Master = nullptr;
+}
+
+void TMaster::buildSplash() {
+    Splash = new QFrame(this);
+    Splash->setObjectName(QStringLiteral("Splash"));
+    style::setStyleLookup(Splash, QStringLiteral("Panel2Style1"));
+    Splash->resize(627, 378);
+
+    Rectangle1 = new QFrame(Splash);
+    Rectangle1->setObjectName(QStringLiteral("Rectangle1"));
+    Rectangle1->setStyleSheet(QStringLiteral("#Rectangle1 { background: rgba(0, 0, 0, 50); border-radius: 10px; }"));
+    Rectangle1->setGeometry(Splash->rect());
+
+    Image1 = new QLabel(Splash);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setGeometry(Splash->rect().adjusted(40, 40, -40, -40));
+    const QPixmap logo(QStringLiteral(":/ulmira/logo.png"));
+    Image1->setPixmap(logo.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Splash->raise();
+}
+
+void TMaster::FormCreate() {
+    LoginDatabase = QStringLiteral("DB");
+    Username = QStringLiteral("INIT");
+    setOpacity(Splash, 0);
+    SplashTimer->start();
+}
+
+void TMaster::registerScreen(QFrame* host, HostedScreen* screen) { screens_[host] = screen; }
+
+void TMaster::installScreen(QFrame* host) {
+    auto it = screens_.find(host);
+    if (it == screens_.end()) return;
+    QWidget* root = it->second->rootPanel();
+    if (root->parentWidget() == host) return;
+    root->setParent(host);
+    host->layout()->addWidget(root);
+    root->show();
+}
+
+bool TMaster::HasLaunchOption(const QString& name) const {
+    return startup_ && ::HasLaunchOption(startup_->launchOptions(), name);
+}
+
+void TMaster::SplashTimerTimer() {
+    QCoreApplication::processEvents();
+    const int step = SplashTimerTag;
+    if (startup_) {
+        if (step == 100) {
+            startup_->loadSettings();
+            if (HasLaunchOption(QStringLiteral("FULLSCREEN"))) showFullScreen();
+        } else if (step == 90) {
+            if (HasLaunchOption(QStringLiteral("NOTIMEOUTS"))) startup_->switchTimeoutsOff();
+        } else if (step == 80) {
+            if (HasLaunchOption(QStringLiteral("NOLOGOUT"))) startup_->disableLogout();
+        } else if (step == 70) {
+            Debug = HasLaunchOption(QStringLiteral("DEBUG"));
+        } else if (step == 60) {
+            const bool autoLogin = startup_->loginFilledIn() && HasLaunchOption(QStringLiteral("AUTOLOGIN"));
+            setTag(startup_->loginButton(), autoLogin ? 1 : 0);
+        } else if (step == 50) {
+            installScreens();
+        } else if (step == 20) {
+            startLogin();
+        }
+    }
+    if (step <= 75 && step >= 41 && step != 70 && step != 60 && step != 50) {
+        setOpacity(Splash, opacityOf(Splash) + 0.05);
+    } else if (step <= 39 && step >= 21) {
+        setOpacity(Splash, opacityOf(Splash) - 0.08);
+    } else if (step <= 19 && step >= 1) {
+        setOpacity(Master1, opacityOf(Master1) + 0.15);
+    } else if (step == 0) {
+        Splash->hide();
+    }
+    if (step >= 0) --SplashTimerTag;
+}
+
+void TMaster::installScreens() {
+    Master190->hide();
+    Master217->hide();
+    setDefaultButton(startup_->loginButton());
+    Master1->hide();
+    Master2->hide();
+    Master3->hide();
+    installScreen(Master1);
+    installScreen(Master2);
+    installScreen(Master3);
+    setOpacity(Master1, 0);
+    if (startup_->messageLineCount() == 2) startup_->showVersion();
+    startup_->focusPassword();
+}
+
+void TMaster::startLogin() {
+    startup_->restartLoginCountdown();
+    QPushButton* login = startup_->loginButton();
+    if (tagOf(login) == 1) {
+        setTag(login, 0);
+        if (!startup_->runLogin()) Master1->show();
+    } else {
+        Master1->show();
+    }
+    Splash->raise();
+}
+
+void TMaster::switchScreen(QFrame* from, QFrame* to, QWidget* focus) {
+    to->show();
+    if (from) from->hide();
+    Tag = 0;
+    if (focus) focus->setFocus();
+}
+
+void TMaster::setCaption(const QString& loginDatabase, const QString& module) {
+    QString caption = ApplicationTitle;
+    if (!loginDatabase.isEmpty()) caption += QStringLiteral("   ") + loginDatabase;
+    if (!module.isEmpty()) caption += QStringLiteral("   ") + module;
+    setWindowTitle(caption);
+}
+
+void TMaster::toggleFullScreen() {
+    if (isFullScreen()) {
+        showMaximized();
+    } else {
+        showFullScreen();
+    }
+}
+
+void TMaster::FormKeyDown(int key) {
+    if (startup_) {
+        if (Master1->isVisible()) startup_->showCapsLock(platform::capsLockOn());
+        startup_->restartInactivityCount();
+    }
+    if (key == Qt::Key_F11) toggleFullScreen();
+    if (key == Qt::Key_Escape) {
+        escapePressed();
+    } else {
+        Tag = 0;
+    }
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && Master1->isVisible() && startup_) startup_->runLogin();
+}
+
+// Each test looks at the hosts as they are at that moment, in this order, so
+// one press never travels on to the host the previous action showed.
+void TMaster::escapePressed() {
+    ++Tag;
+    if (Master1->isVisible() && Tag == 3) platform::terminateNow();
+    for (QFrame* host : {Master2, Master3, Master190, Master217}) {
+        auto it = screens_.find(host);
+        if (host->isVisible() && it != screens_.end()) it->second->escapePressed();
+    }
+}
+
+bool TMaster::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (enter && defaultButton_ && defaultButton_->isEnabled() && defaultButton_->isVisible()) {
+            defaultButton_->click();
+            return true;
+        }
+        FormKeyDown(key);
+        if (key == Qt::Key_Escape || key == Qt::Key_F11 || (enter && Master1->isVisible())) return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TMaster::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    if (background_.isNull()) {
+        painter.fillRect(rect(), QColor(24, 48, 32));
+    } else {
+        painter.drawPixmap(rect(), background_);
+    }
+}
+
+void TMaster::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeSplash();
+}
+
+void TMaster::placeSplash() { Splash->move((width() - Splash->width()) / 2, (height() - Splash->height()) / 2); }
+
+void TMaster::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}

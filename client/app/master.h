@@ -1,0 +1,101 @@
+// The one real window: host panels for every screen, the logged-in user's
+// state, the start-up sequence and the window-wide keys.
+#pragma once
+
+#include <QDateTime>
+#include <QPixmap>
+#include <QString>
+#include <QWidget>
+
+#include <map>
+
+class HostedScreen;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QTimer;
+class StartupClient;
+
+class TMaster : public QWidget {
+    Q_OBJECT
+public:
+    TMaster();
+    ~TMaster() override;
+
+    // Host panels.
+    QFrame* Master1 = nullptr;    // login
+    QFrame* Master2 = nullptr;    // login settings
+    QFrame* Master3 = nullptr;    // main menu
+    QFrame* Master190 = nullptr;  // Labour Manager
+    QFrame* Master217 = nullptr;  // IPM
+
+    // Splash and start-up timer.
+    QFrame* Splash = nullptr;
+    QLabel* Image1 = nullptr;
+    QFrame* Rectangle1 = nullptr;
+    QTimer* SplashTimer = nullptr;
+    int SplashTimerTag = 100;  // the start-up step; counts down per tick
+
+    // The logged-in user's state.
+    bool Debug = false;
+    QString TargetDatabase;
+    QString LoginDatabase;
+    QString Username;
+    QString UsernameQ;
+    qint32 UserID = 0;
+    QDateTime UserIDChecked;
+    QDateTime UserStarting;
+    qint32 UserActivity = 0;
+    QString UserActivityName;
+    qint32 UserGH = 0;
+    qint32 UserPH = 0;
+    qint32 UserPath = 0;
+    QDateTime Elapsed;
+    int Tag = 0;  // consecutive Esc presses
+
+    void setStartupClient(StartupClient* client) { startup_ = client; }
+    // Which screen a host shows; its Esc action runs while the host is visible.
+    void registerScreen(QFrame* host, HostedScreen* screen);
+    // Moves the screen's root panel into its host, filling it.
+    void installScreen(QFrame* host);
+
+    void FormCreate();
+    void SplashTimerTimer();  // one step of the start-up sequence
+    bool HasLaunchOption(const QString& name) const;
+
+    // Screen switch: show the target host, hide the source, reset the Esc
+    // counter, focus the target's first control.
+    void switchScreen(QFrame* from, QFrame* to, QWidget* focus);
+
+    // Caption rule: the application title, then the login database, then
+    // (with DEBUG) the open module's caption, each after three blanks.
+    QString ApplicationTitle = QStringLiteral("Ulmira");
+    void setCaption(const QString& loginDatabase = {}, const QString& module = {});
+
+    // The button Enter presses while it is enabled (the login button).
+    void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    QPushButton* defaultButton() const { return defaultButton_; }
+
+    void toggleFullScreen();
+    void FormKeyDown(int key);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildSplash();
+    void installScreens();
+    void startLogin();
+    void escapePressed();
+    void placeSplash();
+
+    StartupClient* startup_ = nullptr;
+    std::map<QFrame*, HostedScreen*> screens_;
+    QPushButton* defaultButton_ = nullptr;
+    QPixmap background_;
+};
+
+extern TMaster* Master;

@@ -1,0 +1,37 @@
+// What the program needs of the operating system, in one place.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// Ends the program at once, without clean-up. Tests replace the handler to
+// observe the exit; an empty handler restores the real one.
+void terminateNow();
+void setTerminateHandler(std::function<void()> handler);
+
+// Starts a program detached from this one; false when it cannot be found or started.
+bool startDetached(const QString& program, const QStringList& arguments = {});
+// Opens a URI with the desktop's handler; false when nothing handles it.
+bool openUri(const QString& uri);
+
+QString documentsFolder();
+QString picturesFolder();
+
+// "COMPUTERNAME" when set, else the host name.
+QString computerName();
+
+QString versionText();           // "a.b.c.d"
+QDateTime executableModified();  // the program file's modification time
+
+// Caps Lock state; false where it cannot be read (any platform but xcb).
+bool capsLockOn();
+
+// Milliseconds on a monotonic clock.
+std::int64_t monotonicMs();
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// The program's composition root: creates every screen in its fixed order,
+// connects them to the master window, and answers the start-up sequence.
+#pragma once
+
+#include "app/startup_client.h"
+
+#include <memory>
+
+class TMaster;
+class TfrmLogin;
+class TfrmLoginSettings;
+class TfrmMain;
+class TfrmMessageDlg;
+
+class Screens : public StartupClient {
+public:
+    Screens();
+    ~Screens() override;
+
+    TMaster* master() const { return master_.get(); }
+    TfrmLoginSettings* frmLoginSettings() const { return loginSettings_.get(); }
+    TfrmLogin* frmLogin() const { return login_.get(); }
+    TfrmMain* frmMain() const { return mainMenu_.get(); }
+
+    void loadSettings() override;
+    QString launchOptions() const override;
+    void switchTimeoutsOff() override;
+    void disableLogout() override;
+    bool loginFilledIn() const override;
+    QPushButton* loginButton() const override;
+    bool runLogin() override;
+    void restartLoginCountdown() override;
+    void restartInactivityCount() override;
+    int messageLineCount() const override;
+    void showVersion() override;
+    void focusPassword() override;
+    void showCapsLock(bool on) override;
+
+private:
+    std::unique_ptr<TMaster> master_;
+    std::unique_ptr<TfrmLoginSettings> loginSettings_;
+    std::unique_ptr<TfrmLogin> login_;
+    std::unique_ptr<TfrmMessageDlg> messageDlg_;
+    std::unique_ptr<TfrmMain> mainMenu_;
+};

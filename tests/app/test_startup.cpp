@@ -1,0 +1,124 @@
+#include "screens_fixture.h"
+
+#include "app/opacity.h"
+#include "app/tag.h"
+#include "login/login_screen.h"
+#include "login/login_settings_screen.h"
+#include "menu/main_menu.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using Startup = ScreensTest;
+
+TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
+    create();
+    std::map<int, double> splash;
+    std::map<int, double> login;
+    while (master->SplashTimerTag >= 0) {
+        const int step = master->SplashTimerTag;
+        master->SplashTimerTimer();
+        splash[step] = opacityOf(master->Splash);
+        login[step] = master->Master1->isVisible() ? opacityOf(master->Master1) : -1;
+    }
+    EXPECT_DOUBLE_EQ(splash[76], 0);
+    EXPECT_NEAR(splash[75], 0.05, 1e-9);
+    EXPECT_NEAR(splash[71], 0.25, 1e-9);
+    EXPECT_NEAR(splash[70], 0.25, 1e-9);  // step 70 applies DEBUG, no fade
+    EXPECT_NEAR(splash[61], 0.70, 1e-9);
+    EXPECT_DOUBLE_EQ(splash[41], 1.0);
+    EXPECT_DOUBLE_EQ(splash[40], 1.0);
+    EXPECT_NEAR(splash[39], 0.92, 1e-9);
+    EXPECT_NEAR(splash[28], 0.04, 1e-9);
+    EXPECT_DOUBLE_EQ(splash[27], 0.0);  // held at the bound
+    EXPECT_EQ(login[21], -1);           // login host hidden until step 20
+    EXPECT_DOUBLE_EQ(login[20], 0.0);
+    EXPECT_NEAR(login[19], 0.15, 1e-9);
+    EXPECT_DOUBLE_EQ(login[13], 1.0);
+    EXPECT_FALSE(master->Splash->isVisible());
+    EXPECT_EQ(master->SplashTimerTag, -1);
+    master->SplashTimerTimer();  // later ticks do nothing
+    EXPECT_EQ(master->SplashTimerTag, -1);
+}
+
+TEST_F(Startup, ScreensMoveIntoTheirHostsAtStep50) {
+    create();
+    runStepsTo(51);
+    EXPECT_NE(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->Master1);
+    runStepsTo(50);
+    EXPECT_EQ(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->Master1);
+    EXPECT_EQ(screens->frmLoginSettings()->Panel_frmLoginSettings->parentWidget(), master->Master2);
+    EXPECT_EQ(screens->frmMain()->Panel_frmMain->parentWidget(), master->Master3);
+    EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
+    for (QFrame* host : {master->Master1, master->Master2, master->Master3, master->Master190, master->Master217}) {
+        EXPECT_FALSE(host->isVisible()) << qPrintable(host->objectName());
+    }
+    EXPECT_TRUE(screens->frmLogin()->edtPassword->hasFocus() || !master->isActiveWindow());
+}
+
+TEST_F(Startup, EmptyOptionsChangeNothing) {
+    create();
+    runStepsTo(0);
+    EXPECT_FALSE(master->isFullScreen());
+    EXPECT_GE(tagOf(screens->frmLogin()->tmrLogin), 0);
+    EXPECT_TRUE(screens->frmMain()->btnLogout->isEnabled());
+    EXPECT_FALSE(master->Debug);
+    EXPECT_TRUE(master->Master1->isVisible());
+}
+
+TEST_F(Startup, EachOptionTakesEffectAtItsStep) {
+    create(QStringLiteral("fullscreen NoTimeouts NOLOGOUT debug"));
+    runStepsTo(101);
+    EXPECT_FALSE(master->isFullScreen());
+    runStepsTo(100);
+    EXPECT_TRUE(master->isFullScreen());
+    runStepsTo(91);
+    EXPECT_NE(tagOf(screens->frmLogin()->tmrLogin), -1);
+    runStepsTo(90);
+    EXPECT_EQ(tagOf(screens->frmLogin()->tmrLogin), -1);
+    EXPECT_EQ(tagOf(screens->frmLogin()->tmrInactivity), -1);
+    EXPECT_FALSE(screens->frmLogin()->tmrLogin->isActive());
+    runStepsTo(81);
+    EXPECT_TRUE(screens->frmMain()->btnLogout->isEnabled());
+    runStepsTo(80);
+    EXPECT_FALSE(screens->frmMain()->btnLogout->isEnabled());
+    runStepsTo(71);
+    EXPECT_FALSE(master->Debug);
+    runStepsTo(70);
+    EXPECT_TRUE(master->Debug);
+    runStepsTo(20);
+    EXPECT_TRUE(screens->frmLogin()->tmrLogin->isActive());  // restarted even after NOTIMEOUTS
+}
+
+TEST_F(Startup, AutoLoginNeedsEverythingFilledIn) {
+    struct Case {
+        const char* user;
+        const char* password;
+        bool database;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"super", "secret", true, true},
+        {"super", "  ", true, false},
+        {" ", "secret", true, false},
+        {"super", "secret", false, false},
+    };
+    for (const Case& c : cases) {
+        create(QStringLiteral("autologin"));
+        runStepsTo(61);
+        TfrmLogin* login = screens->frmLogin();
+        login->edtUsername->setText(QLatin1String(c.user));
+        login->edtPassword->setText(QLatin1String(c.password));
+        login->ComboDatabase->clear();
+        if (c.database) login->ComboDatabase->addItem(QStringLiteral("Demo Greenhouses"));
+        runStepsTo(60);
+        EXPECT_EQ(tagOf(login->btnLogin), c.expected ? 1 : 0) << c.user << "/" << c.password;
+        runStepsTo(20);
+        EXPECT_EQ(tagOf(login->btnLogin), 0);
+        EXPECT_TRUE(master->Master1->isVisible());  // the login did not succeed
+        screens.reset();
+    }
+}
