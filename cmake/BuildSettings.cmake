@@ -29,6 +29,12 @@ ulmira_setting(ULMIRA_REPORT_RECIPIENT "errors@ulmira.local" 0
   "Recipient address of mailed error reports")
 ulmira_setting(ULMIRA_SMTP_URL "smtp://127.0.0.1:25" 0
   "Mail relay for error reports (smtp:// or smtps://)")
+ulmira_setting(ULMIRA_SMTP_USER "" 0
+  "Login at the mail relay (empty: the relay takes reports without one)")
+ulmira_setting(ULMIRA_SMTP_PASSWORD "" 1
+  "Password of the mail relay login")
+ulmira_setting(ULMIRA_REPORT_DIR "" 0
+  "Folder of error report files (empty: reports in the application data folder)")
 ulmira_setting(ULMIRA_WEB_URL "https://www.ulmira.local" 0
   "Maker's web server publishing the version files and the central server list")
 ulmira_setting(ULMIRA_WEB_CA_BUNDLE "" 0

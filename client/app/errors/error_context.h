@@ -1,0 +1,25 @@
+// What the error notification needs to know of the running program,
+// registered once at start-up.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace errors {
+
+// The account that reports name: login database + "/" + user name.
+// Without a provider it is "DB/INIT", as before any login.
+void setAccountProvider(std::function<QString()> provider);
+QString currentAccount();
+
+// Texts that must never leave the program (a typed password, ...), asked for
+// every time an error is reported. The secret build settings are always
+// included.
+void registerSecretSource(std::function<QStringList()> source);
+
+// The text with every secret replaced by asterisks.
+QString scrubSecrets(QString text);
+
+}  // namespace errors

@@ -1,0 +1,46 @@
+#include "app/errors/error_dialogs.h"
+
+#include "app/build_settings.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+namespace errors {
+
+QStringList unexpectedErrorLines(const ErrorInfo& info) {
+    return {
+        QString(),
+        QStringLiteral("    Error Class:  ") + info.className,
+        QStringLiteral("   Error Detail:  ") + info.message,
+        QStringLiteral("  Error Tracker:  ") + info.trackingId,
+        QString(),
+        QStringLiteral("PLEASE NOTE:"),
+        QString(),
+        QStringLiteral("A comprehensive log of this error has been sent to the Fennorak support team.  No further "
+                       "reporting action on your part is necessary at this time but please contact your local Ulmira "
+                       "support team if you encounter this error again."),
+        QString(),
+        QStringLiteral("If the problem persists, or if you would like to provide more information about how you "
+                       "encountered this error, please contact Fennorak directly:"),
+        QString(),
+        QStringLiteral("     E-mail:  ") + build_settings::value("ULMIRA_SUPPORT_EMAIL"),
+        QStringLiteral("  Telephone:  ") + build_settings::value("ULMIRA_SUPPORT_PHONE"),
+    };
+}
+
+ModalResult showUnexpectedError(const ErrorInfo& info, const QString& account) {
+    TfrmMessageDlg dialog(QApplication::activeWindow());
+    dialog.resize(500, 375);
+    dialog.setWindowTitle(QStringLiteral("[") + account + QStringLiteral("] An unexpected error has been encountered"));
+    dialog.Message->hide();
+    dialog.Memo1->show();
+    dialog.Memo1->setPlainText(unexpectedErrorLines(info).join(QLatin1Char('\n')));
+    return dialog.run();
+}
+
+void showExpectedError(const QString& message) {
+    ShowMessageDialog(QGuiApplication::applicationDisplayName(), message, false);
+}
+
+}  // namespace errors

@@ -1,0 +1,45 @@
+#include "app/errors/error_report.h"
+
+#include "app/build_settings.h"
+#include "app/platform.h"
+
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace errors {
+
+QString reportText(const ErrorInfo& info, const QString& account) {
+    QStringList lines = {
+        QStringLiteral("Ulmira error report"),
+        QStringLiteral("Tracking: ") + info.trackingId,
+        QStringLiteral("Time: ") + info.time.toOffsetFromUtc(info.time.offsetFromUtc()).toString(Qt::ISODateWithMs),
+        QStringLiteral("Version: ") + build_settings::version(),
+        QStringLiteral("BugAccount: ") + account,
+        QStringLiteral("Computer: ") + platform::computerName(),
+        QStringLiteral("Error class: ") + info.className,
+        QStringLiteral("Error message: ") + info.message,
+        QStringLiteral("Stack trace:"),
+    };
+    for (const QString& frame : info.stackTrace) lines << QStringLiteral("  ") + frame;
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+QString reportFolder() {
+    const QString configured = build_settings::value("ULMIRA_REPORT_DIR");
+    if (!configured.isEmpty()) return configured;
+    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/reports");
+}
+
+QString writeReportFile(const QString& folder, const ErrorInfo& info, const QString& text) {
+    if (!QDir().mkpath(folder)) return {};
+    const QString path = QDir(folder).filePath(QStringLiteral("ulmira-error-%1-%2.txt")
+                                                   .arg(info.time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")),
+                                                        info.trackingId));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+    file.write(text.toUtf8());
+    return file.commit() ? path : QString();
+}
+
+}  // namespace errors

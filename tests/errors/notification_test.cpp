@@ -1,0 +1,245 @@
+#include "app/errors/error_context.h"
+#include "app/errors/report_mailer.h"
+#include "app/message_dialog.h"
+#include "app/platform.h"
+#include "smtp_sink.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace fixture {
+
+struct DiskFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// External linkage, so that the report's stack trace can name it.
+[[gnu::noinline]] void raiseDiskFault(const QString& message) { throw DiskFault(message.toStdString()); }
+
+}  // namespace fixture
+
+namespace {
+
+const QString kTypedPassword = QStringLiteral("typed-Pa55word");
+const QString kTransportPassword = QStringLiteral("transport-S3cret");
+
+struct ShownDialog {
+    QString title;
+    QSize size;
+    bool messageVisible;
+    QString message;
+    bool memoVisible;
+    QStringList memoLines;
+    bool cancelVisible;
+};
+
+class ErrorNotification : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        errors::registerSecretSource([] { return QStringList{kTypedPassword}; });
+    }
+
+    void SetUp() override {
+        qputenv("ULMIRA_REPORT_DIR", reports.path().toUtf8());
+        qputenv("ULMIRA_SMTP_URL", sink.url().toUtf8());
+        qputenv("ULMIRA_TRANSPORT_PASSWORD", kTransportPassword.toUtf8());
+        qputenv("ULMIRA_SUPPORT_EMAIL", "help@ulmira.test");
+        qputenv("ULMIRA_SUPPORT_PHONE", "+1 555 0199");
+        qputenv("ULMIRA_REPORT_SENDER", "bugs@ulmira.test");
+        qputenv("ULMIRA_REPORT_RECIPIENT", "errors@ulmira.test");
+        TfrmMessageDlg::setShownHook([this](TfrmMessageDlg& dialog) {
+            shown.push_back({dialog.windowTitle(), dialog.size(), dialog.Message->isVisible(), dialog.Message->text(),
+                             dialog.Memo1->isVisible(), dialog.Memo1->toPlainText().split(QLatin1Char('\n')),
+                             dialog.ButtonCancel->isVisible()});
+            (answerCancel ? dialog.ButtonCancel : dialog.ButtonOk)->click();
+        });
+        platform::setTerminateHandler([this] {
+            terminated = true;
+            mailsAtTermination = sink.mails().size();
+        });
+    }
+
+    void TearDown() override {
+        errors::waitForPendingReports();
+        TfrmMessageDlg::setShownHook({});
+        platform::setTerminateHandler({});
+        errors::setAccountProvider({});
+    }
+
+    // Runs the throwing code inside a timer event of the event loop and waits
+    // until its dialog has been answered and its mail has gone or given up.
+    void raiseInTimer(std::function<void()> raise) {
+        const size_t before = shown.size();
+        QTimer::singleShot(0, std::move(raise));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return shown.size() > before; }, 5000));
+        errors::waitForPendingReports();
+    }
+
+    QStringList reportFiles() const { return QDir(reports.path()).entryList(QDir::Files); }
+
+    QString onlyReport() const {
+        const QStringList files = reportFiles();
+        if (files.size() != 1) return QStringLiteral("<%1 report files>").arg(files.size());
+        QFile file(QDir(reports.path()).filePath(files.first()));
+        file.open(QIODevice::ReadOnly);
+        return QString::fromUtf8(file.readAll());
+    }
+
+    QTemporaryDir reports;
+    SmtpSink sink;
+    std::vector<ShownDialog> shown;
+    bool answerCancel = false;
+    bool terminated = false;
+    size_t mailsAtTermination = 0;
+};
+
+QString trackerOf(const ShownDialog& dialog) {
+    return dialog.memoLines.value(3).section(QStringLiteral(":  "), 1);
+}
+
+TEST_F(ErrorNotification, UnexpectedErrorInAClickIsShownWrittenAndMailedWithoutSecrets) {
+    QPushButton button(QStringLiteral("Save"));
+    button.show();
+    QObject::connect(&button, &QPushButton::clicked, [] {
+        fixture::raiseDiskFault(QStringLiteral("Disk full writing %1 and %2").arg(kTypedPassword, kTransportPassword));
+    });
+    QTest::mouseClick(&button, Qt::LeftButton);
+    errors::waitForPendingReports();
+
+    ASSERT_EQ(shown.size(), 1u);
+    const ShownDialog& dialog = shown.front();
+    EXPECT_EQ(dialog.title, "[DB/INIT] An unexpected error has been encountered");
+    EXPECT_EQ(dialog.size, QSize(500, 375));
+    EXPECT_FALSE(dialog.messageVisible);
+    EXPECT_TRUE(dialog.memoVisible);
+    EXPECT_TRUE(dialog.cancelVisible);
+    const QString tracker = trackerOf(dialog);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}$")).match(tracker).hasMatch()) << tracker.toStdString();
+    const QStringList expectedLines = {
+        "",
+        "    Error Class:  fixture::DiskFault",
+        "   Error Detail:  Disk full writing ******** and ********",
+        "  Error Tracker:  " + tracker,
+        "",
+        "PLEASE NOTE:",
+        "",
+        "A comprehensive log of this error has been sent to the Fennorak support team.  No further reporting action "
+        "on your part is necessary at this time but please contact your local Ulmira support team if you encounter "
+        "this error again.",
+        "",
+        "If the problem persists, or if you would like to provide more information about how you encountered this "
+        "error, please contact Fennorak directly:",
+        "",
+        "     E-mail:  help@ulmira.test",
+        "  Telephone:  +1 555 0199",
+    };
+    EXPECT_EQ(dialog.memoLines, expectedLines);
+
+    const QStringList files = reportFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files.first().contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
+        << files.first().toStdString();
+    const QString report = onlyReport();
+    for (const QString& field : {QStringLiteral("BugAccount: DB/INIT"), QStringLiteral("Tracking: ") + tracker,
+                                 QStringLiteral("Version: 1.1.3.20"), QStringLiteral("Error class: fixture::DiskFault"),
+                                 QStringLiteral("Error message: Disk full writing ******** and ********"),
+                                 QStringLiteral("Time: "), QStringLiteral("fixture::raiseDiskFault")}) {
+        EXPECT_TRUE(report.contains(field)) << field.toStdString() << "\n" << report.toStdString();
+    }
+
+    const auto mails = sink.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].from, "<bugs@ulmira.test>");
+    EXPECT_EQ(mails[0].to, "<errors@ulmira.test>");
+    EXPECT_EQ(mailHeader(mails[0], "From"), "\"UlmiraTabletr-INIT\" <bugs@ulmira.test>");
+    EXPECT_TRUE(mailHeader(mails[0], "Subject").contains(tracker));
+    EXPECT_EQ(mailBody(mails[0]), report);
+
+    for (const QString& secret : {kTypedPassword, kTransportPassword}) {
+        EXPECT_FALSE(report.contains(secret));
+        EXPECT_FALSE(QString::fromStdString(mails[0].data).contains(secret));
+        EXPECT_FALSE(mailBody(mails[0]).contains(secret));
+    }
+    EXPECT_FALSE(terminated);
+}
+
+TEST_F(ErrorNotification, ExpectedErrorGetsAPlainNoticeAndNoReport) {
+    raiseInTimer([] { throw std::runtime_error("   Invalid Date.  "); });
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, QGuiApplication::applicationDisplayName());
+    EXPECT_TRUE(shown[0].messageVisible);
+    EXPECT_EQ(shown[0].message, "   Invalid Date.  ");
+    EXPECT_FALSE(shown[0].memoVisible);
+    EXPECT_FALSE(shown[0].cancelVisible);
+    EXPECT_TRUE(reportFiles().isEmpty());
+    EXPECT_EQ(sink.connections(), 0);
+}
+
+TEST_F(ErrorNotification, NonStandardExceptionInATimerIsReportedByItsType) {
+    raiseInTimer([] { throw 42; });
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].memoLines.value(1), "    Error Class:  int");
+    EXPECT_TRUE(onlyReport().contains("Error class: int"));
+    EXPECT_EQ(sink.mails().size(), 1u);
+}
+
+TEST_F(ErrorNotification, DeadRelayLosesOnlyTheMail) {
+    QString deadRelay;
+    {
+        SmtpSink gone;
+        deadRelay = gone.url();
+    }
+    qputenv("ULMIRA_SMTP_URL", deadRelay.toUtf8());
+
+    raiseInTimer([] { throw std::logic_error("Error notification generated."); });
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(onlyReport().contains("Error message: Error notification generated."));
+    EXPECT_FALSE(terminated);
+}
+
+TEST_F(ErrorNotification, AfterLoginTheAccountNamesDialogAndReport) {
+    errors::setAccountProvider([] { return QStringLiteral("ABC/JDOE"); });
+
+    raiseInTimer([] { throw std::runtime_error("boom"); });
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "[ABC/JDOE] An unexpected error has been encountered");
+    EXPECT_TRUE(onlyReport().contains("BugAccount: ABC/JDOE"));
+    ASSERT_EQ(sink.mails().size(), 1u);
+    EXPECT_TRUE(mailBody(sink.mails()[0]).contains("BugAccount: ABC/JDOE"));
+}
+
+TEST_F(ErrorNotification, CancelEndsTheProgramOnceTheReportIsMailed) {
+    answerCancel = true;
+
+    raiseInTimer([] { throw std::runtime_error("boom"); });
+
+    EXPECT_TRUE(terminated);
+    EXPECT_EQ(mailsAtTermination, 1u);
+    EXPECT_EQ(reportFiles().size(), 1);
+}
+
+TEST_F(ErrorNotification, EveryErrorHasItsOwnTracker) {
+    raiseInTimer([] { throw std::runtime_error("first"); });
+    raiseInTimer([] { throw std::runtime_error("second"); });
+
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_NE(trackerOf(shown[0]), trackerOf(shown[1]));
+    EXPECT_EQ(reportFiles().size(), 2);
+}
+
+}  // namespace
