@@ -1,0 +1,53 @@
+#include "login/settings/settings_file.h"
+
+#include "app/platform.h"
+#include "login/settings/text_encoding.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace login_settings {
+namespace {
+
+[[noreturn]] void fail(const QString& what, const QString& path, const QString& cause) {
+    throw SettingsFileError(QStringLiteral("%1 \"%2\": %3").arg(what, path, cause).toStdString());
+}
+
+}  // namespace
+
+QString settingsFilePath(const QString& documentsFolder) {
+    return documentsFolder + QStringLiteral("/UlmiraTablet.ini");
+}
+
+QString settingsFilePath() { return settingsFilePath(platform::documentsFolder()); }
+
+IniDocument readSettingsFile(const QString& path) {
+    QFile file(path);
+    if (!file.exists()) return {};
+    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot read the settings file"), path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        fail(QStringLiteral("Cannot read the settings file"), path, file.errorString());
+    }
+    return IniDocument::parse(decodeSettingsText(bytes));
+}
+
+void writeSettingsFile(const QString& path, const IniDocument& document) {
+    const QString cannotWrite = QStringLiteral("Cannot write the settings file");
+    QSaveFile file(path);
+    // Unbuffered, so that a short write (full disk) shows here: a buffered
+    // write that fails while the buffer is flushed still lets commit() replace
+    // the file with the part that was written.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(cannotWrite, path, file.errorString());
+    const QByteArray bytes = document.toText().toUtf8();
+    if (file.write(bytes) != bytes.size()) {
+        const QString cause = file.error() == QFileDevice::NoError ? QStringLiteral("the disk is full or the file "
+                                                                                   "too large")
+                                                                   : file.errorString();
+        file.cancelWriting();
+        fail(cannotWrite, path, cause);
+    }
+    if (!file.commit()) fail(cannotWrite, path, file.errorString());
+}
+
+}  // namespace login_settings
