@@ -1,9 +1,9 @@
 #include "login/settings/password_cipher.h"
 
 #include "app/build_settings.h"
+#include "login/settings/text_encoding.h"
 
 #include <QByteArray>
-#include <QStringDecoder>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -115,12 +115,9 @@ QString decipherPassword(const QString& stored) {
                           "or was written with another settings key).");
     }
 
-    // A leading byte-order mark is part of the password, not a marker.
-    QStringDecoder utf8(QStringConverter::Utf8,
-                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    QString password = utf8(QByteArrayView(plain).first(written + finalWritten));
-    if (utf8.hasError()) throw CipherError(Reason::NotUtf8, "The deciphered password is not UTF-8 text.");
-    return password;
+    std::optional<QString> password = decodeUtf8(QByteArrayView(plain).first(written + finalWritten));
+    if (!password) throw CipherError(Reason::NotUtf8, "The deciphered password is not UTF-8 text.");
+    return *password;
 }
 
 }  // namespace login_settings

@@ -29,10 +29,18 @@ QString decodeWindows1252(const QByteArray& bytes) {
     return text;
 }
 
-QString decodeSettingsText(const QByteArray& bytes) {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+std::optional<QString> decodeUtf8(QByteArrayView bytes) {
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
-    if (!utf8.hasError()) return text;
+    if (utf8.hasError()) return std::nullopt;
+    return text;
+}
+
+QString decodeSettingsText(const QByteArray& bytes) {
+    static const QByteArray byteOrderMark = "\xef\xbb\xbf";
+    const QByteArrayView withoutMark = bytes.startsWith(byteOrderMark) ? QByteArrayView(bytes).sliced(3) : bytes;
+    if (std::optional<QString> text = decodeUtf8(withoutMark)) return *text;
     return decodeWindows1252(bytes);
 }
 

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace login_settings {
 
 // UTF-8 (with or without a byte-order mark) when the bytes are valid UTF-8,
@@ -12,5 +14,9 @@ namespace login_settings {
 QString decodeSettingsText(const QByteArray& bytes);
 
 QString decodeWindows1252(const QByteArray& bytes);
+
+// The text when the bytes are valid UTF-8, else nothing. A leading
+// byte-order mark stays in the text as a character.
+std::optional<QString> decodeUtf8(QByteArrayView bytes);
 
 }  // namespace login_settings

@@ -1,11 +1,11 @@
 // ulmira-settings: prepares the settings file of a tablet from the command
 // line, through the same code as the settings screen.
 #include "login/settings/settings_file.h"
+#include "login/settings/text_encoding.h"
 #include "tools/ulmira_settings/settings_commands.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QStringDecoder>
 #include <QTextStream>
 
 #include <termios.h>
@@ -96,10 +96,9 @@ QString readPasswordLine() {
         if (!std::getline(std::cin, line)) throw settings_tool::CommandError("No password on standard input.");
     }
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    const QString password = utf8(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
-    if (utf8.hasError()) throw settings_tool::CommandError("The password on standard input is not UTF-8 text.");
-    return password;
+    std::optional<QString> password = login_settings::decodeUtf8(line);
+    if (!password) throw settings_tool::CommandError("The password on standard input is not UTF-8 text.");
+    return *password;
 }
 
 std::optional<QString> optionValue(const QCommandLineParser& parser, const QString& name) {
