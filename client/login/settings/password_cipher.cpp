@@ -18,7 +18,13 @@ namespace {
 
 constexpr int kKeySize = 32;
 constexpr int kBlockSize = 16;
-using Key = std::array<unsigned char, kKeySize>;
+
+// The key bytes, cleared from memory when they go.
+struct Key {
+    std::array<unsigned char, kKeySize> bytes;
+    ~Key() { OPENSSL_cleanse(bytes.data(), bytes.size()); }
+    const unsigned char* data() const { return bytes.data(); }
+};
 
 Key settingsKey() {
     const QString text = build_settings::value("ULMIRA_SETTINGS_KEY");
@@ -31,7 +37,8 @@ Key settingsKey() {
             "ASCII characters.");
     }
     Key key;
-    std::transform(text.begin(), text.end(), key.begin(), [](QChar c) { return static_cast<unsigned char>(c.unicode()); });
+    std::transform(text.begin(), text.end(), key.bytes.begin(),
+                   [](QChar c) { return static_cast<unsigned char>(c.unicode()); });
     return key;
 }
 
@@ -40,7 +47,7 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
-// Clears the plain text and the key from memory when it goes.
+// Clears the plain text from memory when it goes.
 struct Cleansed {
     QByteArray& bytes;
     ~Cleansed() { OPENSSL_cleanse(bytes.data(), static_cast<size_t>(bytes.size())); }
@@ -58,7 +65,7 @@ const auto* bytesOf(const QByteArray& bytes) { return reinterpret_cast<const uns
 }  // namespace
 
 QString encipherPassword(const QString& password) {
-    Key key = settingsKey();
+    const Key key = settingsKey();
     QByteArray plain = password.toUtf8();
     const Cleansed cleansePlain{plain};
 
@@ -73,7 +80,6 @@ QString encipherPassword(const QString& password) {
         EVP_EncryptUpdate(context.get(), bytesOf(data) + kBlockSize, &written, bytesOf(plain),
                           static_cast<int>(plain.size())) == 1 &&
         EVP_EncryptFinal_ex(context.get(), bytesOf(data) + kBlockSize + written, &finalWritten) == 1;
-    OPENSSL_cleanse(key.data(), key.size());
     if (!ok) throw std::runtime_error("The password could not be enciphered.");
     data.truncate(kBlockSize + written + finalWritten);
     return QString::fromLatin1(data.toBase64());
@@ -96,19 +102,17 @@ QString decipherPassword(const QString& stored) {
                               " bytes where a 16-byte IV and whole 16-byte blocks were expected.");
     }
 
-    Key key = settingsKey();
+    const Key key = settingsKey();
     QByteArray plain(data.size() - kBlockSize, Qt::Uninitialized);
     const Cleansed cleansePlain{plain};
     const CipherContext context = newContext();
     int written = 0;
     int finalWritten = 0;
-    const bool initialised =
-        EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), bytesOf(data)) == 1;
-    OPENSSL_cleanse(key.data(), key.size());
-    const bool ok = initialised &&
-                    EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(data) + kBlockSize,
-                                      static_cast<int>(data.size() - kBlockSize)) == 1 &&
-                    EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) == 1;
+    const bool ok =
+        EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), bytesOf(data)) == 1 &&
+        EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(data) + kBlockSize,
+                          static_cast<int>(data.size() - kBlockSize)) == 1 &&
+        EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) == 1;
     if (!ok) {
         throw CipherError(Reason::BadPadding,
                           "The stored password could not be deciphered: bad padding (the value is damaged "

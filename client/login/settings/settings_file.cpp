@@ -41,9 +41,9 @@ void writeSettingsFile(const QString& path, const IniDocument& document) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(cannotWrite, path, file.errorString());
     const QByteArray bytes = document.toText().toUtf8();
     if (file.write(bytes) != bytes.size()) {
-        const QString cause = file.error() == QFileDevice::NoError ? QStringLiteral("the disk is full or the file "
-                                                                                   "too large")
-                                                                   : file.errorString();
+        // A short write sets no error of its own.
+        const QString cause = file.error() != QFileDevice::NoError ? file.errorString()
+                                                                   : QStringLiteral("the disk is full");
         file.cancelWriting();
         fail(cannotWrite, path, cause);
     }

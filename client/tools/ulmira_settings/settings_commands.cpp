@@ -58,7 +58,7 @@ void show(const QString& path, bool revealPassword, QTextStream& out) {
         << "Server one:    " << settings.relvaneOne << '\n'
         << "Server two:    " << settings.relvaneTwo << '\n'
         << "Worker list:   " << workerListText(path) << '\n'
-        << "Databases:     " << settings.databases.size() << " rows\n";
+        << "Databases:     " << settings.databases.size() << (settings.databases.size() == 1 ? " row\n" : " rows\n");
     for (size_t entry = 0; entry < settings.databases.size(); ++entry) {
         const DatabaseEntry& row = settings.databases[entry];
         out << "  " << entry << ": ";
