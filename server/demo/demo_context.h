@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+// A failed step of building the demo database; caught once, at the top.
+class DemoError : public std::runtime_error {
+public:
+    explicit DemoError(const QString& message) : std::runtime_error(message.toStdString()) {}
+};
+
+// Draws from the seed in a fixed way, so one seed gives the same plant on
+// every build (the standard distributions may differ between libraries).
+class DemoRandom {
+public:
+    explicit DemoRandom(unsigned seed) : engine_(seed) {}
+    int between(int low, int high) { return low + int(engine_() % unsigned(high - low + 1)); }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+    template <typename T>
+    const T& pick(const std::vector<T>& items) { return items[size_t(between(0, int(items.size()) - 1))]; }
+
+private:
+    std::mt19937 engine_;
+};
+
+struct DemoContext {
+    QSqlDatabase db;
+    QDate today;
+    DemoRandom random;
+};
+
+// One prepared insert into one table, reused for every row.
+class TableWriter {
+public:
+    TableWriter(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+    void add(const QVariantList& values);
+
+private:
+    QString table_;
+    QSqlQuery query_;
+};
+
+// Runs a statement of the demo's own, with bound values; throws on failure.
+void execDemo(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
