@@ -2,6 +2,7 @@
 
 #include "remote/remote_error.h"
 
+#include <QLocale>
 #include <QTime>
 
 namespace remote {
@@ -52,7 +53,7 @@ QString cellText(const wire::Rows& rows, std::size_t row, std::size_t column) {
     case wire::Type::Integer:
         return QString::number(rows.integer(row, column));
     case wire::Type::Float:
-        return QString::number(rows.real(row, column), 'g', 15);
+        return QString::number(rows.real(row, column), 'g', QLocale::FloatingPointShortest);
     default: {
         const std::string_view text = rows.text(row, column);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -1,0 +1,146 @@
+#include "remote/providers.h"
+#include "remote/remote_error.h"
+#include "remote/row_set.h"
+
+#include "canned_provider.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+namespace {
+
+const char* kTypes = R"({"columns":[
+    {"name":"EMPLOYEE","type":"integer"},{"name":"Name","type":"string"},{"name":"WNAME","type":"widestring"},
+    {"name":"HOURS","type":"float"},{"name":"DAY","type":"date"},{"name":"STAMP","type":"datetime"},
+    {"name":"AT","type":"time"},{"name":"PHOTO","type":"blob"},{"name":"CODE","type":"string"},
+    {"name":"BIG","type":"integer"}],
+  "rows":[
+    [1001,"Anna","Żaneta",7.25,"2026-12-20","2026-12-20T06:30:15.250","06:30:00","AAEC/w==","42",3000000000],
+    [null,null,null,null,null,null,null,null,"x",null],
+    [1003,"Carl","",0.5,"2027-01-02","2027-01-02T23:59:59.999","23:59:59","","",-1]]})";
+
+const char* kEmpty = R"({"columns":[{"name":"MNAME","type":"string"},{"name":"CLIENTMODULE","type":"integer"}],"rows":[]})";
+
+class RowSetReads : public ::testing::Test {
+protected:
+    void SetUp() override {
+        peer_.aim(connection_);
+        connection_.open();
+    }
+
+    CannedProvider peer_{{{"TYPES", kTypes}, {"EMPTY", kEmpty}}};
+    RemoteConnection connection_;
+    RowSet rows_{connection_};
+};
+
+TEST_F(RowSetReads, TypedReadsOfTheCurrentRowByCaseInsensitiveName) {
+    OpenProvider(rows_, "TYPES", {});
+    ASSERT_TRUE(rows_.Active());
+    EXPECT_EQ(rows_.AsInteger("employee"), 1001);
+    EXPECT_EQ(rows_.AsString("EMPLOYEE"), "1001");
+    EXPECT_EQ(rows_.AsString("NAME"), "Anna");
+    EXPECT_EQ(rows_.AsString("name"), "Anna");
+    EXPECT_EQ(rows_.AsWideString("WName"), QString::fromUtf8("Żaneta"));
+    EXPECT_DOUBLE_EQ(rows_.AsFloat("HOURS"), 7.25);
+    EXPECT_EQ(rows_.AsInteger("HOURS"), 7);
+    EXPECT_EQ(rows_.AsDateTime("DAY"), QDateTime(QDate(2026, 12, 20), QTime(0, 0)));
+    EXPECT_EQ(rows_.AsDateTime("STAMP"), QDateTime(QDate(2026, 12, 20), QTime(6, 30, 15, 250)));
+    EXPECT_EQ(rows_.AsDateTime("AT"), QDateTime(QDate(1899, 12, 30), QTime(6, 30)));
+    EXPECT_EQ(rows_.AsString("STAMP"), "2026-12-20T06:30:15.250");
+    EXPECT_EQ(rows_.AsInteger("CODE"), 42);
+    EXPECT_DOUBLE_EQ(rows_.AsFloat("CODE"), 42.0);
+    EXPECT_EQ(rows_.AsBytes("PHOTO"), QByteArray("\x00\x01\x02\xff", 4));
+
+    QBuffer device;
+    device.open(QIODevice::WriteOnly);
+    rows_.SaveBlobTo("photo", device);
+    EXPECT_EQ(device.data(), QByteArray("\x00\x01\x02\xff", 4));
+}
+
+TEST_F(RowSetReads, NullsReadAsEmptyValues) {
+    OpenProvider(rows_, "TYPES", {});
+    rows_.Next();
+    for (const char* column : {"EMPLOYEE", "NAME", "WNAME", "HOURS", "DAY", "STAMP", "AT", "PHOTO"}) {
+        EXPECT_TRUE(rows_.IsNull(column)) << column;
+        EXPECT_EQ(rows_.AsString(column), "") << column;
+    }
+    EXPECT_EQ(rows_.AsInteger("EMPLOYEE"), 0);
+    EXPECT_EQ(rows_.AsFloat("HOURS"), 0);
+    EXPECT_FALSE(rows_.AsDateTime("STAMP").isValid());
+    EXPECT_TRUE(rows_.AsBytes("PHOTO").isEmpty());
+    EXPECT_FALSE(rows_.IsNull("CODE"));
+}
+
+TEST_F(RowSetReads, ReadsThatCannotSucceedRaiseAClearError) {
+    OpenProvider(rows_, "TYPES", {});
+    struct Bad {
+        const char* what;
+        std::function<void()> read;
+    };
+    const Bad reads[] = {
+        {"unknown column", [&] { rows_.AsString("NOSUCH"); }},
+        {"64-bit value as 32-bit integer", [&] { rows_.AsInteger("BIG"); }},
+        {"text as integer", [&] { rows_.AsInteger("NAME"); }},
+        {"text as number", [&] { rows_.AsFloat("NAME"); }},
+        {"text as date-time", [&] { rows_.AsDateTime("NAME"); }},
+        {"number as date-time", [&] { rows_.AsDateTime("EMPLOYEE"); }},
+        {"number as bytes", [&] { rows_.AsBytes("EMPLOYEE"); }},
+        {"row out of range", [&] { rows_.MoveTo(3); }},
+    };
+    for (const Bad& bad : reads) {
+        try {
+            bad.read();
+            ADD_FAILURE() << bad.what << ": no error";
+        } catch (const RemoteError& error) {
+            EXPECT_EQ(error.kind(), RemoteError::Kind::Usage) << bad.what;
+        }
+    }
+}
+
+TEST_F(RowSetReads, CursorWalksEveryRowAndStopsAtTheEnd) {
+    OpenProvider(rows_, "TYPES", {});
+    EXPECT_EQ(rows_.RecordCount(), 3);
+    EXPECT_FALSE(rows_.IsEmpty());
+    QStringList names;
+    for (rows_.First(); !rows_.Eof(); rows_.Next()) names << rows_.AsString("NAME");
+    EXPECT_EQ(names, QStringList({"Anna", "", "Carl"}));
+    EXPECT_EQ(rows_.AsString("NAME"), "Carl");  // stays on the last row
+    rows_.Next();
+    EXPECT_TRUE(rows_.Eof());
+
+    rows_.MoveTo(1);
+    EXPECT_FALSE(rows_.Eof());
+    EXPECT_EQ(rows_.CurrentRow(), 1);
+    EXPECT_EQ(rows_.AsString("CODE"), "x");
+    rows_.Refresh();
+    EXPECT_EQ(rows_.CurrentRow(), 0);
+    EXPECT_EQ(rows_.AsInteger("EMPLOYEE"), 1001);
+}
+
+TEST_F(RowSetReads, AnEmptyResultIsOpenAndAtItsEnd) {
+    OpenProvider(rows_, "EMPTY", {ProviderParam::String("USERNAME", "NOBODY")});
+    EXPECT_TRUE(rows_.Active());
+    EXPECT_TRUE(rows_.Eof());
+    EXPECT_TRUE(rows_.IsEmpty());
+    EXPECT_EQ(rows_.RecordCount(), 0);
+    EXPECT_EQ(rows_.AsString("MNAME"), "");
+    EXPECT_EQ(rows_.AsInteger("CLIENTMODULE"), 0);
+    EXPECT_THROW(rows_.AsString("NOSUCH"), RemoteError);
+}
+
+TEST_F(RowSetReads, AClosedRowSetHasNoRowsAndRefusesReads) {
+    EXPECT_FALSE(rows_.Active());
+    EXPECT_TRUE(rows_.Eof());
+    EXPECT_EQ(rows_.RecordCount(), 0);
+    EXPECT_THROW(rows_.AsInteger("EMPLOYEE"), RemoteError);
+    EXPECT_THROW(rows_.Refresh(), RemoteError);
+    EXPECT_THROW(rows_.Open(), RemoteError);  // no provider name yet
+
+    OpenProvider(rows_, "TYPES", {});
+    EXPECT_THROW(OpenProvider(rows_, "NOSUCH", {}), RemoteError);
+    EXPECT_FALSE(rows_.Active());
+    EXPECT_EQ(rows_.ProviderName(), "NOSUCH");
+}
+
+}  // namespace
