@@ -1,0 +1,116 @@
+#include "config.h"
+
+#include "wire/json.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace server {
+namespace {
+
+using nlohmann::json;
+
+[[noreturn]] void fail(const std::string& message)
+{
+    throw std::runtime_error("configuration: " + message);
+}
+
+QString text(const json& object, const char* key, bool required = false)
+{
+    const auto it = object.find(key);
+    if (it == object.end() || it->is_null()) {
+        if (required)
+            fail(std::string("\"") + key + "\" is missing");
+        return {};
+    }
+    if (!it->is_string())
+        fail(std::string("\"") + key + "\" must be a text");
+    return QString::fromStdString(it->get<std::string>());
+}
+
+long long number(const json& object, const char* key, long long fallback, long long min,
+                 long long max)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        return fallback;
+    if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max)
+        fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(min)
+             + " to " + std::to_string(max));
+    return it->get<long long>();
+}
+
+QString resolve(const QString& path, const QString& baseFolder)
+{
+    return path.isEmpty() ? path : QDir(baseFolder).absoluteFilePath(path);
+}
+
+DatabaseConfig database(const std::string& code, const json& entry, const QString& baseFolder)
+{
+    if (!entry.is_object())
+        fail("database \"" + code + "\" must be an object");
+    DatabaseConfig config{QString::fromStdString(code), text(entry, "driver", true),
+                          text(entry, "location", true)};
+    if (config.driver == QLatin1String("QSQLITE"))
+        config.location = resolve(config.location, baseFolder);
+    else if (config.driver != QLatin1String("QPSQL"))
+        fail("database \"" + code + "\" has the driver \"" + config.driver.toStdString()
+             + "\"; use QSQLITE or QPSQL");
+    return config;
+}
+
+}  // namespace
+
+Config parseConfig(const QByteArray& bytes, const QString& baseFolder)
+{
+    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!document.is_object())
+        fail("the file is not a JSON object");
+    Config config;
+    if (const QString address = text(document, "address"); !address.isEmpty())
+        config.address = address;
+    config.port = int(number(document, "port", config.port, 0, 65535));
+
+    const auto transport = document.find("transport");
+    if (transport == document.end() || !transport->is_object())
+        fail("\"transport\" (user and password_hash) is missing");
+    config.transportUser = text(*transport, "user", true);
+    config.transportPasswordHash = text(*transport, "password_hash");
+    config.transportPassword = text(*transport, "password");
+    if (config.transportPasswordHash.isEmpty() == config.transportPassword.isEmpty())
+        fail("\"transport\" needs exactly one of \"password_hash\" and \"password\"");
+
+    if (const auto tls = document.find("tls"); tls != document.end()) {
+        if (!tls->is_object())
+            fail("\"tls\" must be an object");
+        config.tlsCertificate = resolve(text(*tls, "certificate", true), baseFolder);
+        config.tlsKey = resolve(text(*tls, "key", true), baseFolder);
+    }
+
+    const auto databases = document.find("databases");
+    if (databases == document.end() || !databases->is_object() || databases->empty())
+        fail("\"databases\" must name at least one database by its code");
+    for (const auto& [code, entry] : databases->items())
+        config.databases.push_back(database(code, entry, baseFolder));
+
+    config.sessionIdle = std::chrono::minutes(number(document, "session_idle_minutes", 30, 1,
+                                                     7 * 24 * 60));
+    config.maxBodyBytes = std::size_t(number(document, "max_body_bytes", config.maxBodyBytes,
+                                             1024, wire::kMaxBodyBytes));
+    return config;
+}
+
+Config loadConfig(const QString& file)
+{
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly))
+        fail("cannot read " + file.toStdString() + ": " + input.errorString().toStdString());
+    return parseConfig(input.readAll(), QFileInfo(file).absolutePath());
+}
+
+}  // namespace server

@@ -1,0 +1,36 @@
+// The server's configuration file (docs/server.md, "Configuration").
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <cstddef>
+#include <vector>
+
+namespace server {
+
+struct DatabaseConfig {
+    QString code;      // as the client names it; matched without regard to case
+    QString driver;    // QSQLITE or QPSQL
+    QString location;  // SQLite file path, or "key=value ..." for PostgreSQL
+};
+
+struct Config {
+    QString address = QStringLiteral("127.0.0.1");
+    int port = 56565;  // 0: any free port
+    QString transportUser;
+    QString transportPasswordHash;   // argon2id; or
+    QString transportPassword;       // plain, for a test rig
+    QString tlsCertificate;          // both empty: plain HTTP
+    QString tlsKey;
+    std::vector<DatabaseConfig> databases;
+    std::chrono::seconds sessionIdle{30 * 60};
+    std::size_t maxBodyBytes = 8u * 1024u * 1024u;
+};
+
+// Reads a JSON configuration; relative paths are taken from the file's
+// folder. Throws std::runtime_error naming what is wrong.
+Config loadConfig(const QString& file);
+Config parseConfig(const QByteArray& json, const QString& baseFolder);
+
+}  // namespace server

@@ -1,0 +1,37 @@
+// ulmira-server's HTTP front: sessions, server methods and providers as in
+// docs/protocol.md.
+#pragma once
+
+#include "config.h"
+#include "providers.h"
+
+#include <memory>
+
+namespace server {
+
+class Server {
+public:
+    explicit Server(Config config);
+    Server(Config config, ProviderRegistry providers);
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the configured address and port (0: a free one) and returns the
+    // port; throws std::runtime_error when it cannot.
+    int bind();
+    // Serves until stop(); call after bind().
+    void run();
+    // Ends run(); callable from any thread once isRunning().
+    void stop();
+    bool isRunning() const;
+
+    // One line per request on stderr (default on).
+    void setRequestLog(bool on);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server

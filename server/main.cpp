@@ -1,0 +1,107 @@
+// ulmira-server --config FILE | --init-demo FILE [--seed N] | --hash-password
+#include "config.h"
+#include "http_server.h"
+#include "password.h"
+
+#ifdef ULMIRA_HAVE_DEMO
+#include "demo/demo_data.h"
+#endif
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+server::Server* running = nullptr;
+
+void stopOnSignal(int)
+{
+    if (running)
+        running->stop();
+}
+
+int usage()
+{
+    std::fprintf(stderr,
+                 "usage: ulmira-server --config FILE\n"
+                 "       ulmira-server --init-demo FILE [--seed N]\n"
+                 "       ulmira-server --hash-password   (reads the password from stdin)\n");
+    return 2;
+}
+
+int serve(const QString& configFile)
+{
+    try {
+        server::Server server(server::loadConfig(configFile));
+        const int port = server.bind();
+        std::fprintf(stderr, "ulmira-server listening on port %d\n", port);
+        running = &server;
+        std::signal(SIGINT, stopOnSignal);
+        std::signal(SIGTERM, stopOnSignal);
+        server.run();
+        running = nullptr;
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ulmira-server: %s\n", error.what());
+        return 1;
+    }
+}
+
+int initDemo(const QString& file, unsigned seed)
+{
+#ifdef ULMIRA_HAVE_DEMO
+    QTextStream out(stdout);
+    QString error;
+    if (!createDemoDatabase(file, seed, out, &error)) {
+        std::fprintf(stderr, "ulmira-server: %s\n", qPrintable(error));
+        return 1;
+    }
+    return 0;
+#else
+    Q_UNUSED(file);
+    Q_UNUSED(seed);
+    std::fprintf(stderr, "ulmira-server: this build has no demo data\n");
+    return 1;
+#endif
+}
+
+int hashFromStdin()
+{
+    std::string password;
+    std::getline(std::cin, password);
+    if (password.empty()) {
+        std::fprintf(stderr, "ulmira-server: the password is empty\n");
+        return 1;
+    }
+    std::printf("%s\n", server::hashPassword(password).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("--config"))
+        return serve(args[1]);
+    if (args.size() == 1 && args[0] == QLatin1String("--hash-password"))
+        return hashFromStdin();
+    if ((args.size() == 2 || args.size() == 4) && args[0] == QLatin1String("--init-demo")) {
+        unsigned seed = 1;
+        if (args.size() == 4) {
+            bool ok = false;
+            seed = args[3].toUInt(&ok);
+            if (args[2] != QLatin1String("--seed") || !ok)
+                return usage();
+        }
+        return initDemo(args[1], seed);
+    }
+    return usage();
+}

@@ -1,0 +1,45 @@
+// The server methods of TServerMethods1.
+#pragma once
+
+#include "databases.h"
+#include "providers.h"
+#include "sessions.h"
+
+#include "wire/value.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace server {
+
+inline constexpr const char* kAuthenticationTest = "ULMIRA_AuthenticationTest";
+
+struct MethodAnswer {
+    std::string result;
+    std::optional<SessionLogin> passed;  // set by a passed authentication test
+};
+
+class ServerMethods {
+public:
+    ServerMethods(Databases& databases, const ProviderRegistry& providers);
+
+    // `login` is the session's remembered login (none before a passed test).
+    // Throws RequestError for an unknown or unsupported method or bad arguments.
+    MethodAnswer call(const std::string& method, const std::vector<wire::Param>& params,
+                      const std::optional<SessionLogin>& login);
+
+private:
+    MethodAnswer authenticationTest(const std::vector<wire::Param>& params);
+    MethodAnswer logAccess(const std::vector<wire::Param>& params, const SessionLogin& login);
+
+    Databases& databases_;
+    const ProviderRegistry& providers_;
+    const std::string absentUserHash_;  // verified against when the user is unknown
+};
+
+// The calling thread's connection to the session's database; throws
+// std::runtime_error when it cannot be reached.
+QSqlDatabase sessionDatabase(Databases& databases, const SessionLogin& login);
+
+}  // namespace server

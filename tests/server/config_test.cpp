@@ -1,0 +1,80 @@
+#include "config.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const char* const kMinimal = R"({
+  "transport": {"user": "tablet", "password_hash": "$argon2id$v=19$m=65536,t=2,p=1$x$y"},
+  "databases": {"DEMO": {"driver": "QSQLITE", "location": "demo.sqlite"}}
+})";
+
+TEST(Config, AMinimalFileTakesTheDefaults)
+{
+    const server::Config config = server::parseConfig(kMinimal, "/srv/ulmira");
+    EXPECT_EQ(config.address, "127.0.0.1");
+    EXPECT_EQ(config.port, 56565);
+    EXPECT_EQ(config.transportUser, "tablet");
+    EXPECT_TRUE(config.tlsCertificate.isEmpty());
+    ASSERT_EQ(config.databases.size(), 1u);
+    EXPECT_EQ(config.databases[0].code, "DEMO");
+    EXPECT_EQ(config.databases[0].location, "/srv/ulmira/demo.sqlite");
+    EXPECT_EQ(config.sessionIdle, std::chrono::minutes(30));
+    EXPECT_EQ(config.maxBodyBytes, 8u * 1024u * 1024u);
+}
+
+TEST(Config, EverySettingIsRead)
+{
+    const server::Config config = server::parseConfig(R"({
+      "address": "0.0.0.0", "port": 8443,
+      "transport": {"user": "t", "password": "plain"},
+      "tls": {"certificate": "/etc/c.pem", "key": "k.pem"},
+      "databases": {"PLANT": {"driver": "QPSQL", "location": "host=db dbname=plant"}},
+      "session_idle_minutes": 5, "max_body_bytes": 4096})", "/cfg");
+    EXPECT_EQ(config.address, "0.0.0.0");
+    EXPECT_EQ(config.port, 8443);
+    EXPECT_EQ(config.transportPassword, "plain");
+    EXPECT_EQ(config.tlsCertificate, "/etc/c.pem");
+    EXPECT_EQ(config.tlsKey, "/cfg/k.pem");
+    EXPECT_EQ(config.databases[0].location, "host=db dbname=plant");
+    EXPECT_EQ(config.sessionIdle, std::chrono::minutes(5));
+    EXPECT_EQ(config.maxBodyBytes, 4096u);
+}
+
+struct Broken {
+    const char* json;
+    const char* messagePart;
+};
+
+class BrokenConfig : public testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenConfig, IsRefusedNamingTheProblem)
+{
+    try {
+        server::parseConfig(GetParam().json, "/");
+        FAIL() << "accepted";
+    } catch (const std::runtime_error& error) {
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
+            << error.what();
+    }
+}
+
+#define DBS R"("databases": {"D": {"driver": "QSQLITE", "location": "d"}})"
+#define TRANSPORT R"("transport": {"user": "u", "password": "p"})"
+
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenConfig, testing::Values(
+    Broken{"not json", "not a JSON object"},
+    Broken{"{" DBS "}", "\"transport\""},
+    Broken{R"({"transport": {"user": "u"}, )" DBS "}", "exactly one of"},
+    Broken{R"({"transport": {"user": "u", "password": "p", "password_hash": "h"}, )" DBS "}",
+           "exactly one of"},
+    Broken{"{" TRANSPORT "}", "\"databases\""},
+    Broken{"{" TRANSPORT R"(, "databases": {}})", "\"databases\""},
+    Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QODBC", "location": "x"}}})",
+           "use QSQLITE or QPSQL"},
+    Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QSQLITE"}}})", "\"location\" is missing"},
+    Broken{"{" TRANSPORT ", " DBS R"(, "port": 70000})", "\"port\" must be"},
+    Broken{"{" TRANSPORT ", " DBS R"(, "session_idle_minutes": 0})", "\"session_idle_minutes\""},
+    Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"}));
+
+}  // namespace

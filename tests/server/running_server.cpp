@@ -1,0 +1,70 @@
+#include "running_server.h"
+
+#include "password.h"
+#include "standard_providers.h"
+
+#include "schema/schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+
+namespace server_test {
+
+RunningServer::RunningServer(server::ProviderRegistry extraProviders,
+                             std::function<void(server::Config&)> adjust)
+{
+    static std::atomic<int> count{0};
+    connectionName_ = QStringLiteral("running-server-%1").arg(count++);
+    const QString file = dir_.filePath(QStringLiteral("plant.sqlite"));
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+    db_.setDatabaseName(file);
+    QString error;
+    if (!db_.open() || !ensureSchema(db_, &error))
+        throw std::runtime_error("test database: " + error.toStdString());
+
+    server::Config config;
+    config.port = 0;
+    config.transportUser = kTransportUser;
+    config.transportPasswordHash =
+        QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
+    config.databases = {{kDatabase, QStringLiteral("QSQLITE"), file},
+                        {kUnreachableDatabase, QStringLiteral("QSQLITE"),
+                         dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
+    if (adjust)
+        adjust(config);
+    server::ProviderRegistry providers = server::standardProviders();
+    providers.merge(extraProviders);
+    server_ = std::make_unique<server::Server>(config, std::move(providers));
+    server_->setRequestLog(false);
+    port_ = server_->bind();
+    thread_ = std::thread([this] { server_->run(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!server_->isRunning() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+RunningServer::~RunningServer()
+{
+    server_->stop();
+    thread_.join();
+    server_.reset();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void RunningServer::addUser(const QString& username, const std::string& password)
+{
+    QSqlQuery query(db_);
+    query.prepare(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"));
+    query.addBindValue(username.toUpper());
+    query.addBindValue(
+        QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal)));
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+}  // namespace server_test

@@ -1,0 +1,48 @@
+// A real ulmira-server in-process on a free loopback port, serving a fresh
+// SQLite plant database in a temporary folder. For server and client tests.
+#pragma once
+
+#include "config.h"
+#include "http_server.h"
+#include "providers.h"
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace server_test {
+
+inline constexpr const char* kTransportUser = "test-tablet";
+inline constexpr const char* kTransportPassword = "test-transport-secret";
+inline constexpr const char* kDatabase = "DEMO";
+inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file missing
+
+class RunningServer {
+public:
+    // `adjust` may change the configuration (TLS, idle time) before start.
+    explicit RunningServer(server::ProviderRegistry extraProviders = {},
+                           std::function<void(server::Config&)> adjust = nullptr);
+    ~RunningServer();
+
+    int port() const { return port_; }
+    // A connection of the test to the served database, for fixtures and checks.
+    QSqlDatabase& db() { return db_; }
+    QString folder() const { return dir_.path(); }
+
+    // An app_user row (upper-cased name, argon2id hash of minimal cost).
+    void addUser(const QString& username, const std::string& password);
+
+private:
+    QTemporaryDir dir_;
+    QString connectionName_;
+    QSqlDatabase db_;
+    std::unique_ptr<server::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+}  // namespace server_test

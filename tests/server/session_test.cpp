@@ -1,0 +1,209 @@
+#include "authenticated.h"
+
+#include "sessions.h"
+
+#include "wire/base64.h"
+
+#include <QDir>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <regex>
+
+namespace server_test {
+namespace {
+
+using Sessions = SharedServer;
+
+TEST_F(Sessions, RightTransportCredentialsOpenALongRandomSession)
+{
+    client.openSession();
+    const std::string first = client.token();
+    client.openSession();
+    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{64}"))) << first;
+    EXPECT_NE(client.token(), first);
+}
+
+struct Credentials {
+    const char* name;
+    const char* header;  // nullptr: none
+};
+
+class WrongTransport : public Sessions, public testing::WithParamInterface<Credentials> {};
+
+TEST_P(WrongTransport, Gets401WithAnErrorBody)
+{
+    httplib::Headers headers;
+    if (GetParam().header)
+        headers.emplace("Authorization", GetParam().header);
+    const auto result = client.http().Post("/datasnap/session", headers, "", "application/json");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 401);
+    EXPECT_EQ(wire::decodeError(result->body), "The transport user name or password is wrong.");
+}
+
+std::string basic(const std::string& userAndPassword)
+{
+    std::string encoded;
+    wire::appendBase64(encoded, userAndPassword);
+    return "Basic " + encoded;
+}
+
+const std::string kWrongPassword = basic(std::string(kTransportUser) + ":wrong");
+const std::string kWrongUser = basic(std::string("other:") + kTransportPassword);
+const std::string kPrefixOnly = basic(std::string(kTransportUser) + ":test-transport");
+const std::string kNoColon = basic(kTransportUser);
+
+INSTANTIATE_TEST_SUITE_P(Cases, WrongTransport, testing::Values(
+    Credentials{"none", nullptr},
+    Credentials{"wrongPassword", kWrongPassword.c_str()},
+    Credentials{"wrongUser", kWrongUser.c_str()},
+    Credentials{"passwordPrefix", kPrefixOnly.c_str()},
+    Credentials{"noColon", kNoColon.c_str()},
+    Credentials{"notBase64", "Basic %%%%"},
+    Credentials{"bearer", "Bearer 0123"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Sessions, RequestsWithoutALiveSessionGet401)
+{
+    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest",
+                            strings({kDatabase, "super", "super-pass", ""})).status, 401);
+    client.setToken(std::string(64, 'a'));
+    EXPECT_EQ(client.provider("DSP_0003_GetMenu", "open", {}).status, 401);
+}
+
+TEST_F(Sessions, EverythingButTheAuthenticationTestIsRefusedBeforeItPasses)
+{
+    client.openSession();
+    const std::vector<wire::Param> log{{"", wire::Value::string("SUPER")},
+                                       {"", wire::Value::integer(2001)},
+                                       {"", wire::Value::string("Login;")},
+                                       {"", wire::Value::string("UT/1")},
+                                       {"", wire::Value::integer(5)}};
+    const Answer refusals[] = {
+        client.method("ULMIRA_LogAccess", log),
+        client.method("ULMIRA_MainMenuStats", {}),
+        client.provider("DSP_0003_GetMenu", "open",
+                        {{"USERNAME", wire::Value::string("SUPER")}}),
+        client.provider("DSP_0002_Log", "execute", {}),
+    };
+    for (const Answer& answer : refusals) {
+        EXPECT_EQ(answer.status, 403);
+        EXPECT_EQ(answer.error(), "Call ULMIRA_AuthenticationTest on this session first.");
+    }
+    EXPECT_EQ(client.authenticate(kDatabase, "super", "wrong"), "Auth Failed.");
+    EXPECT_EQ(client.method("ULMIRA_LogAccess", log).status, 403);
+    EXPECT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    EXPECT_EQ(client.method("ULMIRA_LogAccess", log).status, 200);
+}
+
+struct Outcome {
+    const char* name;
+    const char* database;
+    const char* user;
+    const char* password;
+    const char* result;
+};
+
+class AuthenticationTest : public Sessions, public testing::WithParamInterface<Outcome> {};
+
+TEST_P(AuthenticationTest, AnswersTheOutcome)
+{
+    client.openSession();
+    const Outcome& c = GetParam();
+    EXPECT_EQ(client.authenticate(c.database, c.user, c.password), c.result);
+    const bool passed = std::string(c.result) == "Passed.";
+    EXPECT_EQ(client.provider("DSP_0003_GetMenu", "open",
+                              {{"USERNAME", wire::Value::string(c.user)}}).status,
+              passed ? 200 : 403);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AuthenticationTest, testing::Values(
+    Outcome{"passed", kDatabase, "SUPER", "super-pass", "Passed."},
+    Outcome{"nameAsTyped", kDatabase, "Super", "super-pass", "Passed."},
+    Outcome{"databaseCodeCase", "demo", "super", "super-pass", "Passed."},
+    Outcome{"wrongPassword", kDatabase, "super", "Super-pass", "Auth Failed."},
+    Outcome{"emptyPassword", kDatabase, "super", "", "Auth Failed."},
+    Outcome{"unknownUser", kDatabase, "nobody", "super-pass", "Auth Failed."},
+    Outcome{"unknownDatabase", "NOPE", "super", "super-pass", "DB Failed."},
+    Outcome{"unreachableDatabase", kUnreachableDatabase, "super", "super-pass", "IP Failed."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Sessions, WrongArgumentsOfAMethodAreRefused)
+{
+    client.openSession();
+    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest", strings({kDatabase, "super"})).status,
+              400);
+    const Answer typed = client.method(
+        "ULMIRA_AuthenticationTest",
+        {{"", wire::Value::string(kDatabase)}, {"", wire::Value::integer(1)},
+         {"", wire::Value::string("x")}, {"", wire::Value::string("x")}});
+    EXPECT_EQ(typed.status, 400);
+    EXPECT_EQ(typed.error(), "ULMIRA_AuthenticationTest: argument 2 must be a string.");
+}
+
+TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported)
+{
+    client.openSession();
+    ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    const Answer answer = client.method("ULMIRA_RetrieveMenu", strings({"SUPER"}));
+    EXPECT_EQ(answer.status, 501);
+    EXPECT_EQ(answer.error(), "The server method ULMIRA_RetrieveMenu is not supported by this server.");
+    EXPECT_EQ(client.method("ULMIRA_NoSuchThing", {}).status, 404);
+    const Answer route = client.post("/datasnap/elsewhere", "{}");
+    EXPECT_EQ(route.status, 404);
+    EXPECT_EQ(route.error(), "There is no such resource.");
+}
+
+TEST(SessionExpiry, ASessionIdleForLongerThanTheLimitExpiresAndUseKeepsItAlive)
+{
+    auto now = ::server::Sessions::Clock::now();
+    ::server::Sessions sessions(std::chrono::seconds(60), [&] { return now; });
+    const std::string kept = sessions.open(), idle = sessions.open();
+    std::optional<::server::SessionLogin> login;
+    now += std::chrono::seconds(40);
+    EXPECT_EQ(sessions.touch(kept, &login), ::server::SessionLookup::Found);
+    now += std::chrono::seconds(40);
+    EXPECT_EQ(sessions.touch(kept, &login), ::server::SessionLookup::Found);
+    EXPECT_EQ(sessions.touch(idle, &login), ::server::SessionLookup::Expired);
+    EXPECT_EQ(sessions.touch(idle, &login), ::server::SessionLookup::Unknown);
+    sessions.remember(kept, {"DEMO", "SUPER"});
+    ASSERT_EQ(sessions.touch(kept, &login), ::server::SessionLookup::Found);
+    EXPECT_EQ(login->username, "SUPER");
+}
+
+TEST(Tls, ServesHttpsWithTheConfiguredCertificate)
+{
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
+                              "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
+        << openssl.readAll().toStdString();
+    RunningServer server({}, [&](::server::Config& config) {
+        config.tlsCertificate = cert;
+        config.tlsKey = key;
+    });
+    httplib::SSLClient client("127.0.0.1", server.port());
+    client.set_ca_cert_path(cert.toStdString().c_str());
+    client.enable_server_certificate_verification(true);
+    client.set_basic_auth(kTransportUser, kTransportPassword);
+    const auto result = client.Post("/datasnap/session");
+    ASSERT_TRUE(result) << httplib::to_string(result.error());
+    EXPECT_EQ(result->status, 200);
+    EXPECT_NO_THROW(wire::decodeSession(result->body));
+
+    httplib::Client plain("127.0.0.1", server.port());
+    plain.set_connection_timeout(2);
+    plain.set_read_timeout(2);
+    const auto refused = plain.Post("/datasnap/session");
+    EXPECT_TRUE(!refused || refused->status != 200);
+}
+
+}  // namespace
+}  // namespace server_test

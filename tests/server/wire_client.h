@@ -1,0 +1,45 @@
+// A small protocol client over cpp-httplib for the server's tests.
+#pragma once
+
+#include "wire/json.h"
+#include "wire/value.h"
+
+#include <httplib.h>
+
+#include <string>
+#include <vector>
+
+namespace server_test {
+
+struct Answer {
+    int status = 0;  // 0: no answer at all
+    std::string body;
+    std::string error() const { return wire::decodeError(body); }
+};
+
+class WireClient {
+public:
+    explicit WireClient(int port) : http_("127.0.0.1", port) {}
+
+    Answer post(const std::string& path, const std::string& body);
+    // Opens a session with the test's transport credentials; throws on failure.
+    void openSession();
+    Answer method(const std::string& name, const std::vector<wire::Param>& params);
+    std::string authenticate(const std::string& database, const std::string& user,
+                             const std::string& password);
+    Answer provider(const std::string& name, const std::string& action,
+                    const std::vector<wire::Param>& params);
+
+    httplib::Client& http() { return http_; }
+    const std::string& token() const { return token_; }
+    void setToken(std::string token) { token_ = std::move(token); }
+
+private:
+    httplib::Client http_;
+    std::string token_;
+};
+
+// Positional string arguments.
+std::vector<wire::Param> strings(std::initializer_list<const char*> values);
+
+}  // namespace server_test
