@@ -155,7 +155,8 @@ private:
 bool worksOn(DemoContext& context, const DemoWorker& worker, const QDate& day)
 {
     if (worker.status != 1) return false;
-    if (worker.employee == demo_worker::TenDaysAway && day > context.today.addDays(-10)) return false;
+    if (worker.employee == demo_worker::TenDaysAway && day >= context.today.addDays(-10))
+        return day == context.today.addDays(-10);
     if (worker.employee == demo_worker::LongAway) return false;
     if (day == context.today) return true;
     return day.dayOfWeek() != Qt::Sunday && !context.random.chance(8);

@@ -15,7 +15,7 @@
 #include <memory>
 
 // Names the day in the message of a failed case.
-void PrintTo(const QDate& day, std::ostream* out) { *out << day.toString(Qt::ISODate).toStdString(); }
+void PrintTo(const QDate& day, std::ostream* out) { *out << (day.isValid() ? day.toString(Qt::ISODate).toStdString() : "today"); }
 
 namespace {
 
@@ -114,10 +114,17 @@ class DemoFacts : public testing::TestWithParam<QDate> {
 protected:
     QDate day() const { return GetParam().isValid() ? GetParam() : QDate::currentDate(); }
 
+    // One database per day for all the cases; closed before the application object goes.
+    static std::map<QDate, std::unique_ptr<DemoFile>>& made()
+    {
+        static std::map<QDate, std::unique_ptr<DemoFile>> databases;
+        return databases;
+    }
+    static void TearDownTestSuite() { made().clear(); }
+
     SqliteFile& db()
     {
-        static std::map<QDate, std::unique_ptr<DemoFile>> made;
-        auto& demo = made[GetParam()];
+        auto& demo = made()[GetParam()];
         if (!demo) demo = makeDemo(1, GetParam());
         return *demo->file;
     }
@@ -202,6 +209,10 @@ TEST_P(DemoFacts, AssignmentsNotesAndHistoryAroundToday)
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM work_data WHERE start_date < ? AND employee <> 1040",
                          {day().addDays(-39)}),
               0);
+    EXPECT_EQ(db().column("SELECT MAX(start_date) FROM work_data WHERE employee = 1020 AND timetype = 1"),
+              QStringList{day().addDays(-10).toString(Qt::ISODate)});
+    EXPECT_EQ(db().column("SELECT MAX(start_date) FROM work_data WHERE employee = 1040 AND timetype = 1"),
+              QStringList{day().addDays(-400).toString(Qt::ISODate)});
     // Dates stored by the demo compare equal to dates a provider binds.
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM work_data WHERE substr(starting, 1, 10) <> start_date"), 0);
 
