@@ -268,7 +268,6 @@ const char* const kTables[] = {
 // numbers) are indexed by their constraints already.
 const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS module_group_by_group ON module_group (mgroup, module)",
-    "CREATE INDEX IF NOT EXISTS module_log_by_user ON module_log (username, stamp)",
     "CREATE INDEX IF NOT EXISTS team_assignment_by_team ON team_assignment (team, employee)",
     "CREATE INDEX IF NOT EXISTS shift_assignment_by_shift ON shift_assignment (shift, employee)",
     "CREATE INDEX IF NOT EXISTS period_by_end ON period (category, end_date)",
