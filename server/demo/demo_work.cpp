@@ -63,8 +63,9 @@ public:
 
     void interval(const Segment& segment)
     {
+        // Past intervals come from the nightly run at 04:00, clear of any change of clocks.
         const QDateTime made = segment.start.date() < context_.today
-                                   ? QDateTime(segment.start.date().addDays(1), QTime(2, 0))
+                                   ? QDateTime(segment.start.date().addDays(1), QTime(4, 0))
                                    : segment.start.addSecs(segment.seconds + 60);
         add(segment.start, segment.seconds, segment.activity, segment.place, kInterval, QStringLiteral("PAYROLL"), made);
     }
