@@ -7,11 +7,19 @@
 #include "remote/connection.h"
 
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 class CannedProvider {
 public:
     explicit CannedProvider(std::map<std::string, std::string> bodies) : bodies_(std::move(bodies)) {
+        // Before routing, so that a request counts before its answer leaves.
+        peer_.server().set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+            std::lock_guard lock(mutex_);
+            clientPorts_.push_back(request.remote_port);
+            return httplib::Server::HandlerResponse::Unhandled;
+        });
         peer_.server().Post("/datasnap/session", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"session":"canned"})", "application/json");
         });
@@ -33,7 +41,15 @@ public:
         connection.setParam(RemoteConnection::Port, QString::number(peer_.port()));
     }
 
+    // The client's port of every request so far: one port, one socket.
+    std::vector<int> clientPorts() const {
+        std::lock_guard lock(mutex_);
+        return clientPorts_;
+    }
+
 private:
     std::map<std::string, std::string> bodies_;
+    mutable std::mutex mutex_;
+    std::vector<int> clientPorts_;
     LocalHttpServer peer_;
 };

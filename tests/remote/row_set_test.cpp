@@ -143,4 +143,19 @@ TEST_F(RowSetReads, AClosedRowSetHasNoRowsAndRefusesReads) {
     EXPECT_EQ(rows_.ProviderName(), "NOSUCH");
 }
 
+TEST_F(RowSetReads, CallsOfOneConnectionShareOneSocketUntilItCloses) {
+    OpenProvider(rows_, "TYPES", {});
+    OpenProvider(rows_, "EMPTY", {});
+    std::vector<int> ports = peer_.clientPorts();
+    ASSERT_EQ(ports.size(), 3u);
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+
+    connection_.close();
+    connection_.open();
+    ports = peer_.clientPorts();
+    ASSERT_EQ(ports.size(), 4u);
+    EXPECT_NE(ports[3], ports[0]);
+}
+
 }  // namespace

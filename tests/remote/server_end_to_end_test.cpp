@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -215,6 +217,33 @@ TEST_F(EndToEnd, ADroppedServerRaisesAndTheRowSetStaysClosed) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(droppedRows.Active());
     EXPECT_EQ(droppedClient.preparedCount(), 1);
+}
+
+TEST_F(EndToEnd, HttpsVerifiesTheServersCertificate) {
+    QTemporaryDir dir;
+    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAll().toStdString();
+    RunningServer tls({}, [&](server::Config& config) {
+        config.tlsCertificate = cert;
+        config.tlsKey = key;
+    });
+    tls.addUser("super", "super-pass");
+
+    RemoteConnection secure;
+    aim(secure, tls.port());
+    secure.setParam(RemoteConnection::Protocol, "https");
+    EXPECT_THROW(secure.open(), RemoteError);  // not signed by anyone the system trusts
+    secure.setParam(RemoteConnection::CaBundle, cert);
+    secure.open();
+    TServerMethods1Client secureClient(secure);
+    EXPECT_EQ(secureClient.ULMIRA_AuthenticationTest("DEMO", "super", "super-pass", ""), "Passed.");
+
+    secure.setParam(RemoteConnection::Protocol, "http");
+    EXPECT_THROW(secure.open(), RemoteError);
 }
 
 }  // namespace
