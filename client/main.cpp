@@ -1,15 +1,14 @@
+#include "app/errors/ulmira_application.h"
+#include "app/master.h"
 #include "app/style.h"
 #include "screens.h"
 
-#include "app/master.h"
-
-#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    UlmiraApplication application(argc, argv);
     const QString error = style::applyFile(QDir::current().filePath(QLatin1String(style::kFileName)));
     if (!error.isEmpty()) {
         std::fprintf(stderr, "ulmira: %s\n", qPrintable(error));

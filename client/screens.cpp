@@ -1,10 +1,13 @@
 #include "screens.h"
 
+#include "app/errors/error_context.h"
 #include "app/master.h"
 #include "app/message_dialog.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
 #include "menu/main_menu.h"
+#include "modules/ipm/ipm_screen.h"
+#include "modules/labour/labour_screen.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -13,24 +16,35 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
-
-void restart(QTimer* timer) {
-    timer->stop();
-    timer->start();
-}
-
-}  // namespace
-
 Screens::Screens() {
     Q_INIT_RESOURCE(ulmira);
     master_ = std::make_unique<TMaster>();
+    errors::setAccountProvider([] { return Master->LoginDatabase + QLatin1Char('/') + Master->Username; });
+    errors::registerSecretSource([this] {
+        return QStringList{login_ ? login_->edtPassword->text() : QString(),
+                           loginSettings_ ? loginSettings_->edtPassword->text() : QString()};
+    });
     master_->FormCreate();
     loginSettings_ = std::make_unique<TfrmLoginSettings>();
     login_ = std::make_unique<TfrmLogin>();
     login_->FormCreate();
     messageDlg_ = std::make_unique<TfrmMessageDlg>();
     mainMenu_ = std::make_unique<TfrmMain>();
+
+    loginSettings_->setLoginScreen(login_.get());
+    login_->setSettingsScreen(loginSettings_.get());
+    login_->setMainMenu(mainMenu_.get());
+    mainMenu_->setLoginScreen(login_.get());
+    mainMenu_->setModuleFactories({
+        [this]() -> LabourScreen* {
+            if (!labour_) labour_ = std::make_unique<Tfrm190>();
+            return labour_.get();
+        },
+        [this]() -> IpmScreen* {
+            if (!ipm_) ipm_ = std::make_unique<Tfrm217>();
+            return ipm_.get();
+        },
+    });
 
     master_->registerScreen(master_->Master1, login_.get());
     master_->registerScreen(master_->Master2, loginSettings_.get());
@@ -41,6 +55,8 @@ Screens::Screens() {
 Screens::~Screens() {
     master_->SplashTimer->stop();
     master_->setStartupClient(nullptr);
+    errors::setAccountProvider({});
+    errors::registerSecretSource({});
 }
 
 void Screens::loadSettings() { loginSettings_->LoadSettings(); }
@@ -68,9 +84,9 @@ QPushButton* Screens::loginButton() const { return login_->btnLogin; }
 
 bool Screens::runLogin() { return login_->btnLoginClick(); }
 
-void Screens::restartLoginCountdown() { restart(login_->tmrLogin); }
+void Screens::restartLoginCountdown() { login_->restartLoginCountdown(); }
 
-void Screens::restartInactivityCount() { restart(login_->tmrInactivity); }
+void Screens::restartInactivityCount() { login_->restartInactivityCount(); }
 
 int Screens::messageLineCount() const {
     const QString text = login_->memMessages->toPlainText();

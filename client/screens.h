@@ -11,6 +11,8 @@ class TfrmLogin;
 class TfrmLoginSettings;
 class TfrmMain;
 class TfrmMessageDlg;
+class Tfrm190;
+class Tfrm217;
 
 class Screens : public StartupClient {
 public:
@@ -42,4 +44,6 @@ private:
     std::unique_ptr<TfrmLogin> login_;
     std::unique_ptr<TfrmMessageDlg> messageDlg_;
     std::unique_ptr<TfrmMain> mainMenu_;
+    std::unique_ptr<Tfrm190> labour_;  // created on first use
+    std::unique_ptr<Tfrm217> ipm_;
 };

@@ -1,23 +1,64 @@
 #include "login/login_screen.h"
 
+#include "app/build_settings.h"
+#include "app/launch_options.h"
 #include "app/master.h"
+#include "app/message_dialog.h"
 #include "app/platform.h"
 #include "app/style.h"
+#include "app/tag.h"
+#include "app/ui_helpers.h"
+#include "login/customer_configuration.h"
+#include "login/login_flow.h"
+#include "login/login_settings_screen.h"
+#include "login/main_menu_access.h"
+#include "remote/my_ip.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+TfrmLogin* frmLogin = nullptr;
+
+namespace {
+
+const QString kTwoBreaks = QStringLiteral("\n\n");
+
+// Ends a guarded flag's span however the flow leaves, an exception included.
+class Busy {
+public:
+    explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Busy() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
 TfrmLogin::TfrmLogin() {
+    frmLogin = this;
     setObjectName(QStringLiteral("frmLogin"));
+    resize(1024, 768);
     buildControls();
+    SQLC1.setParam(QLatin1String(RemoteConnection::ConnectTimeout), QStringLiteral("2500"));
+    SQLC1.setParam(QLatin1String(RemoteConnection::CommunicationTimeout), QStringLiteral("2500"));
+    SQLC1.setParam(QLatin1String(RemoteConnection::CommunicationIPVersion), QStringLiteral("IP_IPv4"));
+}
+
+TfrmLogin::~TfrmLogin() {
+    if (frmLogin == this) frmLogin = nullptr;
 }
 
 QWidget* TfrmLogin::rootPanel() const { return Panel_frmLogin; }
@@ -26,6 +67,7 @@ void TfrmLogin::buildControls() {
     Panel_frmLogin = new QFrame(this);
     Panel_frmLogin->setObjectName(QStringLiteral("Panel_frmLogin"));
     style::setStyleLookup(Panel_frmLogin, QStringLiteral("pnlshadowstyle2"));
+    Panel_frmLogin->installEventFilter(this);
     auto* centre = new QGridLayout(Panel_frmLogin);
 
     pnlShadow = new QFrame(Panel_frmLogin);
@@ -36,7 +78,7 @@ void TfrmLogin::buildControls() {
 
     auto* shadowLayout = new QGridLayout(pnlShadow);
     shadowLayout->setContentsMargins(5, 5, 5, 5);
-    shadowLayout->setSpacing(5);
+    shadowLayout->setSpacing(10);
 
     LoginImage = new QLabel(pnlShadow);
     LoginImage->setObjectName(QStringLiteral("LoginImage"));
@@ -51,11 +93,11 @@ void TfrmLogin::buildControls() {
     shadowLayout->addWidget(pnlLogin, 0, 1);
 
     auto* form = new QVBoxLayout(pnlLogin);
-    form->setContentsMargins(8, 6, 8, 6);
+    form->setContentsMargins(8, 6, 8, 8);
     form->setSpacing(3);
     lblDatabase = new QLabel(QStringLiteral("Database"), pnlLogin);
     lblDatabase->setObjectName(QStringLiteral("lblDatabase"));
-    lblDatabase->setStyleSheet(QStringLiteral("font-size: 16pt; color: lightseagreen;"));
+    lblDatabase->setStyleSheet(QStringLiteral("font-size: 21px; color: lightseagreen;"));
     ComboDatabase = new QComboBox(pnlLogin);
     ComboDatabase->setObjectName(QStringLiteral("ComboDatabase"));
     ComboDatabase->setMaxVisibleItems(25);
@@ -83,24 +125,28 @@ void TfrmLogin::buildControls() {
     btnKeyboard = new QPushButton(QStringLiteral("abc"), pnlLogin);
     btnKeyboard->setObjectName(QStringLiteral("btnKeyboard"));
     style::setStyleLookup(btnKeyboard, QStringLiteral("btnDarkGreyStyle1"));
-    btnKeyboard->setFixedSize(44, 44);
+    btnKeyboard->setFixedSize(46, 46);
     btnLogin = new QPushButton(QStringLiteral("Login"), pnlLogin);
     btnLogin->setObjectName(QStringLiteral("btnLogin"));
     style::setStyleLookup(btnLogin, QStringLiteral("btnGreenStyle1"));
-    btnLogin->setFixedHeight(44);
+    btnLogin->setFixedHeight(46);
     btnSettings = new QPushButton(QStringLiteral("\u2699"), pnlLogin);
     btnSettings->setObjectName(QStringLiteral("btnSettings"));
+    btnSettings->setToolTip(QStringLiteral("Login settings"));
     style::setStyleLookup(btnSettings, QStringLiteral("btnDarkGreyStyle1"));
-    btnSettings->setFixedSize(44, 44);
+    btnSettings->setFixedSize(46, 46);
     auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(4);
     buttons->addWidget(btnKeyboard);
     buttons->addWidget(btnLogin, 1);
     buttons->addWidget(btnSettings);
 
-    for (QWidget* w : {static_cast<QWidget*>(lblDatabase), static_cast<QWidget*>(ComboDatabase),
-                       static_cast<QWidget*>(lblUsername), static_cast<QWidget*>(edtUsername)}) {
-        form->addWidget(w);
-    }
+    form->addWidget(lblDatabase);
+    form->addWidget(ComboDatabase);
+    form->addSpacing(4);
+    form->addWidget(lblUsername);
+    form->addWidget(edtUsername);
+    form->addSpacing(4);
     form->addLayout(passwordRow);
     form->addWidget(edtPassword);
     form->addStretch();
@@ -110,25 +156,294 @@ void TfrmLogin::buildControls() {
     memMessages->setObjectName(QStringLiteral("memMessages"));
     memMessages->setReadOnly(true);
     memMessages->setFixedSize(430, 100);
+    memMessages->setStyleSheet(QStringLiteral("font-size: 13px;"));
     shadowLayout->addWidget(memMessages, 1, 0, 1, 2);
 
     PanelExit = new QFrame(Panel_frmLogin);
     PanelExit->setObjectName(QStringLiteral("PanelExit"));
-    Panel2 = new QFrame(PanelExit);
+    style::setStyleLookup(PanelExit, QStringLiteral("Panel2Style1"));
+    PanelExit->setGeometry(0, 0, 100, 100);
+    Panel2 = new QLabel(QStringLiteral("\u2715"), PanelExit);
     Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setGeometry(20, 20, 60, 60);
+    Panel2->setStyleSheet(QStringLiteral("font-size: 40px; color: rgba(255, 255, 255, 128); "
+                                         "background: rgba(255, 255, 255, 64); border-radius: 8px;"));
+    Panel2->setCursor(Qt::PointingHandCursor);
+    Panel2->installEventFilter(this);
 
     tmrInactivity = new QTimer(this);
     tmrInactivity->setObjectName(QStringLiteral("tmrInactivity"));
+    tmrInactivity->setInterval(60000);
+    setTag(tmrInactivity, 30);
     tmrLogin = new QTimer(this);
     tmrLogin->setObjectName(QStringLiteral("tmrLogin"));
+    tmrLogin->setInterval(60000);
+    setTag(tmrLogin, 3);
+
+    connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
+    connect(btnSettings, &QPushButton::clicked, this, &TfrmLogin::btnSettingsClick);
+    connect(btnKeyboard, &QPushButton::clicked, this, &TfrmLogin::btnKeyboardClick);
+    connect(ComboDatabase, &QComboBox::currentIndexChanged, this, &TfrmLogin::ComboDatabaseChange);
+    connect(tmrLogin, &QTimer::timeout, this, &TfrmLogin::tmrLoginTimer);
+    connect(tmrInactivity, &QTimer::timeout, this, &TfrmLogin::tmrInactivityTimer);
+    tmrInactivity->start();
+    tmrLogin->start();
 }
+
+bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel_frmLogin && event->type() == QEvent::Resize) Panel_frmLoginResize();
+    if (watched == Panel2 && event->type() == QEvent::MouseButtonRelease) Panel2Click();
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TfrmLogin::GetAppVersionStr() { return platform::versionText(); }
+
+QDateTime TfrmLogin::GetAppRevision() { return platform::executableModified(); }
 
 void TfrmLogin::FormCreate() {
     lblCAPS->setVisible(platform::capsLockOn());
-    aVersion = platform::versionText();
+    aVersion = GetAppVersionStr();
     Master->ApplicationTitle = QStringLiteral("Ulmira   ") + aVersion;
+    memMessages->clear();
+    memMessages->appendPlainText(QStringLiteral("Ulmira is a product of Fennorak. All rights reserved."));
+    memMessages->appendPlainText(QStringLiteral("Ulmira App %1.  Released %2.")
+                                     .arg(aVersion, QLocale::c().toString(GetAppRevision().date(), QStringLiteral("yyyy-MMM-dd"))));
 }
 
-bool TfrmLogin::btnLoginClick() { return false; }
+void TfrmLogin::Panel_frmLoginResize() { PanelExit->move(Panel_frmLogin->width() - 100, 0); }
+
+void TfrmLogin::Panel2Click() { platform::terminateNow(); }
+
+void TfrmLogin::btnKeyboardClick() { ShowOnScreenKeyboard(); }
+
+void TfrmLogin::restartLoginCountdown() {
+    tmrLogin->stop();
+    tmrLogin->start();
+}
+
+void TfrmLogin::restartInactivityCount() {
+    tmrInactivity->stop();
+    tmrInactivity->start();
+}
+
+void TfrmLogin::btnSettingsClick() {
+    setTag(tmrLogin, 5);
+    restartLoginCountdown();
+    Master->setDefaultButton(nullptr);
+    Master->switchScreen(Master->Master1, Master->Master2, settings_->btnCancel);
+}
+
+void TfrmLogin::ComboDatabaseChange() {
+    restartLoginCountdown();
+    const CustomerConfiguration& customer = CustomerConfiguration::shipped();
+    const QString selected = ComboDatabase->currentIndex() >= 0 ? ComboDatabase->currentText().trimmed().toUpper() : QString();
+    QTableWidget* grid = settings_->stgDatabases;
+    for (int row = 0; !selected.isEmpty() && row < grid->rowCount(); ++row) {
+        if (settings_->cell(row, 1).trimmed().toUpper() != selected) continue;
+        Master->LoginDatabase = settings_->cell(row, 0);
+        Master->TargetDatabase = customer.targetOf(Master->LoginDatabase);
+        btnLogin->setText(QStringLiteral("Login ") + Master->LoginDatabase);
+        btnLogin->setEnabled(true);
+    }
+    const LoginPicture picture = customer.pictureFor(Master->TargetDatabase);
+    LoginImage->setPixmap(QPixmap(QStringLiteral(":/ulmira/login/%1.png").arg(picture.picture)));
+    LoginImage->setStyleSheet(QStringLiteral("#LoginImage { border: %1px solid rgba(255, 255, 255, 160); border-radius: 5px; }")
+                                  .arg(picture.borderWidth));
+    LoginImage->setProperty("picture", picture.picture);
+    LoginImage->setProperty("borderWidth", picture.borderWidth);
+}
+
+void TfrmLogin::tmrLoginTimer() {
+    int count = tagOf(tmrLogin);
+    if (count < 0) return;
+    setTag(tmrLogin, --count);
+    memMessages->appendPlainText(QStringLiteral("Login timeout in %1 %2.")
+                                     .arg(count)
+                                     .arg(count == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")));
+    if (count == 0) platform::terminateNow();
+}
+
+void TfrmLogin::tmrInactivityTimer() {
+    int count = tagOf(tmrInactivity);
+    if (count > 0) setTag(tmrInactivity, --count);
+    if (count == 0) platform::terminateNow();
+}
+
+void TfrmLogin::showCaption(const QString& caption) {
+    btnLogin->setText(caption);
+    QCoreApplication::processEvents();
+}
+
+// A failure notice: Ok returns to the screen, Cancel ends the program.
+bool TfrmLogin::askAgain(const QString& title, const QString& text) {
+    if (ShowMessageDialog(title, text) == ModalResult::Cancel) {
+        platform::terminateNow();
+        return false;
+    }
+    return true;
+}
+
+bool TfrmLogin::btnLoginClick() {
+    if (loggingIn_) return false;
+    Busy busy(loggingIn_);
+    return login();
+}
+
+bool TfrmLogin::login() {
+    const std::int64_t start = platform::monotonicMs();
+    Master->Username = edtUsername->text().trimmed().toUpper();
+    Master->UsernameQ = QLatin1Char('\'') + QString(Master->Username).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                        QLatin1Char('\'');
+    Master->UserID = 9999;
+    Master->Elapsed = QDateTime::currentDateTime();
+    const QString LD = Master->LoginDatabase;
+
+    if (Master->TargetDatabase.trimmed().isEmpty()) {
+        askAgain(QStringLiteral("No Database Selected"),
+                 QStringLiteral("Please select a database from the list provided.  If this list is empty or does not "
+                                "show the database you would like to login to, click the gear icon below to manage "
+                                "the list.") +
+                     kTwoBreaks + QStringLiteral("Would you like to try again?"));
+        return false;
+    }
+    if (edtUsername->text().trimmed().isEmpty()) {
+        askAgain(QStringLiteral("No Username Specified"),
+                 QStringLiteral("Please enter a username to login to the ") + LD + QStringLiteral(" database.") +
+                     kTwoBreaks +
+                     QStringLiteral("NOTE: Usernames are usually limited to 8 letters.  If you do not know what "
+                                    "username to use, please contact your Ulmira System Administrator.") +
+                     kTwoBreaks + QStringLiteral("Would you like to try again?"));
+        edtUsername->setFocus();
+        edtUsername->selectAll();
+        return false;
+    }
+    if (edtPassword->text().trimmed().isEmpty()) {
+        askAgain(QStringLiteral("No Passsword Specified"),
+                 QStringLiteral("Please enter a password to login to the ") + LD + QStringLiteral(" database.") +
+                     kTwoBreaks + QStringLiteral("Would you like to try again?"));
+        edtPassword->setFocus();
+        edtPassword->selectAll();
+        return false;
+    }
+
+    tmrLogin->stop();
+    if (tagOf(tmrInactivity) > 0) {
+        tmrInactivity->stop();
+        tmrInactivity->start(600000);
+    }
+
+    const bool loggedIn = [&] {
+        if (!connectToServers()) {
+            askAgain(LD + QStringLiteral(" Connection Error"),
+                     QStringLiteral("Could not connect to either Relvane Server: ") + kTwoBreaks + QStringLiteral("    ") +
+                         settings_->edtRelvaneServerOne->text() + QStringLiteral("\n    ") +
+                         settings_->edtRelvaneServerTwo->text() + kTwoBreaks +
+                         QStringLiteral("Please check that at least one Relvane Server is available and that you are "
+                                        "connected to the same network.") +
+                         kTwoBreaks + QStringLiteral(" Would you like to try again?"));
+            return false;
+        }
+
+        showCaption(QStringLiteral("Authenticating..."));
+        LoginIdentity identity;
+        identity.computer = platform::computerName();
+        TIPInfo info;
+        if (TMyIP::GetInfo(info)) identity.take(info);
+
+        aClient = std::make_unique<TServerMethods1Client>(SQLC1);
+        QString answer;
+        try {
+            answer = aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, edtUsername->text(), edtPassword->text(),
+                                                        identity.ip + QLatin1Char('/') + identity.computer);
+        } catch (const std::exception& error) {
+            answer = answerForLoginError(QString::fromUtf8(error.what()));
+        }
+
+        switch (classifyLoginAnswer(answer)) {
+        case LoginOutcome::Success:
+            break;
+        case LoginOutcome::CredentialsRefused:
+            askAgain(LD + QStringLiteral(" Login Unsuccessful"),
+                     QStringLiteral("Could not login to the ") + LD +
+                         QStringLiteral(" database using the username/password credentials provided.") + kTwoBreaks +
+                         QStringLiteral("Try again?"));
+            return false;
+        case LoginOutcome::DatabaseUndefined:
+            askAgain(LD + QStringLiteral(" Connection Unsuccessful"),
+                     QStringLiteral("Could not connect to the ") + LD + QStringLiteral(" database.  It appears that the ") +
+                         LD + QStringLiteral(" database connection has not been correctly defined.") + kTwoBreaks +
+                         QStringLiteral("Try again?"));
+            return false;
+        case LoginOutcome::NetworkFailure:
+            askAgain(LD + QStringLiteral(" Connection Unsuccessful"),
+                     QStringLiteral("Could not connect to the ") + LD +
+                         QStringLiteral(" database due to an unexpected network error.") + kTwoBreaks +
+                         QStringLiteral("Try again?"));
+            return false;
+        case LoginOutcome::Unexpected:
+            askAgain(LD + QStringLiteral(" Connection Error"),
+                     QStringLiteral("Unexpected error connecting to the ") + LD + QStringLiteral(" database:") +
+                         kTwoBreaks + answer + kTwoBreaks + QStringLiteral("Try again?"));
+            return false;
+        }
+
+        showCaption(QStringLiteral("Loading..."));
+        try {
+            aClient->ULMIRA_LogAccess(edtUsername->text(), 2001, identity.accessRecord(), QStringLiteral("UT/") + aVersion,
+                                      static_cast<int>(platform::monotonicMs() - start));
+        } catch (const std::exception& error) {
+            if (!askAgain(LD + QStringLiteral(" Activity Log Error"),
+                          QStringLiteral("An error was encoutnered after logging into the ") + LD +
+                              QStringLiteral(" database.") + kTwoBreaks + QString::fromUtf8(error.what()) + kTwoBreaks +
+                              QStringLiteral("Would you like to continue?"))) {
+                return false;
+            }
+        }
+
+        Master->setCaption(LD);
+        if (menu_) {
+            menu_->logoutButton()->setText(QStringLiteral("Logout ") + LD);
+            menu_->settingsButton()->setText(Master->Username + QStringLiteral("\n Settings"));
+            menu_->btnTitle7Click();
+        }
+        Master->Tag = 0;
+        Master->setDefaultButton(nullptr);
+        if (HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("AUTOLOGIN="))) {
+            if (menu_) menu_->FormShow();
+        } else {
+            Master->Master3->show();
+        }
+        Master->Master1->hide();
+        if (menu_) menu_->logoutButton()->setFocus();
+        return true;
+    }();
+
+    showCaption(QStringLiteral("Login ") + LD);
+    return loggedIn;
+}
+
+// Server one, else server two; an error of either open is not shown as such.
+bool TfrmLogin::connectToServers() {
+    SQLC1.close();
+    const auto pointAt = [this](const ServerAddress& address) {
+        SQLC1.setParam(QLatin1String(RemoteConnection::HostName), address.host);
+        SQLC1.setParam(QLatin1String(RemoteConnection::Port), address.port);
+    };
+    pointAt(parseServerAddress(settings_->edtRelvaneServerOne->text(), build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
+    showCaption(QStringLiteral("Connecting..."));
+    try {
+        SQLC1.open();
+    } catch (const std::exception&) {
+        SQLC1.close();
+        pointAt(parseServerAddress(settings_->edtRelvaneServerTwo->text(), QStringLiteral("127.0.0.1")));
+        showCaption(QStringLiteral("Redirecting..."));
+        try {
+            SQLC1.open();
+        } catch (const std::exception&) {
+        }
+    }
+    return SQLC1.isOpen();
+}
 
 void TfrmLogin::ShowVersion() {}

@@ -2,9 +2,14 @@
 #pragma once
 
 #include "app/hosted_screen.h"
+#include "remote/connection.h"
+#include "remote/server_methods.h"
 
 #include <QWidget>
 
+#include <memory>
+
+class MainMenuAccess;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -12,11 +17,13 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class TfrmLoginSettings;
 
 class TfrmLogin : public QWidget, public HostedScreen {
     Q_OBJECT
 public:
     TfrmLogin();
+    ~TfrmLogin() override;
 
     QFrame* Panel_frmLogin = nullptr;
     QFrame* pnlShadow = nullptr;
@@ -34,21 +41,53 @@ public:
     QPushButton* btnSettings = nullptr;
     QPlainTextEdit* memMessages = nullptr;
     QFrame* PanelExit = nullptr;
-    QFrame* Panel2 = nullptr;
+    QLabel* Panel2 = nullptr;
     QTimer* tmrInactivity = nullptr;
     QTimer* tmrLogin = nullptr;
 
+    RemoteConnection SQLC1;                        // the login connection
+    std::unique_ptr<TServerMethods1Client> aClient;
     QString aVersion;
-    QString srvstr;
+    QString srvstr;  // the central server list of the last version check
+
+    void setSettingsScreen(TfrmLoginSettings* settings) { settings_ = settings; }
+    void setMainMenu(MainMenuAccess* menu) { menu_ = menu; }
 
     void FormCreate();
-    // Runs the login; true when it ended logged in.
+    // Runs the login; true when it ended logged in. A trigger that arrives
+    // while a login runs is ignored.
     bool btnLoginClick();
+    void btnSettingsClick();
+    void btnKeyboardClick();
+    void Panel2Click();
+    void Panel_frmLoginResize();
+    void ComboDatabaseChange();
+    void tmrLoginTimer();
+    void tmrInactivityTimer();
     void ShowVersion();
+
+    static QString GetAppVersionStr();
+    static QDateTime GetAppRevision();
+
+    void restartLoginCountdown();
+    void restartInactivityCount();
 
     QWidget* rootPanel() const override;
     void escapePressed() override {}
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
+    bool login();
+    bool connectToServers();
+    void showCaption(const QString& caption);
+    bool askAgain(const QString& title, const QString& text);
+
+    TfrmLoginSettings* settings_ = nullptr;
+    MainMenuAccess* menu_ = nullptr;
+    bool loggingIn_ = false;
 };
+
+extern TfrmLogin* frmLogin;

@@ -1,50 +1,355 @@
 #include "login/login_settings_screen.h"
 
+#include "app/master.h"
+#include "app/message_dialog.h"
 #include "app/style.h"
+#include "app/ui_helpers.h"
+#include "login/login_screen.h"
+#include "login/settings/settings_file.h"
+#include "login/settings/settings_store.h"
+#include "login/version/server_list.h"
 
+#include <QComboBox>
+#include <QEvent>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
+TfrmLoginSettings* frmLoginSettings = nullptr;
+
 namespace {
+
+constexpr int kColumns = 4;
 
 QLineEdit* makeEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
+    edit->setStyleSheet(QStringLiteral("font-size: 16pt;"));
     return edit;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setStyleSheet(QStringLiteral("font-size: 14pt;"));
+    return label;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const char* styleName, int width) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QLatin1String(name));
+    style::setStyleLookup(button, QLatin1String(styleName));
+    button->setFixedSize(width, 46);
+    return button;
 }
 
 }  // namespace
 
 TfrmLoginSettings::TfrmLoginSettings() {
+    frmLoginSettings = this;
     setObjectName(QStringLiteral("frmLoginSettings"));
     setWindowTitle(QStringLiteral("Ulmira Login Settings"));
-    Panel_frmLoginSettings = new QFrame(this);
-    Panel_frmLoginSettings->setObjectName(QStringLiteral("Panel_frmLoginSettings"));
-    style::setStyleLookup(Panel_frmLoginSettings, QStringLiteral("pnlshadowstyle2"));
-    auto* layout = new QVBoxLayout(Panel_frmLoginSettings);
-    edtUsername = makeEdit(Panel_frmLoginSettings, "edtUsername");
-    edtPassword = makeEdit(Panel_frmLoginSettings, "edtPassword");
-    edtPassword->setEchoMode(QLineEdit::Password);
-    edtDatabase = makeEdit(Panel_frmLoginSettings, "edtDatabase");
-    edtParameters = makeEdit(Panel_frmLoginSettings, "edtParameters");
-    edtRelvaneServerOne = makeEdit(Panel_frmLoginSettings, "edtRelvaneServerOne");
-    edtRelvaneServerTwo = makeEdit(Panel_frmLoginSettings, "edtRelvaneServerTwo");
-    btnApply = new QPushButton(QStringLiteral("Apply"), Panel_frmLoginSettings);
-    btnApply->setObjectName(QStringLiteral("btnApply"));
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), Panel_frmLoginSettings);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    for (QWidget* w : {static_cast<QWidget*>(edtUsername), static_cast<QWidget*>(edtPassword),
-                       static_cast<QWidget*>(edtDatabase), static_cast<QWidget*>(edtParameters),
-                       static_cast<QWidget*>(edtRelvaneServerOne), static_cast<QWidget*>(edtRelvaneServerTwo),
-                       static_cast<QWidget*>(btnApply), static_cast<QWidget*>(btnCancel)}) {
-        layout->addWidget(w);
-    }
+    resize(1024, 768);
+    buildControls();
+}
+
+TfrmLoginSettings::~TfrmLoginSettings() {
+    if (frmLoginSettings == this) frmLoginSettings = nullptr;
 }
 
 QWidget* TfrmLoginSettings::rootPanel() const { return Panel_frmLoginSettings; }
 
-void TfrmLoginSettings::LoadSettings() {}
+void TfrmLoginSettings::buildControls() {
+    Panel_frmLoginSettings = new QFrame(this);
+    Panel_frmLoginSettings->setObjectName(QStringLiteral("Panel_frmLoginSettings"));
+    style::setStyleLookup(Panel_frmLoginSettings, QStringLiteral("pnlshadowstyle2"));
+    Panel_frmLoginSettings->installEventFilter(this);
 
-void TfrmLoginSettings::btnCancelClick() {}
+    pnlShadow = new QFrame(Panel_frmLoginSettings);
+    pnlShadow->setObjectName(QStringLiteral("pnlShadow"));
+    style::setStyleLookup(pnlShadow, QStringLiteral("pnlShadowStyle1"));
+    auto* shadowLayout = new QVBoxLayout(pnlShadow);
+    shadowLayout->setContentsMargins(0, 0, 0, 0);
+    pnlLoginSettings = new QFrame(pnlShadow);
+    pnlLoginSettings->setObjectName(QStringLiteral("pnlLoginSettings"));
+    style::setStyleLookup(pnlLoginSettings, QStringLiteral("Pnlshadowstyle1"));
+    shadowLayout->addWidget(pnlLoginSettings);
+    shadowLayout->setContentsMargins(10, 10, 10, 10);
+
+    QWidget* p = pnlLoginSettings;
+    auto* layout = new QVBoxLayout(p);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* fields = new QGridLayout;
+    fields->setHorizontalSpacing(8);
+    fields->setVerticalSpacing(2);
+    edtUsername = makeEdit(p, "edtUsername");
+    edtDatabase = makeEdit(p, "edtDatabase");
+    edtDatabase->setReadOnly(true);
+    edtDatabase->setFocusPolicy(Qt::NoFocus);
+    style::setStyleLookup(edtDatabase, QStringLiteral("edtDatabaseStyle1"));
+    edtPassword = makeEdit(p, "edtPassword");
+    edtPassword->setEchoMode(QLineEdit::Password);
+    edtParameters = makeEdit(p, "edtParameters");
+    edtRelvaneServerOne = makeEdit(p, "edtRelvaneServerOne");
+    edtRelvaneServerTwo = makeEdit(p, "edtRelvaneServerTwo");
+    Button1 = makeButton(p, "Button1", QStringLiteral("<>"), "btnDarkGreyStyle1", 30);
+    Button1->setFixedSize(30, 30);
+    Button1->setToolTip(QStringLiteral("Swap the two servers"));
+
+    fields->addWidget(makeLabel(p, "lblUsername", QStringLiteral("Default Username")), 0, 0);
+    fields->addWidget(makeLabel(p, "lblDefaultDatabase", QStringLiteral("Default Database")), 0, 2);
+    fields->addWidget(edtUsername, 1, 0);
+    fields->addWidget(edtDatabase, 1, 2);
+    fields->addWidget(makeLabel(p, "lblDefaultPassword", QStringLiteral("Default Password")), 2, 0);
+    fields->addWidget(makeLabel(p, "lblLaunchParameters", QStringLiteral("Launch Parameters")), 2, 2);
+    fields->addWidget(edtPassword, 3, 0);
+    fields->addWidget(edtParameters, 3, 2);
+    fields->addWidget(makeLabel(p, "lblRelvaneServerOne", QStringLiteral("Server One")), 4, 0);
+    fields->addWidget(makeLabel(p, "lblRelvaneServerTwo", QStringLiteral("Server Two")), 4, 2);
+    fields->addWidget(edtRelvaneServerOne, 5, 0);
+    fields->addWidget(Button1, 5, 1);
+    fields->addWidget(edtRelvaneServerTwo, 5, 2);
+    layout->addLayout(fields);
+
+    lblNotice = new QLabel(p);
+    lblNotice->setObjectName(QStringLiteral("lblNotice"));
+    lblNotice->setWordWrap(true);
+    lblNotice->setStyleSheet(QStringLiteral("color: #ffcc33;"));
+    lblNotice->hide();
+    layout->addWidget(lblNotice);
+
+    layout->addSpacing(6);
+    layout->addWidget(makeLabel(p, "lblAvailableDatabases", QStringLiteral("Available Databases")));
+    stgDatabases = new QTableWidget(0, kColumns, p);
+    stgDatabases->setObjectName(QStringLiteral("stgDatabases"));
+    style::setStyleLookup(stgDatabases, QStringLiteral("stgDatabasesStyle1"));
+    stgDatabases->setHorizontalHeaderLabels({QStringLiteral("Database"), QStringLiteral("Descriptive Name"),
+                                             QStringLiteral("Server One"), QStringLiteral("Server Two")});
+    stgDatabases->setColumnHidden(2, true);
+    stgDatabases->setColumnHidden(3, true);
+    stgDatabases->setSelectionBehavior(QAbstractItemView::SelectRows);
+    stgDatabases->setSelectionMode(QAbstractItemView::SingleSelection);
+    stgDatabases->setAlternatingRowColors(true);
+    stgDatabases->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::AnyKeyPressed);
+    stgDatabases->verticalHeader()->hide();
+    stgDatabases->verticalHeader()->setDefaultSectionSize(40);
+    stgDatabases->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    stgDatabases->setMinimumHeight(160);
+    layout->addWidget(stgDatabases, 1);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(4);
+    btnGridDel = makeButton(p, "btnGridDel", QStringLiteral("\u2212"), "btnDarkGreyStyle1", 40);
+    btnGridDel->setToolTip(QStringLiteral("Remove the selected database"));
+    btnKeyboard = makeButton(p, "btnKeyboard", QStringLiteral("abc"), "btnDarkGreyStyle1", 46);
+    BtnTestErrors = makeButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 90);
+    btnUpdateDBList = makeButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 100);
+    btnApply = makeButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 65);
+    btnCancel = makeButton(p, "btnCancel", QStringLiteral("Cancel"), "btnRedstyle1", 70);
+    for (QPushButton* button : {btnGridDel, btnKeyboard, BtnTestErrors, btnUpdateDBList, btnApply, btnCancel}) {
+        button->setStyleSheet(QStringLiteral("padding: 2px; font-size: 14px;"));
+        bottom->addWidget(button);
+    }
+    layout->addLayout(bottom);
+
+    connect(stgDatabases, &QTableWidget::itemSelectionChanged, this, [this] {
+        restartLoginCountdown();
+        stgDatabasesSelChanged();
+    });
+    connect(stgDatabases, &QTableWidget::cellDoubleClicked, this, [this] {
+        restartLoginCountdown();
+        stgDatabasesCellDblClick();
+    });
+    connect(stgDatabases, &QTableWidget::itemChanged, this, &TfrmLoginSettings::stgDatabasesEditingDone);
+    connect(btnGridDel, &QPushButton::clicked, this, &TfrmLoginSettings::btnGridDelClick);
+    connect(Button1, &QPushButton::clicked, this, &TfrmLoginSettings::Button1Click);
+    connect(btnKeyboard, &QPushButton::clicked, this, &TfrmLoginSettings::btnKeyboardClick);
+    connect(BtnTestErrors, &QPushButton::clicked, this, &TfrmLoginSettings::BtnTestErrorsClick);
+    connect(btnUpdateDBList, &QPushButton::clicked, this, &TfrmLoginSettings::btnUpdateDBListClick);
+    connect(btnApply, &QPushButton::clicked, this, &TfrmLoginSettings::btnApplyClick);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmLoginSettings::btnCancelClick);
+}
+
+bool TfrmLoginSettings::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Panel_frmLoginSettings && event->type() == QEvent::Resize) Panel_frmLoginSettingsResize();
+    return QWidget::eventFilter(watched, event);
+}
+
+QString TfrmLoginSettings::cell(int row, int column) const {
+    const QTableWidgetItem* item = stgDatabases->item(row, column);
+    return item ? item->text() : QString();
+}
+
+void TfrmLoginSettings::setCell(int row, int column, const QString& text) {
+    if (QTableWidgetItem* item = stgDatabases->item(row, column)) {
+        item->setText(text);
+    } else {
+        stgDatabases->setItem(row, column, new QTableWidgetItem(text));
+    }
+}
+
+void TfrmLoginSettings::restartLoginCountdown() {
+    if (login_) login_->restartLoginCountdown();
+}
+
+void TfrmLoginSettings::Panel_frmLoginSettingsResize() {
+    const QWidget* shell = Master ? static_cast<const QWidget*>(Master) : Panel_frmLoginSettings;
+    pnlShadow->setGeometry((shell->width() - 450) / 2, 30, 450, shell->height() - 60);
+}
+
+void TfrmLoginSettings::LoadSettings() {
+    const QSignalBlocker quiet(stgDatabases);
+    stgDatabases->setRowCount(0);
+    stgDatabases->setColumnWidth(0, 100);
+    stgDatabases->setColumnWidth(1, stgDatabases->width() - 100 - 22);
+
+    const login_settings::LoadedSettings loaded = login_settings::loadSettings(login_settings::settingsFilePath());
+    edtUsername->setText(loaded.username);
+    edtDatabase->setText(loaded.database);
+    edtParameters->setText(loaded.parameters);
+    edtRelvaneServerOne->setText(loaded.relvaneOne);
+    edtRelvaneServerTwo->setText(loaded.relvaneTwo);
+    edtPassword->setText(loaded.password);
+    // An unreadable stored password is cleared rather than locking the user out.
+    lblNotice->setText(loaded.passwordNotice);
+    lblNotice->setVisible(!loaded.passwordNotice.isEmpty());
+    const QString placeholder = loaded.passwordNotice.isEmpty() ? QString() : QStringLiteral("stored password unreadable");
+    edtPassword->setPlaceholderText(placeholder);
+
+    login_->edtUsername->setText(edtUsername->text());
+    login_->edtPassword->setText(edtPassword->text());
+    login_->edtPassword->setPlaceholderText(placeholder);
+
+    stgDatabases->setRowCount(static_cast<int>(loaded.databases.size()));
+    for (int row = 0; row < static_cast<int>(loaded.databases.size()); ++row) {
+        const login_settings::DatabaseEntry& entry = loaded.databases[row];
+        setCell(row, 0, entry.code);
+        setCell(row, 1, entry.description);
+        setCell(row, 2, entry.serverOne);
+        setCell(row, 3, entry.serverTwo);
+    }
+
+    {
+        const QSignalBlocker rebuilding(login_->ComboDatabase);
+        login_->ComboDatabase->clear();
+        int selected = -1;  // a combo box selects its first item by itself; only the default is chosen
+        for (int row = 0; row < stgDatabases->rowCount(); ++row) {
+            if (cell(row, 0).trimmed().isEmpty()) continue;
+            login_->ComboDatabase->addItem(cell(row, 1));
+            if (cell(row, 0).compare(edtDatabase->text(), Qt::CaseInsensitive) == 0) {
+                selected = login_->ComboDatabase->count() - 1;
+            }
+        }
+        login_->ComboDatabase->setCurrentIndex(selected);
+    }
+    login_->ComboDatabaseChange();
+    if (!login_->edtPassword->text().isEmpty()) login_->edtPassword->selectAll();
+    restartLoginCountdown();
+    stgDatabasesSelChanged();
+}
+
+void TfrmLoginSettings::stgDatabasesSelChanged() { btnGridDel->setEnabled(stgDatabases->rowCount() > 0); }
+
+void TfrmLoginSettings::stgDatabasesCellDblClick() {
+    const int row = stgDatabases->currentRow();
+    if (row < 0) return;
+    edtDatabase->setText(cell(row, 0));
+    edtRelvaneServerOne->setText(cell(row, 2));
+    edtRelvaneServerTwo->setText(cell(row, 3));
+}
+
+void TfrmLoginSettings::stgDatabasesEditingDone() {
+    const int row = stgDatabases->currentRow();
+    if (row < 0) return;
+    const QSignalBlocker quiet(stgDatabases);
+    setCell(row, 0, QLocale().toUpper(cell(row, 0)));
+}
+
+void TfrmLoginSettings::btnGridDelClick() {
+    restartLoginCountdown();
+    const int row = stgDatabases->currentRow();
+    if (row < 0) return;
+    {
+        const QSignalBlocker quiet(stgDatabases);
+        stgDatabases->removeRow(row);
+    }
+    const int rows = stgDatabases->rowCount();
+    if (rows > 0) {
+        stgDatabases->setCurrentCell(row < rows ? row : rows - 1, 0);
+    } else {
+        stgDatabases->setCurrentCell(-1, -1);
+    }
+    stgDatabasesSelChanged();
+}
+
+void TfrmLoginSettings::Button1Click() {
+    const QString one = edtRelvaneServerOne->text();
+    edtRelvaneServerOne->setText(edtRelvaneServerTwo->text());
+    edtRelvaneServerTwo->setText(one);
+}
+
+void TfrmLoginSettings::btnKeyboardClick() { ShowOnScreenKeyboard(); }
+
+void TfrmLoginSettings::BtnTestErrorsClick() { throw std::runtime_error("Error notification generated."); }
+
+void TfrmLoginSettings::btnUpdateDBListClick() {
+    restartLoginCountdown();
+    if (ShowMessageDialog(QStringLiteral("Update Database List"),
+                          QStringLiteral("Do you want to replace this database list with the list\nfrom the Fennorak "
+                                         "Relvane server?")) == ModalResult::Ok) {
+        btnUpdateDBListClick2();
+    }
+}
+
+void TfrmLoginSettings::btnUpdateDBListClick2() {
+    {
+        const QSignalBlocker quiet(stgDatabases);
+        stgDatabases->setRowCount(0);
+        for (const ServerRecord& record : parseServerList(login_->srvstr)) {
+            const int row = stgDatabases->rowCount();
+            stgDatabases->setRowCount(row + 1);
+            setCell(row, 0, record.code.trimmed().toUpper());
+            setCell(row, 1, record.name.trimmed());
+            setCell(row, 2, record.serverOne.trimmed().toLower());
+            setCell(row, 3, record.serverTwo.trimmed().toLower());
+        }
+    }
+    stgDatabasesSelChanged();
+}
+
+void TfrmLoginSettings::btnApplyClick() {
+    restartLoginCountdown();
+    login_settings::SettingsValues values;
+    values.username = edtUsername->text();
+    values.password = edtPassword->text();
+    values.database = edtDatabase->text();
+    values.parameters = edtParameters->text();
+    values.relvaneOne = edtRelvaneServerOne->text();
+    values.relvaneTwo = edtRelvaneServerTwo->text();
+    for (int row = 0; row < stgDatabases->rowCount(); ++row) {
+        values.databases.push_back({cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3)});
+    }
+    login_settings::saveSettings(login_settings::settingsFilePath(), values);
+    LoadSettings();
+    returnToLogin();
+}
+
+void TfrmLoginSettings::btnCancelClick() {
+    restartLoginCountdown();
+    LoadSettings();
+    returnToLogin();
+}
+
+void TfrmLoginSettings::returnToLogin() {
+    Master->setDefaultButton(login_->btnLogin);
+    Master->switchScreen(Master->Master2, Master->Master1, login_->edtPassword);
+}

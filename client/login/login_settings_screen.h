@@ -1,4 +1,5 @@
-// The login settings screen: defaults, launch parameters, servers, database list.
+// The login settings screen: defaults, launch parameters, the two central
+// servers and the database list the login screen offers.
 #pragma once
 
 #include "app/hosted_screen.h"
@@ -6,27 +7,69 @@
 #include <QWidget>
 
 class QFrame;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableWidget;
+class TfrmLogin;
 
 class TfrmLoginSettings : public QWidget, public HostedScreen {
     Q_OBJECT
 public:
     TfrmLoginSettings();
+    ~TfrmLoginSettings() override;
 
     QFrame* Panel_frmLoginSettings = nullptr;
+    QFrame* pnlShadow = nullptr;
+    QFrame* pnlLoginSettings = nullptr;
     QLineEdit* edtUsername = nullptr;
-    QLineEdit* edtPassword = nullptr;
     QLineEdit* edtDatabase = nullptr;
+    QLineEdit* edtPassword = nullptr;
     QLineEdit* edtParameters = nullptr;
     QLineEdit* edtRelvaneServerOne = nullptr;
     QLineEdit* edtRelvaneServerTwo = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* lblNotice = nullptr;
+    QTableWidget* stgDatabases = nullptr;
+    QPushButton* btnGridDel = nullptr;
+    QPushButton* btnKeyboard = nullptr;
+    QPushButton* BtnTestErrors = nullptr;
+    QPushButton* btnUpdateDBList = nullptr;
     QPushButton* btnApply = nullptr;
     QPushButton* btnCancel = nullptr;
 
+    void setLoginScreen(TfrmLogin* login) { login_ = login; }
+
     void LoadSettings();
+    void Panel_frmLoginSettingsResize();
+    void stgDatabasesSelChanged();
+    void stgDatabasesCellDblClick();
+    void stgDatabasesEditingDone();
+    void btnGridDelClick();
+    void Button1Click();
+    void btnKeyboardClick();
+    void BtnTestErrorsClick();
+    void btnUpdateDBListClick();
+    void btnUpdateDBListClick2();
+    void btnApplyClick();
     void btnCancelClick();
+
+    // The text of a database list cell (0 code, 1 description, 2 and 3 servers).
+    QString cell(int row, int column) const;
+    void setCell(int row, int column, const QString& text);
 
     QWidget* rootPanel() const override;
     void escapePressed() override { btnCancelClick(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void returnToLogin();
+    void restartLoginCountdown();
+
+    TfrmLogin* login_ = nullptr;
 };
+
+extern TfrmLoginSettings* frmLoginSettings;

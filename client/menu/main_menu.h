@@ -1,23 +1,74 @@
-// The user's menu of modules, the launcher and logout.
+// The user's menu of modules, built from the server, with the module
+// launcher and the logout.
 #pragma once
 
 #include "app/hosted_screen.h"
+#include "login/main_menu_access.h"
+#include "menu/module_screens.h"
+#include "remote/connection.h"
+#include "remote/row_set.h"
+#include "remote/server_methods.h"
 
+#include <QFrame>
 #include <QWidget>
 
-class QFrame;
-class QPushButton;
+#include <array>
+#include <memory>
 
-class TfrmMain : public QWidget, public HostedScreen {
+class QPushButton;
+class TfrmLogin;
+
+class TfrmMain : public QWidget, public HostedScreen, public MainMenuAccess {
     Q_OBJECT
 public:
+    static constexpr int kColumns = 7;
+    static constexpr int kButtonsPerColumn = 12;
+
     TfrmMain();
+    ~TfrmMain() override;
 
     QFrame* Panel_frmMain = nullptr;
+    std::array<QFrame*, kColumns> Panels{};        // Panel1 ... Panel7
+    std::array<QPushButton*, kColumns> btnTitles{}; // btnTitle1, btnTitle2, BtnTitle3, ... btnTitle7
+    std::array<std::array<QPushButton*, kButtonsPerColumn>, kColumns> moduleButtons{};  // btn11 ... btn7c
     QPushButton* btnLogout = nullptr;
+    QPushButton* btnSettings = nullptr;
 
+    RemoteConnection SQLConnection1;  // the menu connection, which every module reads through
+    RowSet ClientDataSet1{SQLConnection1};
+    std::unique_ptr<TServerMethods1Client> aClient;
+
+    void setLoginScreen(TfrmLogin* login) { login_ = login; }
+    void setModuleFactories(ModuleFactories factories) { modules_ = std::move(factories); }
+
+    void FormCreate();
+    void btnTitle7Click() override;
+    void btn11Click(QObject* sender);
+    void FormShow() override;
     void btnLogoutClick();
+    void Panel_frmMainResize();
+    void FormResize();
 
-    QWidget* rootPanel() const override;
+    QPushButton* logoutButton() const override { return btnLogout; }
+    QPushButton* settingsButton() const override { return btnSettings; }
+    QWidget* rootPanel() const override { return Panel_frmMain; }
     void escapePressed() override { btnLogoutClick(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void resetGrid();
+    void fillGrid();
+    void openLabour(QPushButton* button, const QString& caption);
+    void openIpm(const QString& caption);
+    void logOpening(int module, std::int64_t start);
+    int visibleColumns() const;
+
+    TfrmLogin* login_ = nullptr;
+    ModuleFactories modules_;
 };
+
+extern TfrmMain* frmMain;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "app/master.h"
+#include "app/platform.h"
 #include "login/login_settings_screen.h"
+#include "support/dialog_answers.h"
 #include "screens.h"
 
 #include <QDir>
@@ -18,6 +20,10 @@
 
 class ScreensTest : public ::testing::Test {
 protected:
+    ScreensTest() {
+        platform::setTerminateHandler([this] { ++terminations; });
+    }
+    ~ScreensTest() override { platform::setTerminateHandler({}); }
     void TearDown() override { screens.reset(); }
 
     static void writeSettings(const QString& defaults) {
@@ -44,6 +50,8 @@ protected:
         while (master->SplashTimerTag >= last) master->SplashTimerTimer();
     }
 
+    DialogAnswers dialogs;  // every dialog is answered, Ok unless a test queues otherwise
+    int terminations = 0;   // ends of the program, observed instead of performed
     std::unique_ptr<Screens> screens;
     TMaster* master = nullptr;
 };

@@ -21,16 +21,10 @@ public:
 class Keys : public ScreensTest {
 protected:
     void SetUp() override {
-        platform::setTerminateHandler([this] { ++terminations; });
         create();
         runStepsTo(0);
     }
-    void TearDown() override {
-        platform::setTerminateHandler({});
-        ScreensTest::TearDown();
-    }
     void press(Qt::Key key) { QTest::keyClick(master->windowHandle(), key); }
-    int terminations = 0;
 };
 
 }  // namespace

@@ -116,9 +116,12 @@ TEST_F(Startup, AutoLoginNeedsEverythingFilledIn) {
         if (c.database) login->ComboDatabase->addItem(QStringLiteral("Demo Greenhouses"));
         runStepsTo(60);
         EXPECT_EQ(tagOf(login->btnLogin), c.expected ? 1 : 0) << c.user << "/" << c.password;
+        const size_t dialogsBefore = dialogs.shown().size();
         runStepsTo(20);
         EXPECT_EQ(tagOf(login->btnLogin), 0);
-        EXPECT_TRUE(master->Master1->isVisible());  // the login did not succeed
+        // Only a filled-in screen attempts the login, which fails here for want of a database.
+        EXPECT_EQ(dialogs.shown().size() - dialogsBefore, c.expected ? 1u : 0u);
+        EXPECT_TRUE(master->Master1->isVisible());
         screens.reset();
     }
 }

@@ -1,0 +1,71 @@
+#include "login/login_flow.h"
+
+#include "remote/my_ip.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+ServerAddress parseServerAddress(const QString& text, const QString& emptyHost) {
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    if (colon >= 0) return {text.left(colon).toLower().trimmed(), text.mid(colon + 1, 5)};
+    if (text.trimmed().isEmpty()) return {emptyHost, QLatin1String(kDefaultPort)};
+    return {text, QLatin1String(kDefaultPort)};
+}
+
+LoginOutcome classifyLoginAnswer(const QString& answer) {
+    if (answer == QLatin1String("Passed.")) return LoginOutcome::Success;
+    if (answer == QLatin1String("Failed.") || answer == QLatin1String("Auth Failed.") ||
+        answer.contains(QLatin1String("SQL30082N"))) {
+        return LoginOutcome::CredentialsRefused;
+    }
+    if (answer == QLatin1String("DB Failed.") || answer.contains(QLatin1String("SQL1013N"))) {
+        return LoginOutcome::DatabaseUndefined;
+    }
+    if (answer == QLatin1String("IP Failed.") || answer.contains(QLatin1String("SQL30081N"))) {
+        return LoginOutcome::NetworkFailure;
+    }
+    return LoginOutcome::Unexpected;
+}
+
+QString answerForLoginError(const QString& message) {
+    // Later tests override earlier ones, so a credentials text wins over a network one.
+    static const std::pair<const char*, const char*> overrides[] = {
+        {"SQL1013N", "DB Failed."},
+        {"database alias name or database name", "DB Failed."},
+        {"SQL30081N", "IP Failed."},
+        {"TCP/IP", "IP Failed."},
+        {"SQL30082N", "Auth Failed."},
+        {"USERNAME AND/OR PASSWORD INVALID", "Auth Failed."},
+    };
+    QString answer = message;
+    for (const auto& [contained, meaning] : overrides) {
+        if (message.contains(QLatin1String(contained))) answer = QLatin1String(meaning);
+    }
+    return answer;
+}
+
+QString formatCoordinate(double value) {
+    double rounded = 0;
+    if (value != 0 && std::isfinite(value)) {
+        const int digits = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+        const double scale = std::pow(10.0, 5 - digits);
+        rounded = std::round(value * scale) / scale;
+    }
+    return QLocale().toString(rounded, 'f', 3);
+}
+
+void LoginIdentity::take(const TIPInfo& info) {
+    ip = info.IPAddress;
+    city = info.city;
+    country = info.country;
+    zip = info.zip;
+    timezone = info.timezone;
+    latitude = formatCoordinate(info.lat);
+    longitude = formatCoordinate(info.lon);
+}
+
+QString LoginIdentity::accessRecord() const {
+    return QStringLiteral("Login;%1;%2;%3;%4;%5;%6;Lat:%7;Lon:%8;")
+        .arg(ip, computer, city, country, zip, timezone, latitude, longitude);
+}
