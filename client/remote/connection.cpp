@@ -143,8 +143,8 @@ remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request) {
     }
 }
 
-std::string RemoteConnection::successBody(const remote::HttpAnswer& answer) const {
-    if (answer.status >= 200 && answer.status < 300) return answer.body;
+std::string RemoteConnection::successBody(remote::HttpAnswer answer) const {
+    if (answer.status >= 200 && answer.status < 300) return std::move(answer.body);
     if (std::optional<std::string> message = serverMessage(answer.body))
         throw RemoteError(RemoteError::Kind::Server, *message);
     throw RemoteError(RemoteError::Kind::Answer, "The server at " + serverName().toStdString() + " answered HTTP " +

@@ -74,7 +74,7 @@ private:
     Target readTarget() const;
     std::string openSession();
     remote::HttpAnswer send(remote::HttpRequest request);
-    std::string successBody(const remote::HttpAnswer& answer) const;
+    std::string successBody(remote::HttpAnswer answer) const;
 
     QMap<QString, QString> params_;
     std::unique_ptr<remote::HttpHandle> http_;  // null while closed
