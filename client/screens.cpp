@@ -56,7 +56,7 @@ Screens::~Screens() {
     master_->SplashTimer->stop();
     master_->setStartupClient(nullptr);
     errors::setAccountProvider({});
-    errors::registerSecretSource({});
+    errors::clearSecretSources();
 }
 
 void Screens::loadSettings() { loginSettings_->LoadSettings(); }

@@ -26,7 +26,11 @@ QString currentAccount() {
     return accountProvider() ? accountProvider()() : QStringLiteral("DB/INIT");
 }
 
-void registerSecretSource(std::function<QStringList()> source) { secretSources().push_back(std::move(source)); }
+void registerSecretSource(std::function<QStringList()> source) {
+    if (source) secretSources().push_back(std::move(source));
+}
+
+void clearSecretSources() { secretSources().clear(); }
 
 QString scrubSecrets(QString text) {
     QStringList secrets = build_settings::secretValues();

@@ -18,6 +18,8 @@ QString currentAccount();
 // every time an error is reported. The secret build settings are always
 // included.
 void registerSecretSource(std::function<QStringList()> source);
+// Forgets every registered source (their owner is going away).
+void clearSecretSources();
 
 // The text with every secret replaced by asterisks.
 QString scrubSecrets(QString text);
