@@ -16,8 +16,8 @@
 namespace errors {
 namespace {
 
-constexpr long kConnectTimeoutMs = 5000;
-constexpr long kTotalTimeoutMs = 20000;
+constexpr long kConnectTimeoutMs = 3000;
+constexpr long kTotalTimeoutMs = 10000;  // also the longest wait after Cancel
 
 // A header value on one line; non-ASCII text in an encoded word.
 QByteArray headerValue(QString text) {
