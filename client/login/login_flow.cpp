@@ -52,7 +52,9 @@ QString formatCoordinate(double value) {
         const double scale = std::pow(10.0, 5 - digits);
         rounded = std::round(value * scale) / scale;
     }
-    return QLocale().toString(rounded, 'f', 3);
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale.toString(rounded, 'f', 3);
 }
 
 void LoginIdentity::take(const TIPInfo& info) {

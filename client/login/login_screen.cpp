@@ -12,6 +12,7 @@
 #include "login/login_flow.h"
 #include "login/login_settings_screen.h"
 #include "login/main_menu_access.h"
+#include "login/version/version_check.h"
 #include "remote/my_ip.h"
 
 #include <QComboBox>
@@ -446,4 +447,9 @@ bool TfrmLogin::connectToServers() {
     return SQLC1.isOpen();
 }
 
-void TfrmLogin::ShowVersion() {}
+void TfrmLogin::ShowVersion() {
+    const VersionCheckResult result =
+        checkVersion(GetAppVersionStr(), HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("DEBUG")), srvstr);
+    for (const QString& line : result.lines) memMessages->appendPlainText(line);
+    srvstr = result.serverList;
+}

@@ -1,5 +1,12 @@
 // Grabs the screens to PNG for a person to look at: set ULMIRA_SCREENSHOT_DIR.
-#include "screens_fixture.h"
+#include "support/screens_fixture.h"
+
+#include "app/master.h"
+#include "screens.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QWindow>
 
 #include <QPixmap>
 

@@ -1,4 +1,11 @@
-#include "screens_fixture.h"
+#include "support/screens_fixture.h"
+
+#include "app/master.h"
+#include "screens.h"
+
+#include <QDir>
+#include <QTimer>
+#include <QWindow>
 
 #include "app/opacity.h"
 #include "app/tag.h"

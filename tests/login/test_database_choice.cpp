@@ -1,0 +1,117 @@
+#include "support/screens_fixture.h"
+
+#include "app/master.h"
+#include "app/tag.h"
+#include "login/login_screen.h"
+#include "screens.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class DatabaseChoice : public ScreensTest {
+protected:
+    void SetUp() override {
+        login_settings::SettingsValues values;
+        values.databases = {{QStringLiteral("DEMO"), QStringLiteral("Demo Greenhouses"), {}, {}},
+                            {QStringLiteral("DEMOTRAIN"), QStringLiteral("Training Range"), {}, {}},
+                            {QStringLiteral("ABC"), QStringLiteral("Alpha Growers"), {}, {}},
+                            {QStringLiteral("ZZZ"), QStringLiteral("  Zed Farms "), {}, {}}};
+        create(values);
+        runStepsTo(0);
+        login = screens->frmLogin();
+    }
+    void choose(const QString& text) {
+        login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(text));
+    }
+    QString picture() const { return login->LoginImage->property("picture").toString(); }
+    int border() const { return login->LoginImage->property("borderWidth").toInt(); }
+    TfrmLogin* login = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DatabaseChoice, NothingChosenLeavesTheDefaults) {
+    EXPECT_EQ(login->ComboDatabase->count(), 4);
+    EXPECT_EQ(login->ComboDatabase->currentIndex(), -1);
+    EXPECT_EQ(master->LoginDatabase, QStringLiteral("DB"));
+    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login"));
+    EXPECT_EQ(picture(), QStringLiteral("Ulmira"));
+    EXPECT_EQ(border(), 1);
+}
+
+TEST_F(DatabaseChoice, SetsCodesCaptionAndPicture) {
+    struct Case {
+        const char* item;
+        const char* login;
+        const char* target;
+        const char* picture;
+        int border;
+    };
+    const Case cases[] = {
+        {"Alpha Growers", "ABC", "ABC", "AlphaGrowers", 1},
+        {"Demo Greenhouses", "DEMO", "DEMO", "Ulmira", 0},
+        {"Training Range", "DEMOTRAIN", "DEMO", "Ulmira", 0},  // the alias: own code shown, target authenticated
+        {"Zed Farms", "ZZZ", "ZZZ", "Ulmira", 1},  // not in the picture table
+    };
+    for (const Case& c : cases) {
+        choose(QLatin1String(c.item));
+        EXPECT_EQ(master->LoginDatabase, QLatin1String(c.login));
+        EXPECT_EQ(master->TargetDatabase, QLatin1String(c.target));
+        EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login ") + QLatin1String(c.login));
+        EXPECT_EQ(picture(), QLatin1String(c.picture)) << c.item;
+        EXPECT_EQ(border(), c.border) << c.item;
+    }
+}
+
+TEST_F(DatabaseChoice, DescriptionsMatchWithoutCaseOrBlanks) {
+    login->ComboDatabase->addItem(QStringLiteral(" ALPHA growers  "));
+    choose(QStringLiteral(" ALPHA growers  "));
+    EXPECT_EQ(master->LoginDatabase, QStringLiteral("ABC"));
+    login->ComboDatabase->addItem(QStringLiteral("Not Listed"));
+    choose(QStringLiteral("Not Listed"));
+    EXPECT_EQ(master->LoginDatabase, QStringLiteral("ABC"));  // no row: the last choice stays
+}
+
+TEST_F(DatabaseChoice, LoginCountdownCountsMinutesAndEndsTheProgram) {
+    login->memMessages->clear();
+    login->tmrLoginTimer();
+    login->tmrLoginTimer();
+    EXPECT_EQ(terminations, 0);
+    login->tmrLoginTimer();
+    EXPECT_EQ(login->memMessages->toPlainText(),
+              QStringLiteral("Login timeout in 2 minutes.\nLogin timeout in 1 minute.\nLogin timeout in 0 minutes."));
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(DatabaseChoice, InactivityEndsTheProgramAfterThirtyIdlePeriods) {
+    for (int tick = 0; tick < 29; ++tick) login->tmrInactivityTimer();
+    EXPECT_EQ(terminations, 0);
+    login->tmrInactivityTimer();
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(DatabaseChoice, SwitchedOffTimeoutsNeverEndTheProgram) {
+    screens->switchTimeoutsOff();
+    const QString before = login->memMessages->toPlainText();
+    choose(QStringLiteral("Alpha Growers"));
+    EXPECT_TRUE(login->tmrLogin->isActive());  // the choice restarts it, but it no longer counts
+    for (int tick = 0; tick < 40; ++tick) {
+        login->tmrLoginTimer();
+        login->tmrInactivityTimer();
+    }
+    EXPECT_EQ(login->memMessages->toPlainText(), before);
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(DatabaseChoice, SettingsButtonArmsFiveMinutes) {
+    login->btnSettingsClick();
+    EXPECT_EQ(tagOf(login->tmrLogin), 5);
+    EXPECT_TRUE(master->Master2->isVisible());
+    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_EQ(master->defaultButton(), nullptr);
+}

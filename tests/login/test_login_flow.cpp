@@ -1,0 +1,167 @@
+#include "login_fixture.h"
+
+#include "app/master.h"
+#include "app/tag.h"
+#include "login/login_screen.h"
+#include "login/login_settings_screen.h"
+#include "menu/main_menu.h"
+#include "screens.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+
+namespace {
+
+QString selectDatabase(TfrmLogin* login, const QString& description) {
+    login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(description));
+    return Master->TargetDatabase;
+}
+
+}  // namespace
+
+TEST_F(LoginTest, SucceedsAndHandsOverToTheMenu) {
+    startAndFill(settingsFor(server->port()), QStringLiteral("super"), QStringLiteral("green-thumb"));
+    TfrmLogin* login = screens->frmLogin();
+    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login DEMO"));
+    const bool loggedIn = attemptLogin();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.titles().join(", ")) << ": "
+                                         << qPrintable(dialogs.shown().front().text);
+    ASSERT_TRUE(loggedIn);
+    EXPECT_EQ(master->Username, QStringLiteral("SUPER"));
+    EXPECT_EQ(master->UsernameQ, QStringLiteral("'SUPER'"));
+    EXPECT_EQ(master->UserID, 0);  // no menu rows for this user
+    EXPECT_EQ(master->windowTitle(), QStringLiteral("Ulmira   1.1.3.20   DEMO"));
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_EQ(master->defaultButton(), nullptr);
+    EXPECT_EQ(screens->frmMain()->btnLogout->text(), QStringLiteral("Logout DEMO"));
+    EXPECT_EQ(screens->frmMain()->btnSettings->text(), QStringLiteral("SUPER\n Settings"));
+    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login DEMO"));
+    EXPECT_FALSE(login->tmrLogin->isActive());  // the countdown stays stopped after a login
+    EXPECT_EQ(login->tmrInactivity->interval(), 600000);
+
+    QSqlQuery log(server->db());
+    ASSERT_TRUE(log.exec(QStringLiteral("SELECT username, module, action, version, processtime FROM module_log")));
+    ASSERT_TRUE(log.next());
+    EXPECT_EQ(log.value(0).toString(), QStringLiteral("super"));  // as typed
+    EXPECT_EQ(log.value(1).toInt(), 2001);
+    EXPECT_TRUE(log.value(2).toString().startsWith(QStringLiteral("Login;Unknown;")));
+    EXPECT_TRUE(log.value(2).toString().endsWith(QStringLiteral(";N/A;N/A;N/A;N/A;Lat:N/A;Lon:N/A;")));
+    EXPECT_EQ(log.value(3).toString(), QStringLiteral("UT/1.1.3.20"));
+    EXPECT_GE(log.value(4).toInt(), 0);
+    EXPECT_FALSE(log.next());
+}
+
+TEST_F(LoginTest, MissingInputIsExplainedBeforeAnyConnection) {
+    struct Case {
+        bool database;
+        const char* user;
+        const char* password;
+        const char* title;
+    };
+    const Case cases[] = {
+        {false, "super", "green-thumb", "No Database Selected"},
+        {true, "   ", "green-thumb", "No Username Specified"},
+        {true, "super", "  ", "No Passsword Specified"},
+    };
+    for (const Case& c : cases) {
+        login_settings::SettingsValues values = settingsFor(server->port());
+        if (!c.database) values.database.clear();
+        startAndFill(values, QLatin1String(c.user), QLatin1String(c.password));
+        const size_t before = dialogs.shown().size();
+        EXPECT_FALSE(attemptLogin());
+        ASSERT_EQ(dialogs.shown().size(), before + 1);
+        EXPECT_EQ(dialogs.shown().back().title, QLatin1String(c.title));
+        EXPECT_TRUE(dialogs.shown().back().text.endsWith(QStringLiteral("\n\nWould you like to try again?")));
+        EXPECT_EQ(master->UserID, 9999);  // the master state of the attempt is set all the same
+        EXPECT_EQ(master->Username, QString::fromLatin1(c.user).trimmed().toUpper());
+        EXPECT_TRUE(screens->frmLogin()->tmrLogin->isActive());
+        screens.reset();
+    }
+    QSqlQuery count(server->db());
+    count.exec(QStringLiteral("SELECT COUNT(*) FROM module_log"));
+    count.next();
+    EXPECT_EQ(count.value(0).toInt(), 0);
+}
+
+TEST_F(LoginTest, EachRefusalHasItsDialog) {
+    struct Case {
+        const char* description;
+        const char* password;
+        const char* title;
+        const char* textPart;
+    };
+    const Case cases[] = {
+        {"Demo Greenhouses", "wrong", "DEMO Login Unsuccessful", "using the username/password credentials provided"},
+        {"Unknown Site", "green-thumb", "NOSUCH Connection Unsuccessful", "has not been correctly defined"},
+        {"Closed Site", "green-thumb", "GONE Connection Unsuccessful", "due to an unexpected network error"},
+    };
+    for (const Case& c : cases) {
+        startAndFill(settingsFor(server->port()), QStringLiteral("super"), QLatin1String(c.password));
+        selectDatabase(screens->frmLogin(), QLatin1String(c.description));
+        EXPECT_FALSE(attemptLogin());
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_EQ(dialogs.shown().back().title, QLatin1String(c.title));
+        EXPECT_TRUE(dialogs.shown().back().text.contains(QLatin1String(c.textPart)));
+        EXPECT_TRUE(dialogs.shown().back().text.endsWith(QStringLiteral("\n\nTry again?")));
+        EXPECT_TRUE(master->Master1->isVisible());
+        EXPECT_FALSE(screens->frmLogin()->tmrLogin->isActive());  // stopped at the attempt, not restarted
+        screens.reset();
+    }
+}
+
+TEST_F(LoginTest, FallsBackToServerTwo) {
+    login_settings::SettingsValues values = settingsFor(server->port());
+    values.relvaneOne = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+    values.relvaneTwo = QStringLiteral("127.0.0.1:%1").arg(server->port());
+    startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
+    ASSERT_TRUE(attemptLogin());
+    EXPECT_EQ(screens->frmLogin()->SQLC1.param(QStringLiteral("Port")), QString::number(server->port()));
+}
+
+TEST_F(LoginTest, NeitherServerReachable) {
+    login_settings::SettingsValues values = settingsFor(server->port());
+    values.relvaneOne = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+    values.relvaneTwo = QStringLiteral("127.0.0.1:%1").arg(closedPort());
+    startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
+    dialogs.answer(ModalResult::Cancel);
+    EXPECT_FALSE(attemptLogin());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("DEMO Connection Error"));
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Could not connect to either Relvane Server: \n\n    ") +
+                                           values.relvaneOne + QStringLiteral("\n    ") + values.relvaneTwo +
+                                           QStringLiteral("\n\nPlease check that at least one Relvane Server is "
+                                                          "available and that you are connected to the same "
+                                                          "network.\n\n Would you like to try again?"));
+    EXPECT_EQ(terminations, 1);  // Cancel ends the program
+}
+
+TEST_F(LoginTest, ASecondTriggerDuringALoginIsIgnored) {
+    startAndFill(settingsFor(server->port()), QStringLiteral("super"), QStringLiteral("green-thumb"));
+    bool nested = true;
+    QTimer::singleShot(0, [&] { nested = screens->frmLogin()->btnLoginClick(); });
+    ASSERT_TRUE(attemptLogin());  // its caption changes let the queued trigger run
+    EXPECT_FALSE(nested);
+    QSqlQuery count(server->db());
+    count.exec(QStringLiteral("SELECT COUNT(*) FROM module_log"));
+    count.next();
+    EXPECT_EQ(count.value(0).toInt(), 1);
+}
+
+TEST_F(LoginTest, AutoLoginAtStartUp) {
+    login_settings::SettingsValues values = settingsFor(server->port());
+    values.username = QStringLiteral("super");
+    values.password = QStringLiteral("green-thumb");
+    values.parameters = QStringLiteral("AutoLogin");
+    create(values);
+    runStepsTo(21);
+    EXPECT_EQ(tagOf(screens->frmLogin()->btnLogin), 1);
+    runStepsTo(0);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_FALSE(master->Master1->isVisible());  // the login screen never showed
+}

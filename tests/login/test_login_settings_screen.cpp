@@ -1,0 +1,136 @@
+#include "support/screens_fixture.h"
+
+#include "app/master.h"
+#include "login/login_screen.h"
+#include "login/login_settings_screen.h"
+#include "login/settings/settings_store.h"
+#include "screens.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+class SettingsScreen : public ScreensTest {
+protected:
+    void SetUp() override {
+        stored.username = QStringLiteral("super");
+        stored.password = QStringLiteral("green-thumb");
+        stored.database = QStringLiteral("DEF");
+        stored.relvaneOne = QStringLiteral("relvane1:56565");
+        stored.relvaneTwo = QStringLiteral("relvane2:56565");
+        stored.databases = {{QStringLiteral("ABC"), QStringLiteral("Alpha Growers"), QStringLiteral("alpha1:1"), QStringLiteral("alpha2:2")},
+                            {QStringLiteral("DEF"), QStringLiteral("Delta Farms"), QStringLiteral("delta1:1"), QStringLiteral("delta2:2")},
+                            {QStringLiteral("GHI"), QStringLiteral("Gamma House"), QStringLiteral("gamma1:1"), QStringLiteral("gamma2:2")}};
+        create(stored);
+        runStepsTo(0);
+        settings = screens->frmLoginSettings();
+        screens->frmLogin()->btnSettingsClick();
+    }
+    QStringList codes() const {
+        QStringList list;
+        for (int row = 0; row < settings->stgDatabases->rowCount(); ++row) list << settings->cell(row, 0);
+        return list;
+    }
+    login_settings::SettingsValues stored;
+    TfrmLoginSettings* settings = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SettingsScreen, LoadFillsBothScreens) {
+    EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
+    EXPECT_EQ(settings->edtPassword->text(), QStringLiteral("green-thumb"));
+    EXPECT_EQ(screens->frmLogin()->edtPassword->text(), QStringLiteral("green-thumb"));
+    EXPECT_EQ(screens->frmLogin()->ComboDatabase->currentText(), QStringLiteral("Delta Farms"));
+    EXPECT_EQ(master->LoginDatabase, QStringLiteral("DEF"));
+    EXPECT_TRUE(settings->btnGridDel->isEnabled());
+    EXPECT_TRUE(settings->stgDatabases->isColumnHidden(2));
+    EXPECT_TRUE(settings->stgDatabases->isColumnHidden(3));
+}
+
+TEST_F(SettingsScreen, DeleteKeepsAPlausibleRowCurrent) {
+    settings->stgDatabases->setCurrentCell(2, 0);
+    settings->btnGridDelClick();
+    EXPECT_EQ(codes(), (QStringList{"ABC", "DEF"}));
+    EXPECT_EQ(settings->stgDatabases->currentRow(), 1);  // the new last row
+    settings->stgDatabases->setCurrentCell(0, 0);
+    settings->btnGridDelClick();
+    EXPECT_EQ(codes(), (QStringList{"DEF"}));
+    EXPECT_EQ(settings->stgDatabases->currentRow(), 0);  // the former second row
+    settings->btnGridDelClick();
+    EXPECT_TRUE(codes().isEmpty());
+    EXPECT_FALSE(settings->btnGridDel->isEnabled());
+    settings->btnGridDelClick();  // nothing current: nothing happens
+}
+
+TEST_F(SettingsScreen, EditingSwapAndDefault) {
+    settings->stgDatabases->setCurrentCell(0, 0);
+    settings->stgDatabases->item(0, 0)->setText(QStringLiteral("abc2"));
+    EXPECT_EQ(settings->cell(0, 0), QStringLiteral("ABC2"));
+
+    settings->Button1Click();
+    EXPECT_EQ(settings->edtRelvaneServerOne->text(), QStringLiteral("relvane2:56565"));
+    settings->Button1Click();
+    EXPECT_EQ(settings->edtRelvaneServerOne->text(), QStringLiteral("relvane1:56565"));
+
+    settings->stgDatabases->setCurrentCell(2, 1);
+    settings->stgDatabasesCellDblClick();
+    EXPECT_EQ(settings->edtDatabase->text(), QStringLiteral("GHI"));
+    EXPECT_EQ(settings->edtRelvaneServerOne->text(), QStringLiteral("gamma1:1"));
+    EXPECT_EQ(settings->edtRelvaneServerTwo->text(), QStringLiteral("gamma2:2"));
+}
+
+TEST_F(SettingsScreen, ApplyDropsBlankCodesAndKeepsOtherSections) {
+    login_settings::writeWorkerList(settingsPath(), 2);
+    settings->stgDatabases->setRowCount(5);
+    settings->setCell(3, 0, QStringLiteral("   "));
+    settings->setCell(3, 1, QStringLiteral("Blank code"));
+    settings->setCell(4, 0, QStringLiteral(" JKL "));
+    settings->setCell(4, 1, QStringLiteral(" Juniper "));
+    settings->edtParameters->setText(QStringLiteral("DEBUG"));
+    settings->btnApplyClick();
+    EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI", "JKL"}));
+    EXPECT_EQ(settings->cell(3, 1), QStringLiteral("Juniper"));
+    EXPECT_EQ(login_settings::loadSettings(settingsPath()).parameters, QStringLiteral("DEBUG"));
+    EXPECT_EQ(login_settings::readWorkerList(settingsPath()), 2);
+    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_FALSE(master->Master2->isVisible());
+    EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
+}
+
+TEST_F(SettingsScreen, CancelAndEscapeThrowEditsAway) {
+    settings->edtUsername->setText(QStringLiteral("someone"));
+    settings->stgDatabases->setCurrentCell(0, 0);
+    settings->btnGridDelClick();
+    QTest::keyClick(master->windowHandle(), Qt::Key_Escape);
+    EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
+    EXPECT_EQ(settings->edtUsername->text(), QStringLiteral("super"));
+    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
+    screens->frmLogin()->srvstr = QStringLiteral("@START\n@XYZ,Xeric Yards,XY1:56765,xy2:56787\n@UVW,Umber Vale,uv1:1,uv2:2\n@END");
+    dialogs.answer(ModalResult::Cancel);
+    settings->btnUpdateDBListClick();
+    EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Update Database List"));
+    EXPECT_EQ(terminations, 0);  // a confirmation's Cancel only declines
+
+    settings->btnUpdateDBListClick();
+    EXPECT_EQ(codes(), (QStringList{"XYZ", "UVW"}));
+    EXPECT_EQ(settings->cell(0, 2), QStringLiteral("xy1:56765"));
+    settings->btnCancelClick();
+    EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
+
+    screens->frmLogin()->srvstr.clear();
+    settings->btnUpdateDBListClick2();
+    EXPECT_TRUE(codes().isEmpty());
+    EXPECT_FALSE(settings->btnGridDel->isEnabled());
+}
