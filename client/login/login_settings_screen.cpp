@@ -32,14 +32,12 @@ constexpr int kColumns = 4;
 QLineEdit* makeEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setStyleSheet(QStringLiteral("font-size: 16pt;"));
     return edit;
 }
 
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
-    label->setStyleSheet(QStringLiteral("font-size: 14pt;"));
     return label;
 }
 
@@ -101,7 +99,8 @@ void TfrmLoginSettings::buildControls() {
     edtRelvaneServerOne = makeEdit(p, "edtRelvaneServerOne");
     edtRelvaneServerTwo = makeEdit(p, "edtRelvaneServerTwo");
     Button1 = makeButton(p, "Button1", QStringLiteral("<>"), "btnDarkGreyStyle1", 30);
-    Button1->setFixedSize(30, 30);
+    Button1->setFixedSize(30, 34);
+    Button1->setStyleSheet(QStringLiteral("padding: 0px; font-size: 13px;"));
     Button1->setToolTip(QStringLiteral("Swap the two servers"));
 
     fields->addWidget(makeLabel(p, "lblUsername", QStringLiteral("Default Username")), 0, 0);
@@ -144,6 +143,7 @@ void TfrmLoginSettings::buildControls() {
     stgDatabases->verticalHeader()->setDefaultSectionSize(40);
     stgDatabases->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     stgDatabases->setMinimumHeight(160);
+    stgDatabases->installEventFilter(this);
     layout->addWidget(stgDatabases, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -151,12 +151,12 @@ void TfrmLoginSettings::buildControls() {
     btnGridDel = makeButton(p, "btnGridDel", QStringLiteral("\u2212"), "btnDarkGreyStyle1", 40);
     btnGridDel->setToolTip(QStringLiteral("Remove the selected database"));
     btnKeyboard = makeButton(p, "btnKeyboard", QStringLiteral("abc"), "btnDarkGreyStyle1", 46);
-    BtnTestErrors = makeButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 90);
-    btnUpdateDBList = makeButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 100);
-    btnApply = makeButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 65);
-    btnCancel = makeButton(p, "btnCancel", QStringLiteral("Cancel"), "btnRedstyle1", 70);
+    BtnTestErrors = makeButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 84);
+    btnUpdateDBList = makeButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 96);
+    btnApply = makeButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 62);
+    btnCancel = makeButton(p, "btnCancel", QStringLiteral("Cancel"), "btnRedstyle1", 62);
     for (QPushButton* button : {btnGridDel, btnKeyboard, BtnTestErrors, btnUpdateDBList, btnApply, btnCancel}) {
-        button->setStyleSheet(QStringLiteral("padding: 2px; font-size: 14px;"));
+        button->setStyleSheet(QStringLiteral("padding: 0px; font-size: 14px;"));
         bottom->addWidget(button);
     }
     layout->addLayout(bottom);
@@ -181,6 +181,8 @@ void TfrmLoginSettings::buildControls() {
 
 bool TfrmLoginSettings::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel_frmLoginSettings && event->type() == QEvent::Resize) Panel_frmLoginSettingsResize();
+    // The description column takes the room the code column leaves, at any size.
+    if (watched == stgDatabases && event->type() == QEvent::Resize) FitGridColumn(stgDatabases, 1);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -8,6 +8,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "app/message_dialog.h"
+#include "login/login_screen.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPixmap>
 
 namespace {
@@ -38,4 +43,34 @@ TEST_F(Screenshots, StartUp) {
         save(QStringLiteral("login") + suffix);
         screens.reset();
     }
+}
+
+TEST_F(Screenshots, LoginSettingsAndDialog) {
+    login_settings::SettingsValues values;
+    values.username = QStringLiteral("super");
+    values.password = QStringLiteral("green-thumb");
+    values.database = QStringLiteral("DEF");
+    values.parameters = QStringLiteral("FULLSCREEN");
+    values.relvaneOne = QStringLiteral("relvane1.example:56565");
+    values.relvaneTwo = QStringLiteral("relvane2.example:56565");
+    values.databases = {{QStringLiteral("DEMO"), QStringLiteral("Demo Greenhouses"), {}, {}},
+                        {QStringLiteral("DEF"), QStringLiteral("Delta Farms"), {}, {}},
+                        {QStringLiteral("ABC"), QStringLiteral("Alpha Growers Wholesale Division"), {}, {}}};
+    create(values);
+    master->resize(1024, 768);
+    runStepsTo(0);
+    master->resize(1024, 768);
+    save(QStringLiteral("login_filled_1024x768"));
+    screens->frmLogin()->btnSettingsClick();
+    save(QStringLiteral("settings_1024x768"));
+    master->resize(1920, 1080);
+    save(QStringLiteral("settings_1920x1080"));
+    TfrmMessageDlg::setShownHook([this](TfrmMessageDlg& dialog) {
+        dialog.grab().save(folder + QStringLiteral("/dialog.png"));
+        dialog.accept();
+    });
+    ShowMessageDialog(QStringLiteral("DEF Login Unsuccessful"),
+                      QStringLiteral("Could not login to the DEF database using the username/password credentials "
+                                     "provided.\n\nTry again?"));
+    TfrmMessageDlg::setShownHook({});
 }

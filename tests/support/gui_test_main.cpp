@@ -18,6 +18,13 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (home.path() + "/.local/share").toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Nothing a screen test starts may leave the machine: every outside
+    // service points at a loopback port nothing listens on.
+    qputenv("ULMIRA_WEB_URL", "https://127.0.0.1:9");
+    qputenv("ULMIRA_GEOIP_URL", "http://127.0.0.1:9/json");
+    qputenv("ULMIRA_SMTP_URL", "smtp://127.0.0.1:9");
+    qputenv("ULMIRA_DEFAULT_CENTRAL_HOST", "127.0.0.1");
+    qputenv("ULMIRA_REPORT_DIR", (home.path() + "/reports").toLocal8Bit());
     QDir(home.path()).mkpath(QStringLiteral("Documents"));
     QDir(home.path()).mkpath(QStringLiteral("Pictures"));
 
