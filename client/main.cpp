@@ -4,6 +4,7 @@
 #include "screens.h"
 
 #include <QDir>
+#include <QScreen>
 
 #include <cstdio>
 
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     Screens screens;
+    // Filled to the screen first, so that it covers the screen where no window
+    // manager maximises it (a kiosk session).
+    screens.master()->setGeometry(screens.master()->screen()->availableGeometry());
     screens.master()->showMaximized();
     return application.exec();
 }

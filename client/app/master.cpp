@@ -112,8 +112,22 @@ bool TMaster::HasLaunchOption(const QString& name) const {
 }
 
 void TMaster::SplashTimerTimer() {
-    QCoreApplication::processEvents();
+    // The login of step 20 lets events run while it works, and a dialog of
+    // any step runs its own loop: a tick arriving then must not run a step
+    // again. The step also counts as done when its work fails, so a failing
+    // step is not retried every 50 ms.
+    if (ticking_) return;
+    ticking_ = true;
     const int step = SplashTimerTag;
+    struct StepDone {
+        TMaster* master;
+        int step;
+        ~StepDone() {
+            if (step >= 0) master->SplashTimerTag = step - 1;
+            master->ticking_ = false;
+        }
+    } done{this, step};
+    QCoreApplication::processEvents();
     if (startup_) {
         if (step == 100) {
             startup_->loadSettings();
@@ -142,7 +156,6 @@ void TMaster::SplashTimerTimer() {
     } else if (step == 0) {
         Splash->hide();
     }
-    if (step >= 0) --SplashTimerTag;
 }
 
 void TMaster::installScreens() {

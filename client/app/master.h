@@ -96,6 +96,7 @@ private:
     std::map<QFrame*, HostedScreen*> screens_;
     QPushButton* defaultButton_ = nullptr;
     QPixmap background_;
+    bool ticking_ = false;
 };
 
 extern TMaster* Master;

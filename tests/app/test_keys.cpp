@@ -1,14 +1,9 @@
 #include "support/screens_fixture.h"
 
-#include "app/master.h"
-#include "screens.h"
-
-#include <QDir>
-#include <QTimer>
-#include <QWindow>
-
 #include "app/hosted_screen.h"
+#include "app/master.h"
 #include "app/platform.h"
+#include "screens.h"
 
 #include <QFrame>
 #include <QTest>

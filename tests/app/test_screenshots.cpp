@@ -2,17 +2,11 @@
 #include "support/screens_fixture.h"
 
 #include "app/master.h"
+#include "app/message_dialog.h"
+#include "login/login_screen.h"
 #include "screens.h"
 
 #include <QDir>
-#include <QTimer>
-#include <QWindow>
-
-#include "app/message_dialog.h"
-#include "login/login_screen.h"
-
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPixmap>
 
 namespace {

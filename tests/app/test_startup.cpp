@@ -1,23 +1,22 @@
 #include "support/screens_fixture.h"
 
 #include "app/master.h"
-#include "screens.h"
-
-#include <QDir>
-#include <QTimer>
-#include <QWindow>
-
+#include "app/message_dialog.h"
 #include "app/opacity.h"
 #include "app/tag.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
 #include "menu/main_menu.h"
+#include "screens.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 using Startup = ScreensTest;
 
@@ -131,4 +130,35 @@ TEST_F(Startup, AutoLoginNeedsEverythingFilledIn) {
         EXPECT_TRUE(master->Master1->isVisible());
         screens.reset();
     }
+}
+
+TEST_F(Startup, AFailingStepIsNotRetried) {
+    create();
+    // A folder where the settings file should be: the load cannot read it.
+    QFile::remove(settingsPath());
+    QDir().mkpath(settingsPath());
+    EXPECT_THROW(master->SplashTimerTimer(), std::exception);
+    EXPECT_EQ(master->SplashTimerTag, 99);
+    QDir().rmdir(settingsPath());
+}
+
+TEST_F(Startup, ATickDuringAStepDoesNotRunASecondStep) {
+    create(QStringLiteral("AUTOLOGIN"));
+    runStepsTo(61);
+    TfrmLogin* login = screens->frmLogin();
+    login->edtUsername->setText(QStringLiteral("super"));
+    login->edtPassword->setText(QStringLiteral("secret"));
+    login->ComboDatabase->addItem(QStringLiteral("Demo Greenhouses"));
+    runStepsTo(21);
+    int tagInsideDialog = 0;
+    TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
+        master->SplashTimerTimer();  // as the running timer would, inside the dialog's loop
+        tagInsideDialog = master->SplashTimerTag;
+        dialog.accept();
+    });
+    master->SplashTimerTimer();  // step 20: the login fails for want of a database
+    TfrmMessageDlg::setShownHook({});
+    EXPECT_EQ(tagInsideDialog, 20);
+    EXPECT_EQ(master->SplashTimerTag, 19);
+    EXPECT_TRUE(master->Master1->isVisible());
 }
