@@ -1,0 +1,154 @@
+// The module buttons: opening the modules, refreshing the menu, the notice for
+// a module without a screen, and the access log of each opening.
+#include "menu_fixture.h"
+
+#include "app/master.h"
+#include "app/style.h"
+#include "app/tag.h"
+#include "login/login_screen.h"
+#include "login/settings/settings_file.h"
+#include "login/settings/settings_store.h"
+#include "menu/main_menu.h"
+#include "modules/ipm/ipm_screen.h"
+#include "modules/labour/labour_screen.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <QTableView>
+
+namespace {
+
+const std::vector<MenuEntry> kMenu{
+    {"Production", "Labour Manager", 190},
+    {"Production", "IPM", 217},
+    {"Production", "Grading", 300},
+    {"System Information", "Refresh Menu", 999},
+};
+
+class Launcher : public MenuTest {
+protected:
+    void SetUp() override {
+        grantMenu(kMenu);
+        logIn();
+    }
+    QString version() const { return QStringLiteral("UT/") + login()->aVersion; }
+};
+
+}  // namespace
+
+TEST_F(Launcher, ButtonWithoutModuleDoesNothing) {
+    QPushButton* grading = button(QStringLiteral("btn13"));
+    ASSERT_EQ(tagOf(grading), 0);
+    menu()->btn11Click(grading);
+    menu()->btn11Click(master);  // not a button
+    EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_EQ(frm190, nullptr);
+    EXPECT_TRUE(moduleOpenings().empty());
+}
+
+TEST_F(Launcher, RefreshMenuRebuildsAndKeepsItsCaption) {
+    grantMenu({{"System Information", "Weather", 301}});
+    QPushButton* refresh = button(QStringLiteral("btn71"));
+    ASSERT_EQ(refresh->text(), QStringLiteral("Refresh Menu"));
+    refresh->click();
+    EXPECT_EQ(refresh->text(), QStringLiteral("Refresh Menu"));
+    EXPECT_EQ(visibleGrid(), (QStringList{QStringLiteral("1 Production: Labour, IPM, Grading"),
+                                          QStringLiteral("7 System Information: Refresh Menu, Weather")}));
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST_F(Launcher, LiveModuleWithoutScreenShowsANotice) {
+    QPushButton* grading = button(QStringLiteral("btn13"));
+    setTag(grading, 300);
+    menu()->btn11Click(grading);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    const ShownDialog& notice = dialogs.shown().front();
+    EXPECT_EQ(notice.title, QStringLiteral("Module Not Availalable"));
+    EXPECT_TRUE(notice.text.startsWith(QStringLiteral("The Grading module is not available in this version of Ulmira.  Please contact ")))
+        << qPrintable(notice.text);
+    EXPECT_FALSE(notice.cancelOffered);
+    EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
+    EXPECT_TRUE(master->Master3->isVisible());
+}
+
+TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
+    login_settings::writeWorkerList(login_settings::settingsFilePath(), 2);
+    QPushButton* labour = button(QStringLiteral("btn11"));
+    labour->click();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    ASSERT_NE(frm190, nullptr);
+    EXPECT_TRUE(master->Master190->isVisible());
+    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_EQ(frm190->Panel_frm190->parentWidget(), master->Master190);
+    EXPECT_EQ(master->focusWidget(), frm190->btnMainMenu);
+    EXPECT_EQ(labour->text(), QStringLiteral("Labour"));
+    EXPECT_EQ(tagOf(frm190->stgWorkers), 2);
+    EXPECT_EQ(style::styleLookup(frm190->btnAbsentWorkers), QStringLiteral("btngreenstyle1"));
+    EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btndarkgreystyle1"));
+    EXPECT_EQ(frm190->TabControl1->currentWidget(), frm190->TabRawPunches);
+    const auto openings = moduleOpenings();
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].username, QStringLiteral("SUPER"));
+    EXPECT_EQ(openings[0].module, 2190);
+    EXPECT_EQ(openings[0].action, QStringLiteral("Open"));
+    EXPECT_EQ(openings[0].version, version());
+
+    // A second opening reuses the screen and reads the filter again.
+    Tfrm190* first = frm190;
+    frm190->btnMainMenuClick();
+    login_settings::writeWorkerList(login_settings::settingsFilePath(), 0);
+    labour->click();
+    EXPECT_EQ(frm190, first);
+    EXPECT_EQ(tagOf(frm190->stgWorkers), 0);
+    EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btngreenstyle1"));
+    EXPECT_EQ(style::styleLookup(frm190->btnAbsentWorkers), QStringLiteral("btndarkgreystyle1"));
+    EXPECT_EQ(moduleOpenings().size(), 2u);
+}
+
+TEST_F(Launcher, IpmOpensInItsHostAndIsLogged) {
+    button(QStringLiteral("btn12"))->click();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    ASSERT_NE(frm217, nullptr);
+    EXPECT_TRUE(master->Master217->isVisible());
+    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_EQ(master->focusWidget(), frm217->btnMainMenu);
+    EXPECT_EQ(frm217->TabControlTemplates->currentWidget(), frm217->Template00);
+    EXPECT_EQ(frm217->btnAddIPMRecord->text(), QStringLiteral("Select To-Do Item"));
+    EXPECT_EQ(button(QStringLiteral("btn12"))->text(), QStringLiteral("IPM"));
+    const auto openings = moduleOpenings();
+    ASSERT_EQ(openings.size(), 1u);
+    EXPECT_EQ(openings[0].module, 2217);
+    EXPECT_EQ(openings[0].action, QStringLiteral("Open"));
+    EXPECT_EQ(openings[0].version, version());
+}
+
+TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
+    for (const ModalResult answer : {ModalResult::Ok, ModalResult::Cancel}) {
+        SCOPED_TRACE(answer == ModalResult::Ok ? "Ok" : "Cancel");
+        QSqlQuery drop(server->db());
+        ASSERT_TRUE(drop.exec(QStringLiteral("DROP TABLE IF EXISTS module_log")));
+        const size_t before = dialogs.shown().size();
+        const int terminated = terminations;
+        dialogs.answer(answer);
+        button(QStringLiteral("btn12"))->click();
+        ASSERT_EQ(dialogs.shown().size(), before + 1);
+        const ShownDialog& asked = dialogs.shown().back();
+        EXPECT_EQ(asked.title, QStringLiteral("Connection Error"));
+        EXPECT_TRUE(asked.text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")))
+            << qPrintable(asked.text);
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("module_log"))) << qPrintable(asked.text);
+        EXPECT_TRUE(asked.text.endsWith(QStringLiteral("\n\nWould you like to continue?")));
+        EXPECT_TRUE(asked.cancelOffered);
+        EXPECT_EQ(terminations, terminated + (answer == ModalResult::Cancel ? 1 : 0));
+        if (answer == ModalResult::Ok) {
+            EXPECT_TRUE(master->Master217->isVisible());
+            EXPECT_FALSE(master->Master3->isVisible());
+            frm217->btnMainMenuClick();
+        }
+    }
+}

@@ -1,0 +1,173 @@
+// Back from a module to the menu, from the menu to the login, and the module
+// the launch options open right after the login.
+#include "menu_fixture.h"
+
+#include "app/master.h"
+#include "app/tag.h"
+#include "login/login_screen.h"
+#include "menu/main_menu.h"
+#include "modules/ipm/ipm_screen.h"
+#include "modules/labour/labour_screen.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cctype>
+
+namespace {
+
+const std::vector<MenuEntry> kMenu{{"Production", "Labour", 190}, {"Production", "IPM", 217}};
+
+// Counts how often a widget is shown.
+class ShowCounter : public QObject {
+public:
+    explicit ShowCounter(QWidget* watched) { watched->installEventFilter(this); }
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+
+class MenuReturn : public MenuTest {
+protected:
+    void expectLoginShown() {
+        EXPECT_TRUE(master->Master1->isVisible());
+        EXPECT_FALSE(master->Master3->isVisible());
+        EXPECT_EQ(master->defaultButton(), login()->btnLogin);
+        EXPECT_EQ(master->focusWidget(), login()->edtPassword);
+        EXPECT_EQ(master->Tag, 0);
+    }
+};
+
+}  // namespace
+
+TEST_F(MenuReturn, MainMenuButtonShowsTheMenu) {
+    grantMenu(kMenu);
+    logIn();
+    button(QStringLiteral("btn12"))->click();
+    ASSERT_TRUE(master->Master217->isVisible());
+    frm217->btnMainMenu->click();
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_FALSE(master->Master217->isVisible());
+    EXPECT_EQ(frm217->btnMainMenu->text(), QStringLiteral("Main Menu"));
+    EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
+    EXPECT_EQ(master->windowTitle(), master->ApplicationTitle + QStringLiteral("   DEMO"));
+}
+
+TEST_F(MenuReturn, EscapeLeavesTheModuleThenLogsOut) {
+    grantMenu(kMenu);
+    logIn();
+    button(QStringLiteral("btn11"))->click();
+    ASSERT_TRUE(master->Master190->isVisible());
+    pressEscape();
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_FALSE(master->Master190->isVisible());
+    EXPECT_EQ(master->Tag, 0);
+    pressEscape();
+    expectLoginShown();
+    EXPECT_TRUE(login()->tmrLogin->isActive());  // the login countdown runs again
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(MenuReturn, DebugCaptionNamesTheOpenModuleUntilLogout) {
+    grantMenu(kMenu);
+    logIn(QStringLiteral("DEBUG"));
+    const QString title = master->ApplicationTitle;
+    button(QStringLiteral("btn11"))->click();
+    EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO   Labour"));
+    frm190->btnMainMenuClick();
+    EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO"));
+    menu()->btnLogout->click();
+    EXPECT_EQ(master->windowTitle(), title);
+}
+
+TEST_F(MenuReturn, NoLogoutNeedsThreeEscapes) {
+    grantMenu(kMenu);
+    logIn(QStringLiteral("NOLOGOUT NOTIMEOUTS"));
+    EXPECT_FALSE(menu()->btnLogout->isVisible());
+    menu()->btnLogoutClick();  // the hidden button's action alone does nothing
+    EXPECT_TRUE(master->Master3->isVisible());
+    pressEscape();
+    pressEscape();
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_EQ(master->Tag, 2);
+    pressEscape();
+    expectLoginShown();
+    EXPECT_FALSE(login()->tmrLogin->isActive());  // no countdown under NOTIMEOUTS
+    EXPECT_EQ(terminations, 0);
+}
+
+TEST_F(MenuReturn, LogoutKeepsTheMasterState) {
+    grantMenu(kMenu);
+    logIn();
+    menu()->btnLogout->click();
+    expectLoginShown();
+    EXPECT_EQ(master->Username, QStringLiteral("SUPER"));
+    EXPECT_EQ(master->UserID, kEmployee);
+    EXPECT_EQ(login()->edtPassword->text(), QStringLiteral("green-thumb"));
+}
+
+namespace {
+
+struct AutoOpenCase {
+    const char* options;
+    const char* host;  // the host shown after the login
+    const char* titleText;
+    int titleTag;
+};
+
+void PrintTo(const AutoOpenCase& c, std::ostream* out) { *out << c.options; }
+
+class AutoOpen : public MenuTest, public ::testing::WithParamInterface<AutoOpenCase> {};
+
+const AutoOpenCase kAutoOpens[] = {
+    {"AUTOLOGIN=IPM", "Master217", "IPM", 217},
+    {"autologin=labour", "Master190", "Labour", 190},
+    {"DEBUG AUTOLOGIN=LABOR", "Master190", "Labour", 190},
+    {"AUTOLOGIN=XYZ", "Master3", "Production", 0},
+};
+
+}  // namespace
+
+// The start-up logs in by itself with a stored user and AUTOLOGIN.
+TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
+    grantMenu(kMenu);
+    login_settings::SettingsValues values = settingsFor(server->port());
+    values.username = QStringLiteral("super");
+    values.password = QStringLiteral("green-thumb");
+    values.parameters = QLatin1String(GetParam().options);
+    create(values);
+    ShowCounter menuShown(master->Master3);
+    runStepsTo(0);
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+
+    auto* shown = master->findChild<QFrame*>(QLatin1String(GetParam().host));
+    ASSERT_NE(shown, nullptr);
+    for (QFrame* host : {master->Master1, master->Master3, master->Master190, master->Master217}) {
+        EXPECT_EQ(host->isVisible(), host == shown) << qPrintable(host->objectName());
+    }
+    EXPECT_EQ(menuShown.shows, shown == master->Master3 ? 1 : 0);
+    EXPECT_EQ(menu()->btnTitles[0]->text(), QLatin1String(GetParam().titleText));
+    EXPECT_EQ(tagOf(menu()->btnTitles[0]), GetParam().titleTag);
+    if (shown == master->Master3) return;
+
+    pressEscape();  // back to the menu, which the module's return shows
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_FALSE(shown->isVisible());
+    // Column 1's title keeps the opened module's name until the next retrieval.
+    EXPECT_EQ(visibleGrid(), (QStringList{QStringLiteral("1 %1: Labour, IPM").arg(QLatin1String(GetParam().titleText)),
+                                          QStringLiteral("7 About Ulmira: ")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(LaunchOptions, AutoOpen, ::testing::ValuesIn(kAutoOpens),
+                         [](const ::testing::TestParamInfo<AutoOpenCase>& info) {
+                             std::string name = info.param.options;
+                             for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
