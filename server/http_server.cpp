@@ -149,7 +149,8 @@ void Server::Impl::callProvider(const httplib::Request& req, httplib::Response& 
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
     QSqlDatabase db = sessionDatabase(databases, *login);
     if (open) {
-        res.set_content(openProvider(db, provider, values), kJson);
+        res.body = openProvider(db, provider, values);  // moved, not copied
+        res.set_header("Content-Type", kJson);
     } else {
         const int affected = executeProvider(db, provider, values);
         res.set_content("{\"rowsAffected\":" + std::to_string(affected) + "}", kJson);
@@ -180,6 +181,7 @@ void Server::Impl::routes()
 
     http->set_payload_max_length(config.maxBodyBytes);
     http->set_keep_alive_max_count(100000);
+    http->set_tcp_nodelay(true);
     http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
         requestStart = Clock::now();
         return httplib::Server::HandlerResponse::Unhandled;

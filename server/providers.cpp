@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <unordered_map>
+
 namespace server {
 namespace {
 
@@ -90,7 +92,12 @@ std::string openProvider(QSqlDatabase& db, const Provider& provider,
                          const std::vector<wire::Value>& values)
 {
     QSqlQuery query = prepared(db, provider, values);
+    // Growing a large answer by doubling costs a copy and fresh pages each
+    // time; the same provider's previous answer on this thread is a fair guess.
+    thread_local std::unordered_map<const Provider*, std::size_t> lastAnswerBytes;
+    std::size_t& hint = lastAnswerBytes[&provider];
     std::string body;
+    body.reserve(hint + hint / 8);
     wire::RowsWriter writer(body);
     writer.columns(provider.columns);
     const int width = int(provider.columns.size());
@@ -107,6 +114,7 @@ std::string openProvider(QSqlDatabase& db, const Provider& provider,
     if (query.lastError().isValid())
         throw std::runtime_error(query.lastError().text().toStdString());
     writer.finish();
+    hint = body.size();
     return body;
 }
 

@@ -34,21 +34,42 @@ QString qtext(const wire::Value& value)
                              + " belongs");
 }
 
+const QString* heldText(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QString ? static_cast<const QString*>(value.constData())
+                                                : nullptr;
+}
+
+std::u16string_view utf16(const QString& text)
+{
+    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
+}
+
 // SQLite hands dates back as the text they were stored as; canonical text
 // passes through without a round trip through QDateTime.
+bool writeCanonicalTemporal(wire::RowsWriter& writer, wire::Type type, const QString& held)
+{
+    char ascii[24];
+    if (held.size() >= qsizetype(sizeof ascii))
+        return false;
+    for (qsizetype i = 0; i < held.size(); ++i) {
+        if (held[i].unicode() >= 0x80)
+            return false;
+        ascii[i] = char(held[i].unicode());
+    }
+    const std::string_view text(ascii, std::size_t(held.size()));
+    const bool canonical = type == wire::Type::Date       ? wire::isValidDate(text)
+                         : type == wire::Type::DateTime ? wire::isValidDateTime(text)
+                                                        : wire::isValidTime(text);
+    if (canonical)
+        writer.text(text);
+    return canonical;
+}
+
 void writeTemporal(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
 {
-    if (value.typeId() == QMetaType::QString) {
-        const QByteArray utf8 = value.toString().toUtf8();
-        const std::string_view text(utf8.constData(), std::size_t(utf8.size()));
-        const bool canonical = type == wire::Type::Date       ? wire::isValidDate(text)
-                             : type == wire::Type::DateTime ? wire::isValidDateTime(text)
-                                                            : wire::isValidTime(text);
-        if (canonical) {
-            writer.text(text);
-            return;
-        }
-    }
+    if (const QString* held = heldText(value); held && writeCanonicalTemporal(writer, type, *held))
+        return;
     QByteArray formatted;
     if (type == wire::Type::Date) {
         const QDate date = value.toDate();
@@ -101,14 +122,19 @@ void writeCell(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
     bool ok = true;
     switch (type) {
     case wire::Type::Integer: {
-        const qlonglong number = value.toLongLong(&ok);
+        // SQLite's integers arrive as qlonglong; no conversion machinery for them.
+        const qlonglong number = value.typeId() == QMetaType::LongLong
+            ? *static_cast<const qlonglong*>(value.constData())
+            : value.toLongLong(&ok);
         if (!ok)
             unfit(type, value);
         writer.integer(number);
         return;
     }
     case wire::Type::Float: {
-        const double number = value.toDouble(&ok);
+        const double number = value.typeId() == QMetaType::Double
+            ? *static_cast<const double*>(value.constData())
+            : value.toDouble(&ok);
         if (!ok)
             unfit(type, value);
         writer.real(number);
@@ -124,10 +150,11 @@ void writeCell(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
         writer.blob(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         return;
     }
-    default: {
-        const QByteArray utf8 = value.toString().toUtf8();
-        writer.text(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    }
+    default:
+        if (const QString* held = heldText(value))
+            writer.text(utf16(*held));
+        else
+            writer.text(utf16(value.toString()));
     }
 }
 

@@ -48,6 +48,7 @@ public:
     void integer(std::int64_t number);
     void real(double number);                  // throws Error when not finite
     void text(std::string_view utf8);          // string, widestring, date, datetime, time
+    void text(std::u16string_view utf16);      // the same from UTF-16; lone surrogates become U+FFFD
     void blob(std::string_view bytes);         // written as Base64
     void endRow();
     void finish();

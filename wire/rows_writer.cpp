@@ -1,6 +1,7 @@
 #include "wire/base64.h"
 #include "wire/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -8,31 +9,94 @@
 namespace wire {
 namespace {
 
-void appendEscaped(std::string& out, std::string_view text)
+bool plainAscii(unsigned c)
+{
+    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
+}
+
+// The escape of a character below 0x80 that is not plain.
+void appendEscape(std::string& out, unsigned char c)
 {
     static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+    case '"': out.append("\\\""); break;
+    case '\\': out.append("\\\\"); break;
+    case '\n': out.append("\\n"); break;
+    case '\r': out.append("\\r"); break;
+    case '\t': out.append("\\t"); break;
+    default:
+        out.append("\\u00");
+        out.push_back(kHex[c >> 4]);
+        out.push_back(kHex[c & 15]);
+    }
+}
+
+void appendEscaped(std::string& out, std::string_view text)
+{
     out.push_back('"');
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        if (c >= 0x80 || plainAscii(c))
             continue;
         out.append(text.data() + runStart, i - runStart);
         runStart = i + 1;
-        switch (c) {
-        case '"': out.append("\\\""); break;
-        case '\\': out.append("\\\\"); break;
-        case '\n': out.append("\\n"); break;
-        case '\r': out.append("\\r"); break;
-        case '\t': out.append("\\t"); break;
-        default:
-            out.append("\\u00");
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
+        appendEscape(out, c);
     }
     out.append(text.data() + runStart, text.size() - runStart);
     out.push_back('"');
+}
+
+char* putUtf8(char* p, char32_t c)
+{
+    if (c < 0x800) {
+        *p++ = static_cast<char>(0xC0 | (c >> 6));
+    } else if (c < 0x10000) {
+        *p++ = static_cast<char>(0xE0 | (c >> 12));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    } else {
+        *p++ = static_cast<char>(0xF0 | (c >> 18));
+        *p++ = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        *p++ = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    }
+    *p++ = static_cast<char>(0x80 | (c & 0x3F));
+    return p;
+}
+
+// Straight from UTF-16 into the output: no intermediate UTF-8 copy per cell.
+// Room for the worst case (an escape of six bytes per unit) is made first and
+// the rest given back after.
+void appendEscaped(std::string& out, std::u16string_view text)
+{
+    const std::size_t start = out.size();
+    out.resize(start + 6 * text.size() + 2);
+    char* const begin = out.data() + start;
+    char* p = begin;
+    *p++ = '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80 && plainAscii(c)) {
+            *p++ = static_cast<char>(c);
+            continue;
+        }
+        if (c < 0x80) {
+            std::string escape;
+            appendEscape(escape, static_cast<unsigned char>(c));
+            p = std::copy(escape.begin(), escape.end(), p);
+            continue;
+        }
+        char32_t code = c;
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+            && text[i + 1] <= 0xDFFF) {
+            code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            code = 0xFFFD;
+        }
+        p = putUtf8(p, code);
+    }
+    *p++ = '"';
+    out.resize(start + std::size_t(p - begin));
 }
 
 template <typename Number>
@@ -102,6 +166,12 @@ void RowsWriter::text(std::string_view utf8)
 {
     separate();
     appendEscaped(out_, utf8);
+}
+
+void RowsWriter::text(std::u16string_view utf16)
+{
+    separate();
+    appendEscaped(out_, utf16);
 }
 
 void RowsWriter::blob(std::string_view bytes)

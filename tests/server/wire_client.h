@@ -19,7 +19,11 @@ struct Answer {
 
 class WireClient {
 public:
-    explicit WireClient(int port) : http_("127.0.0.1", port) {}
+    explicit WireClient(int port) : http_("127.0.0.1", port)
+    {
+        http_.set_keep_alive(true);
+        http_.set_tcp_nodelay(true);
+    }
 
     Answer post(const std::string& path, const std::string& body);
     // Opens a session with the test's transport credentials; throws on failure.

@@ -136,6 +136,23 @@ TEST(RowsWriter, ARowOfTheWrongLengthIsAProgrammingError)
     EXPECT_THROW(writer.endRow(), std::logic_error);
 }
 
+TEST(RowsWriter, Utf16TextIsWrittenAsTheSameUtf8)
+{
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns({{"A", Type::String}, {"B", Type::String}, {"C", Type::String}});
+    writer.beginRow();
+    writer.text(u"q\"\\\n\x01 é✓ \U0001F345");
+    writer.text(std::u16string_view(u"lone \xD83C end"));
+    writer.text(u"");
+    writer.endRow();
+    writer.finish();
+    const auto rows = wire::Rows::decode(body);
+    EXPECT_EQ(rows.text(0, 0), "q\"\\\n\x01 é✓ \U0001F345");
+    EXPECT_EQ(rows.text(0, 1), "lone \uFFFD end");
+    EXPECT_EQ(rows.text(0, 2), "");
+}
+
 TEST(RowsWriter, NonFiniteFloatIsRefused)
 {
     std::string body;

@@ -1,0 +1,189 @@
+// The server's cost over the bare query: a 10,000-row, 7-column provider
+// answered over loopback HTTP against the same statement run through Qt SQL,
+// and the round trips of a 1-row provider and of the authentication test.
+#include "password.h"
+#include "running_server.h"
+#include "wire_client.h"
+
+#include <QCoreApplication>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using server_test::RunningServer;
+using server_test::WireClient;
+using wire::Type;
+
+constexpr int kRows = 10000;
+
+const char* const kSelect =
+    "SELECT id, first_name, last_name, stamp, activity, activity_name, hours "
+    "FROM bench_row WHERE id <= :MAXID ORDER BY id";
+
+server::ProviderRegistry benchProvider()
+{
+    server::Provider rows;
+    rows.sql = kSelect;
+    rows.params = {{"MAXID", Type::Integer}};
+    rows.columns = {{"ID", Type::Integer},         {"FIRSTNAME", Type::String},
+                    {"LASTNAME", Type::String},    {"STAMP", Type::DateTime},
+                    {"ACTIVITY", Type::Integer},   {"ACTIVITYNAME", Type::String},
+                    {"HOURS", Type::Float}};
+    return {{"BENCH_Rows", rows}};
+}
+
+void exec(QSqlQuery& query)
+{
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+void fill(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.prepare("CREATE TABLE bench_row (id INTEGER PRIMARY KEY, first_name TEXT, "
+                  "last_name TEXT, stamp TIMESTAMP, activity INTEGER, activity_name TEXT, "
+                  "hours REAL)");
+    exec(query);
+    db.transaction();
+    query.prepare("INSERT INTO bench_row VALUES (?, ?, ?, ?, ?, ?, ?)");
+    const QDateTime start(QDate(2026, 11, 1), QTime(6, 0));
+    const char* const activities[] = {"Harvesting", "Deleafing tomatoes", "Packing line 2",
+                                      "Crop registration"};
+    for (int i = 1; i <= kRows; ++i) {
+        query.addBindValue(i);
+        query.addBindValue(QStringLiteral("Worker%1").arg(i % 613));
+        query.addBindValue(QStringLiteral("Familyname%1").arg(i % 977));
+        query.addBindValue(start.addSecs(i * 97));
+        query.addBindValue(i % 40);
+        query.addBindValue(QString::fromLatin1(activities[i % 4]));
+        query.addBindValue(0.25 * (i % 37));
+        exec(query);
+    }
+    db.commit();
+}
+
+struct Rig {
+    Rig() : server(benchProvider())
+    {
+        fill(server.db());
+        server.addUser("super", "super-pass");
+        interactiveUser();
+        client.openSession();
+        if (client.authenticate(server_test::kDatabase, "super", "super-pass") != "Passed.")
+            throw std::runtime_error("bench authentication failed");
+    }
+    // A user hashed as a real site hashes (argon2id, interactive cost).
+    void interactiveUser()
+    {
+        QSqlQuery query(server.db());
+        query.prepare("INSERT INTO app_user (username, password_hash) VALUES ('SITE', ?)");
+        query.addBindValue(QString::fromStdString(server::hashPassword("site-pass")));
+        exec(query);
+    }
+
+    RunningServer server;
+    WireClient client{server.port()};
+};
+
+Rig& rig()
+{
+    static Rig instance;
+    return instance;
+}
+
+void BM_BareQuery10k(benchmark::State& state)
+{
+    QSqlDatabase& db = rig().server.db();
+    for (auto _ : state) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(kSelect);
+        query.bindValue(":MAXID", kRows);
+        exec(query);
+        int rows = 0;
+        while (query.next()) {
+            for (int c = 0; c < 7; ++c)
+                benchmark::DoNotOptimize(query.value(c));
+            ++rows;
+        }
+        if (rows != kRows)
+            state.SkipWithError("wrong row count");
+    }
+}
+BENCHMARK(BM_BareQuery10k)->Unit(benchmark::kMillisecond);
+
+// The answer written straight from the query, without HTTP.
+void BM_OpenProviderInProcess10k(benchmark::State& state)
+{
+    const server::ProviderRegistry registry = benchProvider();
+    const server::Provider& rows = registry.at("BENCH_Rows");
+    const std::vector<wire::Value> values{wire::Value::integer(kRows)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(server::openProvider(rig().server.db(), rows, values));
+}
+BENCHMARK(BM_OpenProviderInProcess10k)->Unit(benchmark::kMillisecond);
+
+void provider(benchmark::State& state, int maxId)
+{
+    const std::string body = wire::encodeParams({{"MAXID", wire::Value::integer(maxId)}});
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const server_test::Answer answer =
+            rig().client.post("/datasnap/provider/BENCH_Rows/open", body);
+        if (answer.status != 200)
+            state.SkipWithError(answer.error().c_str());
+        bytes = answer.body.size();
+    }
+    state.counters["answer_bytes"] = double(bytes);
+}
+
+void BM_ServerProvider10k(benchmark::State& state)
+{
+    provider(state, kRows);
+}
+BENCHMARK(BM_ServerProvider10k)->Unit(benchmark::kMillisecond);
+
+void BM_ServerProvider1Row(benchmark::State& state)
+{
+    provider(state, 1);
+}
+BENCHMARK(BM_ServerProvider1Row)->Unit(benchmark::kMicrosecond);
+
+void authentication(benchmark::State& state, const char* user, const char* password)
+{
+    for (auto _ : state)
+        if (rig().client.authenticate(server_test::kDatabase, user, password) != "Passed.")
+            state.SkipWithError("authentication failed");
+}
+
+// Argon2id of the smallest cost: what the protocol and server add.
+void BM_AuthenticationTestMinimalHash(benchmark::State& state)
+{
+    authentication(state, "super", "super-pass");
+}
+BENCHMARK(BM_AuthenticationTestMinimalHash)->Unit(benchmark::kMicrosecond);
+
+// Argon2id of interactive cost, as stored for real and demo users.
+void BM_AuthenticationTestInteractiveHash(benchmark::State& state)
+{
+    authentication(state, "site", "site-pass");
+}
+BENCHMARK(BM_AuthenticationTestInteractiveHash)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
