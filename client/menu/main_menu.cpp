@@ -11,6 +11,7 @@
 #include "login/login_settings_screen.h"
 #include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
+#include "menu/menu_button.h"
 #include "menu/menu_layout.h"
 #include "remote/providers.h"
 
@@ -29,7 +30,7 @@ namespace {
 constexpr char kButtonSuffixes[] = "123456789abc";
 
 QPushButton* makeMenuButton(QWidget* parent, const QString& name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new MenuButton(text, parent);
     button->setObjectName(name);
     button->setFixedHeight(40);
     button->setStyleSheet(QStringLiteral("font-size: 14pt;"));
@@ -193,6 +194,7 @@ void TfrmMain::btnTitle7Click() {
                                        build_settings::value("ULMIRA_MENU_CLIENT_ADDRESS"));
     OpenProvider(ClientDataSet1, QStringLiteral("DSP_0003_GetMenu"), {ProviderParam::String(QStringLiteral("USERNAME"), Master->Username)});
     if (ClientDataSet1.Active()) fillGrid();
+    Panel_frmMainResize();  // the shown columns may differ from those of the last size change
 }
 
 void TfrmMain::fillGrid() {

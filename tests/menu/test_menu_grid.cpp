@@ -5,7 +5,9 @@
 #include "app/style.h"
 #include "app/tag.h"
 #include "menu/main_menu.h"
+#include "menu/menu_button.h"
 
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSqlQuery>
 
@@ -121,4 +123,19 @@ TEST_F(MenuTest, EachRetrievalStartsFromAnEmptyGrid) {
             EXPECT_FALSE(module->isEnabled());
         }
     }
+}
+
+TEST(MenuButtonText, LongCaptionsWrapInASmallerFontInsteadOfClipping) {
+    QFont base(QStringLiteral("DejaVu Sans"));
+    base.setPointSizeF(14);
+    const QSize area(170, 32);
+    EXPECT_EQ(fittedFont(base, QStringLiteral("Yield"), area).pointSizeF(), 14);
+    const QString longName = QStringLiteral("Crop Registration and Planning");
+    const QFont fitted = fittedFont(base, longName, area);
+    EXPECT_LT(fitted.pointSizeF(), 14);
+    EXPECT_GT(fitted.pointSizeF(), 8);
+    const QRect needed = QFontMetrics(fitted).boundingRect(QRect(QPoint(), area), Qt::AlignCenter | Qt::TextWordWrap, longName);
+    EXPECT_LE(needed.height(), area.height());
+    EXPECT_LE(needed.width(), area.width());
+    EXPECT_EQ(fittedFont(base, QString(60, QLatin1Char('W')), area).pointSizeF(), 8);  // the floor, never smaller
 }

@@ -6,6 +6,8 @@
 #include "menu/menu_layout.h"
 
 #include <QFrame>
+#include <QPushButton>
+#include <QSqlQuery>
 
 namespace {
 
@@ -79,4 +81,20 @@ TEST_F(MenuTest, TwoColumnsTakeTheLeftAndRightEdges) {
     resizeMaster(QSize(480, 700));
     EXPECT_EQ(panels[0]->geometry(), QRect(10, 10, 225, 680));
     EXPECT_EQ(panels[6]->geometry(), QRect(245, 10, 225, 680));
+}
+
+TEST_F(MenuTest, RetrievalLaysOutTheColumnsItShows) {
+    grantMenu({{"Production", "Labour", 190}, {"System Information", "Refresh", 999}});
+    logIn();
+    ASSERT_EQ(menu()->Panels[0]->width(), 250);
+    std::vector<MenuEntry> more;
+    for (int g = 2; g <= 6; ++g) more.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
+    grantMenu(more);
+    QSqlQuery last(server->db());
+    ASSERT_TRUE(last.exec(QStringLiteral("UPDATE menu_group SET sort = 99 WHERE name = 'System Information'")));
+    button(QStringLiteral("btn71"))->click();
+    ASSERT_EQ(visibleGrid().size(), 7);
+    const int w = (1024 - 80) / 7;
+    for (int g = 0; g < 6; ++g) EXPECT_EQ(menu()->Panels[g]->geometry(), QRect(10 + g * (w + 10), 10, w, 748)) << "column " << g + 1;
+    EXPECT_EQ(menu()->Panels[6]->geometry(), QRect(1024 - 10 - w, 10, w, 748));
 }
