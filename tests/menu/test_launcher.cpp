@@ -12,6 +12,7 @@
 #include "modules/ipm/ipm_screen.h"
 #include "modules/labour/labour_screen.h"
 
+#include <QFile>
 #include <QFrame>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -151,4 +152,19 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
             frm217->btnMainMenuClick();
         }
     }
+}
+
+TEST_F(Launcher, UnreadableWorkerFilterStopsTheOpeningOnTheMenu) {
+    QFile settings(login_settings::settingsFilePath());
+    ASSERT_TRUE(settings.open(QIODevice::Append));
+    settings.write("\r\n[Defaults-190-Labour]\r\nWorkerList=two\r\n");
+    settings.close();
+    QPushButton* labour = button(QStringLiteral("btn11"));
+    EXPECT_THROW(menu()->btn11Click(labour), login_settings::SettingsValueError);
+    ASSERT_NE(frm190, nullptr);
+    EXPECT_FALSE(master->Master190->isVisible());
+    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_EQ(labour->text(), QStringLiteral("Loading...2/5"));  // until the next retrieval
+    EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btngreenstyle1"));
+    EXPECT_TRUE(moduleOpenings().empty());
 }
