@@ -1,4 +1,4 @@
-#include "login_fixture.h"
+#include "support/login_fixture.h"
 
 #include "app/master.h"
 #include "app/tag.h"

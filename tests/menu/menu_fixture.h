@@ -1,7 +1,7 @@
 // A logged-in user whose menu the test writes into the server's tables.
 #pragma once
 
-#include "login_fixture.h"
+#include "support/login_fixture.h"
 
 #include <QString>
 #include <QStringList>
