@@ -6,9 +6,12 @@
 #include "screens.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -114,4 +117,12 @@ TEST_F(DatabaseChoice, SettingsButtonArmsFiveMinutes) {
     EXPECT_TRUE(master->Master2->isVisible());
     EXPECT_FALSE(master->Master1->isVisible());
     EXPECT_EQ(master->defaultButton(), nullptr);
+}
+
+TEST_F(DatabaseChoice, TheExitPanelSitsTopRightAndEndsTheProgram) {
+    master->resize(1366, 768);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(login->PanelExit->geometry(), QRect(login->Panel_frmLogin->width() - 100, 0, 100, 100));
+    QTest::mouseClick(login->Panel2, Qt::LeftButton);
+    EXPECT_EQ(terminations, 1);
 }
