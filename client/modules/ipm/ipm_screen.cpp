@@ -2,10 +2,9 @@
 
 #include "app/master.h"
 #include "app/style.h"
-#include "menu/module_return.h"
+#include "menu/module_frame.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,23 +24,11 @@ Tfrm217::~Tfrm217() {
 }
 
 void Tfrm217::buildControls() {
-    Panel_frm217 = new QFrame(this);
-    Panel_frm217->setObjectName(QStringLiteral("Panel_frm217"));
-    style::setStyleLookup(Panel_frm217, QStringLiteral("Panel2Style1"));
-    auto* layout = new QVBoxLayout(Panel_frm217);
-    layout->setContentsMargins(10, 10, 10, 10);
-
-    auto* header = new QHBoxLayout;
-    lblTitle = new QLabel(QStringLiteral("Ulmira IPM"), Panel_frm217);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
-    btnMainMenu = new QPushButton(QStringLiteral("Main Menu"), Panel_frm217);
-    btnMainMenu->setObjectName(QStringLiteral("btnMainMenu"));
-    style::setStyleLookup(btnMainMenu, QStringLiteral("btnRedStyle1"));
-    btnMainMenu->setMinimumSize(140, 46);
-    header->addWidget(lblTitle, 1);
-    header->addWidget(btnMainMenu);
-    layout->addLayout(header);
+    const ModuleFrame frame = makeModuleFrame(this, QStringLiteral("Panel_frm217"), QStringLiteral("Ulmira IPM"));
+    Panel_frm217 = frame.root;
+    lblTitle = frame.title;
+    btnMainMenu = frame.mainMenu;
+    QVBoxLayout* layout = frame.layout;
 
     TabControlTemplates = new QTabWidget(Panel_frm217);
     TabControlTemplates->setObjectName(QStringLiteral("TabControlTemplates"));

@@ -3,7 +3,7 @@
 #include "app/master.h"
 #include "app/style.h"
 #include "app/tag.h"
-#include "menu/module_return.h"
+#include "menu/module_frame.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -42,21 +42,12 @@ Tfrm190::~Tfrm190() {
 }
 
 void Tfrm190::buildControls() {
-    Panel_frm190 = new QFrame(this);
-    Panel_frm190->setObjectName(QStringLiteral("Panel_frm190"));
-    style::setStyleLookup(Panel_frm190, QStringLiteral("Panel2Style1"));
-    auto* layout = new QVBoxLayout(Panel_frm190);
-    layout->setContentsMargins(10, 10, 10, 10);
-
-    auto* header = new QHBoxLayout;
-    lblTitle = new QLabel(QStringLiteral("Ulmira Labour Manager"), Panel_frm190);
-    lblTitle->setObjectName(QStringLiteral("lblTitle"));
-    lblTitle->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
-    btnMainMenu = makeButton(Panel_frm190, "btnMainMenu", QStringLiteral("Main Menu"), "btnRedStyle1");
-    btnMainMenu->setMinimumWidth(140);
-    header->addWidget(lblTitle, 1);
-    header->addWidget(btnMainMenu);
-    layout->addLayout(header);
+    const ModuleFrame frame =
+        makeModuleFrame(this, QStringLiteral("Panel_frm190"), QStringLiteral("Ulmira Labour Manager"));
+    Panel_frm190 = frame.root;
+    lblTitle = frame.title;
+    btnMainMenu = frame.mainMenu;
+    QVBoxLayout* layout = frame.layout;
 
     auto* filters = new QHBoxLayout;
     btnAllWorkers = makeButton(Panel_frm190, "btnAllWorkers", QStringLiteral("All"), "btnDarkGreyStyle1");
