@@ -63,6 +63,7 @@ struct Server::Impl {
     void openSession(const httplib::Request& req, httplib::Response& res);
     void callMethod(const httplib::Request& req, httplib::Response& res);
     void callProvider(const httplib::Request& req, httplib::Response& res);
+    static void answerRows(httplib::Response& res, std::shared_ptr<ProviderRows> rows);
 
     Config config;
     ProviderRegistry providers;
@@ -149,12 +150,44 @@ void Server::Impl::callProvider(const httplib::Request& req, httplib::Response& 
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
     QSqlDatabase db = sessionDatabase(databases, *login);
     if (open) {
-        res.body = openProvider(db, provider, values);  // moved, not copied
-        res.set_header("Content-Type", kJson);
+        answerRows(res, std::make_shared<ProviderRows>(db, provider, values));
     } else {
         const int affected = executeProvider(db, provider, values);
         res.set_content("{\"rowsAffected\":" + std::to_string(affected) + "}", kJson);
     }
+}
+
+// An answer that fits in one piece goes out whole, with its length, and any
+// failure while reading it is a clean error answer. A larger one is streamed
+// in chunks while the later rows are read, so it never waits whole in memory;
+// a failure then cuts the answer off, which the client sees as a broken
+// transfer, never as a short result.
+void Server::Impl::answerRows(httplib::Response& res, std::shared_ptr<ProviderRows> rows)
+{
+    constexpr std::size_t kPiece = 64 * 1024;
+    if (rows->fill(kPiece)) {
+        res.body = rows->take();
+        res.set_header("Content-Type", kJson);
+        return;
+    }
+    res.set_chunked_content_provider(kJson, [rows](std::size_t, httplib::DataSink& sink) {
+        try {
+            const std::string piece = rows->take();
+            const bool complete = rows->fill(kPiece);
+            if (!sink.write(piece.data(), piece.size()))
+                return false;
+            if (complete) {
+                const std::string last = rows->take();
+                if (!sink.write(last.data(), last.size()))
+                    return false;
+                sink.done();
+            }
+            return true;
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "provider answer cut off: %s\n", error.what());
+            return false;
+        }
+    });
 }
 
 void Server::Impl::routes()

@@ -7,7 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <unordered_map>
+#include <cstdint>
 
 namespace server {
 namespace {
@@ -88,34 +88,49 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
     return values;
 }
 
+ProviderRows::ProviderRows(QSqlDatabase& db, const Provider& provider,
+                           const std::vector<wire::Value>& values)
+    : provider_(provider), query_(prepared(db, provider, values))
+{
+    if (query_.record().count() != int(provider.columns.size()))
+        throw std::logic_error("a provider's statement selects "
+                               + std::to_string(query_.record().count()) + " columns for "
+                               + std::to_string(provider.columns.size()) + " declared");
+    writer_.columns(provider.columns);
+}
+
+bool ProviderRows::fill(std::size_t bytes)
+{
+    const int width = int(provider_.columns.size());
+    while (!complete_ && pending_.size() < bytes) {
+        if (!query_.next()) {
+            if (query_.lastError().isValid())
+                throw std::runtime_error(query_.lastError().text().toStdString());
+            writer_.finish();
+            complete_ = true;
+            break;
+        }
+        writer_.beginRow();
+        for (int c = 0; c < width; ++c)
+            writeCell(writer_, provider_.columns[std::size_t(c)].type, query_.value(c));
+        writer_.endRow();
+    }
+    return complete_;
+}
+
+std::string ProviderRows::take()
+{
+    std::string piece;
+    piece.swap(pending_);
+    return piece;
+}
+
 std::string openProvider(QSqlDatabase& db, const Provider& provider,
                          const std::vector<wire::Value>& values)
 {
-    QSqlQuery query = prepared(db, provider, values);
-    // Growing a large answer by doubling costs a copy and fresh pages each
-    // time; the same provider's previous answer on this thread is a fair guess.
-    thread_local std::unordered_map<const Provider*, std::size_t> lastAnswerBytes;
-    std::size_t& hint = lastAnswerBytes[&provider];
-    std::string body;
-    body.reserve(hint + hint / 8);
-    wire::RowsWriter writer(body);
-    writer.columns(provider.columns);
-    const int width = int(provider.columns.size());
-    if (query.record().count() != width)
-        throw std::logic_error("a provider's statement selects "
-                               + std::to_string(query.record().count()) + " columns for "
-                               + std::to_string(width) + " declared");
-    while (query.next()) {
-        writer.beginRow();
-        for (int c = 0; c < width; ++c)
-            writeCell(writer, provider.columns[std::size_t(c)].type, query.value(c));
-        writer.endRow();
-    }
-    if (query.lastError().isValid())
-        throw std::runtime_error(query.lastError().text().toStdString());
-    writer.finish();
-    hint = body.size();
-    return body;
+    ProviderRows rows(db, provider, values);
+    rows.fill(SIZE_MAX);
+    return rows.take();
 }
 
 int executeProvider(QSqlDatabase& db, const Provider& provider,

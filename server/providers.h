@@ -7,9 +7,11 @@
 #include "wire/value.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 
+#include <cstddef>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -50,8 +52,28 @@ using ProviderRegistry = std::map<std::string, Provider>;
 // present once, of its type and size, no others. Throws RequestError (400).
 std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire::Param> given);
 
-// Runs an Open provider and writes its answer; throws std::runtime_error with
-// the driver's message when the statement fails.
+// A running Open provider whose answer is written piece by piece, so that a
+// large answer can go out while later rows are still being read. Failures
+// throw std::runtime_error with the driver's message.
+class ProviderRows {
+public:
+    ProviderRows(QSqlDatabase& db, const Provider& provider, const std::vector<wire::Value>& values);
+
+    // Writes rows until at least `bytes` are waiting or the answer is complete;
+    // true when it is complete.
+    bool fill(std::size_t bytes);
+    // The text written since the last take.
+    std::string take();
+
+private:
+    const Provider& provider_;
+    QSqlQuery query_;
+    std::string pending_;
+    wire::RowsWriter writer_{pending_};
+    bool complete_ = false;
+};
+
+// The whole answer of an Open provider at once.
 std::string openProvider(QSqlDatabase& db, const Provider& provider,
                          const std::vector<wire::Value>& values);
 // Runs an Execute provider; returns the rows affected.

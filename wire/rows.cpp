@@ -66,6 +66,15 @@ Rows Rows::decode(std::string_view body)
 {
     checkBodySize(body);
     thread_local simdjson::dom::parser parser;
+    // The parser keeps its buffers for the next answer, but not those of a huge one.
+    struct ShrinkAfterHugeBody {
+        std::size_t bytes;
+        ~ShrinkAfterHugeBody()
+        {
+            if (bytes > 16u * 1024u * 1024u)
+                parser = simdjson::dom::parser();
+        }
+    } shrink{body.size()};
     element document;
     if (const auto error = parser.parse(body.data(), body.size()).get(document))
         fail(std::string("not valid JSON (") + simdjson::error_message(error) + ")");

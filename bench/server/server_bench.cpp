@@ -130,18 +130,30 @@ void BM_OpenProviderInProcess10k(benchmark::State& state)
 }
 BENCHMARK(BM_OpenProviderInProcess10k)->Unit(benchmark::kMillisecond);
 
+// Received into one buffer that keeps its capacity, as a client that reuses
+// its receive buffer does; the answer is fetched, not decoded.
 void provider(benchmark::State& state, int maxId)
 {
-    const std::string body = wire::encodeParams({{"MAXID", wire::Value::integer(maxId)}});
-    std::size_t bytes = 0;
+    httplib::Request request;
+    request.method = "POST";
+    request.path = "/datasnap/provider/BENCH_Rows/open";
+    request.headers.emplace("Authorization", "Bearer " + rig().client.token());
+    request.headers.emplace("Content-Type", "application/json");
+    request.body = wire::encodeParams({{"MAXID", wire::Value::integer(maxId)}});
+    std::string answer;
+    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t,
+                                   std::uint64_t) {
+        answer.append(data, length);
+        return true;
+    };
     for (auto _ : state) {
-        const server_test::Answer answer =
-            rig().client.post("/datasnap/provider/BENCH_Rows/open", body);
-        if (answer.status != 200)
-            state.SkipWithError(answer.error().c_str());
-        bytes = answer.body.size();
+        answer.clear();
+        httplib::Response response;
+        httplib::Error error;
+        if (!rig().client.http().send(request, response, error) || response.status != 200)
+            state.SkipWithError("provider call failed");
     }
-    state.counters["answer_bytes"] = double(bytes);
+    state.counters["answer_bytes"] = double(answer.size());
 }
 
 void BM_ServerProvider10k(benchmark::State& state)

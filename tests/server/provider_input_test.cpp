@@ -21,7 +21,12 @@ server::ProviderRegistry echoProvider()
     echo.columns = {{"S", Type::String}, {"W", Type::WideString}, {"I", Type::Integer},
                     {"F", Type::Float},  {"D", Type::Date},       {"DT", Type::DateTime},
                     {"T", Type::Time},   {"B", Type::Blob}};
-    return {{"TEST_Echo", echo}};
+    server::Provider counting;
+    counting.sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
+                   "SELECT i, 'row ' || i FROM n";
+    counting.params = {{"COUNT", Type::Integer}};
+    counting.columns = {{"I", Type::Integer}, {"TEXT", Type::String}};
+    return {{"TEST_Echo", echo}, {"TEST_Count", counting}};
 }
 
 class Providers : public Authenticated {
@@ -66,6 +71,18 @@ TEST_F(Providers, EveryTypeRoundTripsThroughTheDatabase)
     EXPECT_EQ(rows.text(0, 5), "2026-12-20T07:05:09.123");
     EXPECT_EQ(rows.text(0, 6), "23:59:58");
     EXPECT_EQ(rows.text(0, 7), blob);
+}
+
+TEST_F(Providers, ALargeAnswerStreamsInPiecesAndArrivesWhole)
+{
+    for (const int count : {1, 20000}) {
+        const Answer answer = client.provider("TEST_Count", "open", {{"COUNT", Value::integer(count)}});
+        ASSERT_EQ(answer.status, 200) << answer.error();
+        const wire::Rows rows = wire::Rows::decode(answer.body);
+        ASSERT_EQ(rows.rowCount(), std::size_t(count));
+        EXPECT_EQ(rows.integer(std::size_t(count - 1), 0), count);
+        EXPECT_EQ(rows.text(std::size_t(count - 1), 1), "row " + std::to_string(count));
+    }
 }
 
 TEST_F(Providers, NullsOfEveryTypeComeBackNull)

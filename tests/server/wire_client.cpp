@@ -14,7 +14,7 @@ Answer WireClient::post(const std::string& path, const std::string& body)
     const auto result = http_.Post(path, headers, body, "application/json");
     if (!result)
         return {};
-    return {result->status, result->body};
+    return {result->status, std::move(result->body)};
 }
 
 void WireClient::openSession()
