@@ -62,7 +62,7 @@ bool writeCanonicalTemporal(wire::RowsWriter& writer, wire::Type type, const QSt
                          : type == wire::Type::DateTime ? wire::isValidDateTime(text)
                                                         : wire::isValidTime(text);
     if (canonical)
-        writer.text(text);
+        writer.plainText(text);
     return canonical;
 }
 

@@ -9,6 +9,14 @@
 namespace wire {
 namespace {
 
+template <typename Number>
+void appendNumber(std::string& out, Number number)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
+    out.append(buffer, result.ptr);
+}
+
 bool plainAscii(unsigned c)
 {
     return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
@@ -99,12 +107,37 @@ void appendEscaped(std::string& out, std::u16string_view text)
     out.resize(start + std::size_t(p - begin));
 }
 
-template <typename Number>
-void appendNumber(std::string& out, Number number)
+
+// Most measured quantities have at most three decimals (hours, rates); those
+// are written as the decimal itself, which reads back as the same double,
+// because both it and k / 1000.0 are the double nearest to k / 1000. Others
+// take the general shortest form.
+void appendReal(std::string& out, double number)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
-    out.append(buffer, result.ptr);
+    constexpr double kScale = 1000.0;
+    if (number != 0 && std::fabs(number) < 1e12) {
+        const long long k = std::llround(number * kScale);
+        if (double(k) / kScale == number) {
+            const long long whole = k / 1000;
+            const int fraction = int(std::llabs(k % 1000));
+            if (k < 0 && whole == 0)
+                out.push_back('-');
+            appendNumber(out, whole);
+            if (fraction != 0) {
+                char digits[4] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10),
+                                  char('0' + fraction % 10)};
+                std::size_t length = 4;
+                while (digits[length - 1] == '0')
+                    --length;
+                out.append(digits, length);
+            }
+            return;
+        }
+    }
+    if (number == 0 && std::signbit(number))
+        out.append("-0.0");  // "-0" would read back as the integer 0
+    else
+        appendNumber(out, number);
 }
 
 }  // namespace
@@ -159,7 +192,15 @@ void RowsWriter::real(double number)
     if (!std::isfinite(number))
         throw Error("a float cell must be a finite number");
     separate();
-    appendNumber(out_, number);
+    appendReal(out_, number);
+}
+
+void RowsWriter::plainText(std::string_view ascii)
+{
+    separate();
+    out_.push_back('"');
+    out_.append(ascii);
+    out_.push_back('"');
 }
 
 void RowsWriter::text(std::string_view utf8)

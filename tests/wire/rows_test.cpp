@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using wire::Column;
@@ -151,6 +153,30 @@ TEST(RowsWriter, Utf16TextIsWrittenAsTheSameUtf8)
     EXPECT_EQ(rows.text(0, 0), "q\"\\\n\x01 é✓ \U0001F345");
     EXPECT_EQ(rows.text(0, 1), "lone \uFFFD end");
     EXPECT_EQ(rows.text(0, 2), "");
+}
+
+TEST(RowsWriter, FloatsReadBackAsTheSameDouble)
+{
+    const std::vector<double> numbers{0.1,    7.25,  -0.5, -1.25, 0.001, -0.001, 123456789.125,
+                                      1e-7,   0.3,   1.0 / 3.0, 1e300, -0.0,  999999999999.999,
+                                      1e12,   5e-324, 2.5e-7, 100.0};
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns({{"F", Type::Float}});
+    for (const double number : numbers) {
+        writer.beginRow();
+        writer.real(number);
+        writer.endRow();
+    }
+    writer.finish();
+    const auto rows = wire::Rows::decode(body);
+    ASSERT_EQ(rows.rowCount(), numbers.size());
+    for (std::size_t i = 0; i < numbers.size(); ++i) {
+        EXPECT_EQ(rows.real(i, 0), numbers[i]) << body;
+        EXPECT_EQ(std::signbit(rows.real(i, 0)), std::signbit(numbers[i]));
+    }
+    EXPECT_NE(body.find("[7.25],[-0.5],[-1.25],[0.001],[-0.001],[123456789.125]"), std::string::npos)
+        << body;
 }
 
 TEST(RowsWriter, NonFiniteFloatIsRefused)
