@@ -1,3 +1,4 @@
+#include "app/controls.h"
 #include "app/master.h"
 
 #include "app/hosted_screen.h"
@@ -5,7 +6,6 @@
 #include "app/opacity.h"
 #include "app/platform.h"
 #include "app/startup_client.h"
-#include "app/style.h"
 #include "app/tag.h"
 
 #include <QApplication>
@@ -25,9 +25,7 @@ TMaster* Master = nullptr;
 namespace {
 
 QFrame* makeHost(QWidget* parent, QGridLayout* layout, const char* name) {
-    auto* host = new QFrame(parent);
-    host->setObjectName(QLatin1String(name));
-    style::setStyleLookup(host, QStringLiteral("pnlshadowstyle2"));
+    QFrame* host = makePanel(parent, QLatin1String(name), QStringLiteral("pnlshadowstyle2"));
     auto* fill = new QVBoxLayout(host);
     fill->setContentsMargins(0, 0, 0, 0);
     host->hide();
@@ -69,9 +67,7 @@ TMaster::~TMaster() {
 }
 
 void TMaster::buildSplash() {
-    Splash = new QFrame(this);
-    Splash->setObjectName(QStringLiteral("Splash"));
-    style::setStyleLookup(Splash, QStringLiteral("Panel2Style1"));
+    Splash = makePanel(this, QStringLiteral("Splash"), QStringLiteral("Panel2Style1"));
     Splash->resize(627, 378);
 
     Rectangle1 = new QFrame(Splash);

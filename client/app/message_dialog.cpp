@@ -1,6 +1,6 @@
+#include "app/controls.h"
 #include "app/message_dialog.h"
 
-#include "app/style.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -18,10 +18,8 @@ TfrmMessageDlg::ShownHook& shownHook() {
     return hook;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    style::setStyleLookup(button, QStringLiteral("btnDarkGreyStyle1"));
+QPushButton* makeDialogButton(QWidget* parent, const char* name, const QString& text) {
+    QPushButton* button = makeButton(parent, QLatin1String(name), text, QStringLiteral("btnDarkGreyStyle1"));
     button->setFixedSize(75, 30);
     return button;
 }
@@ -49,9 +47,9 @@ TfrmMessageDlg::TfrmMessageDlg(QWidget* parent)
     Memo1->setFont(fixed);
     Memo1->hide();
 
-    ButtonOk = makeButton(this, "ButtonOk", QStringLiteral("Ok"));
+    ButtonOk = makeDialogButton(this, "ButtonOk", QStringLiteral("Ok"));
     ButtonOk->setDefault(true);
-    ButtonCancel = makeButton(this, "ButtonCancel", QStringLiteral("Cancel"));
+    ButtonCancel = makeDialogButton(this, "ButtonCancel", QStringLiteral("Cancel"));
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 

@@ -1,5 +1,6 @@
 #include "login/login_screen.h"
 
+#include "app/controls.h"
 #include "app/build_settings.h"
 #include "app/launch_options.h"
 #include "app/master.h"
@@ -65,15 +66,11 @@ TfrmLogin::~TfrmLogin() {
 QWidget* TfrmLogin::rootPanel() const { return Panel_frmLogin; }
 
 void TfrmLogin::buildControls() {
-    Panel_frmLogin = new QFrame(this);
-    Panel_frmLogin->setObjectName(QStringLiteral("Panel_frmLogin"));
-    style::setStyleLookup(Panel_frmLogin, QStringLiteral("pnlshadowstyle2"));
+    Panel_frmLogin = makePanel(this, QStringLiteral("Panel_frmLogin"), QStringLiteral("pnlshadowstyle2"));
     Panel_frmLogin->installEventFilter(this);
     auto* centre = new QGridLayout(Panel_frmLogin);
 
-    pnlShadow = new QFrame(Panel_frmLogin);
-    pnlShadow->setObjectName(QStringLiteral("pnlShadow"));
-    style::setStyleLookup(pnlShadow, QStringLiteral("pnlshadowstyle1"));
+    pnlShadow = makePanel(Panel_frmLogin, QStringLiteral("pnlShadow"), QStringLiteral("pnlshadowstyle1"));
     pnlShadow->setFixedSize(450, 430);
     centre->addWidget(pnlShadow, 0, 0, Qt::AlignCenter);
 
@@ -87,9 +84,7 @@ void TfrmLogin::buildControls() {
     LoginImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     shadowLayout->addWidget(LoginImage, 0, 0);
 
-    pnlLogin = new QFrame(pnlShadow);
-    pnlLogin->setObjectName(QStringLiteral("pnlLogin"));
-    style::setStyleLookup(pnlLogin, QStringLiteral("Pnlshadowstyle1"));
+    pnlLogin = makePanel(pnlShadow, QStringLiteral("pnlLogin"), QStringLiteral("Pnlshadowstyle1"));
     pnlLogin->setFixedSize(220, 300);
     shadowLayout->addWidget(pnlLogin, 0, 1);
 
@@ -123,19 +118,13 @@ void TfrmLogin::buildControls() {
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(30);
 
-    btnKeyboard = new QPushButton(QStringLiteral("abc"), pnlLogin);
-    btnKeyboard->setObjectName(QStringLiteral("btnKeyboard"));
-    style::setStyleLookup(btnKeyboard, QStringLiteral("btnDarkGreyStyle1"));
+    btnKeyboard = makeButton(pnlLogin, QStringLiteral("btnKeyboard"), QStringLiteral("abc"), QStringLiteral("btnDarkGreyStyle1"));
     btnKeyboard->setFixedSize(44, 46);
-    btnLogin = new QPushButton(QStringLiteral("Login"), pnlLogin);
-    btnLogin->setObjectName(QStringLiteral("btnLogin"));
-    style::setStyleLookup(btnLogin, QStringLiteral("btnGreenStyle1"));
+    btnLogin = makeButton(pnlLogin, QStringLiteral("btnLogin"), QStringLiteral("Login"), QStringLiteral("btnGreenStyle1"));
     btnLogin->setFixedHeight(46);
     btnLogin->setStyleSheet(QStringLiteral("padding: 0px; font-size: 15px;"));
-    btnSettings = new QPushButton(QStringLiteral("\u2699"), pnlLogin);
-    btnSettings->setObjectName(QStringLiteral("btnSettings"));
+    btnSettings = makeButton(pnlLogin, QStringLiteral("btnSettings"), QStringLiteral("\u2699"), QStringLiteral("btnDarkGreyStyle1"));
     btnSettings->setToolTip(QStringLiteral("Login settings"));
-    style::setStyleLookup(btnSettings, QStringLiteral("btnDarkGreyStyle1"));
     btnSettings->setFixedSize(44, 46);
     btnKeyboard->setStyleSheet(QStringLiteral("padding: 0px;"));
     btnSettings->setStyleSheet(QStringLiteral("padding: 0px; font-size: 20px;"));
@@ -163,9 +152,7 @@ void TfrmLogin::buildControls() {
     memMessages->setStyleSheet(QStringLiteral("font-size: 13px;"));
     shadowLayout->addWidget(memMessages, 1, 0, 1, 2);
 
-    PanelExit = new QFrame(Panel_frmLogin);
-    PanelExit->setObjectName(QStringLiteral("PanelExit"));
-    style::setStyleLookup(PanelExit, QStringLiteral("Panel2Style1"));
+    PanelExit = makePanel(Panel_frmLogin, QStringLiteral("PanelExit"), QStringLiteral("Panel2Style1"));
     PanelExit->setGeometry(0, 0, 100, 100);
     Panel2 = new QLabel(QStringLiteral("\u2715"), PanelExit);
     Panel2->setObjectName(QStringLiteral("Panel2"));

@@ -1,5 +1,6 @@
 #include "login/login_settings_screen.h"
 
+#include "app/controls.h"
 #include "app/master.h"
 #include "app/message_dialog.h"
 #include "app/style.h"
@@ -41,10 +42,8 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     return label;
 }
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const char* styleName, int width) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    style::setStyleLookup(button, QLatin1String(styleName));
+QPushButton* makeSizedButton(QWidget* parent, const char* name, const QString& text, const char* styleName, int width) {
+    QPushButton* button = makeButton(parent, QLatin1String(name), text, QLatin1String(styleName));
     button->setFixedSize(width, 46);
     return button;
 }
@@ -66,19 +65,13 @@ TfrmLoginSettings::~TfrmLoginSettings() {
 QWidget* TfrmLoginSettings::rootPanel() const { return Panel_frmLoginSettings; }
 
 void TfrmLoginSettings::buildControls() {
-    Panel_frmLoginSettings = new QFrame(this);
-    Panel_frmLoginSettings->setObjectName(QStringLiteral("Panel_frmLoginSettings"));
-    style::setStyleLookup(Panel_frmLoginSettings, QStringLiteral("pnlshadowstyle2"));
+    Panel_frmLoginSettings = makePanel(this, QStringLiteral("Panel_frmLoginSettings"), QStringLiteral("pnlshadowstyle2"));
     Panel_frmLoginSettings->installEventFilter(this);
 
-    pnlShadow = new QFrame(Panel_frmLoginSettings);
-    pnlShadow->setObjectName(QStringLiteral("pnlShadow"));
-    style::setStyleLookup(pnlShadow, QStringLiteral("pnlShadowStyle1"));
+    pnlShadow = makePanel(Panel_frmLoginSettings, QStringLiteral("pnlShadow"), QStringLiteral("pnlShadowStyle1"));
     auto* shadowLayout = new QVBoxLayout(pnlShadow);
     shadowLayout->setContentsMargins(0, 0, 0, 0);
-    pnlLoginSettings = new QFrame(pnlShadow);
-    pnlLoginSettings->setObjectName(QStringLiteral("pnlLoginSettings"));
-    style::setStyleLookup(pnlLoginSettings, QStringLiteral("Pnlshadowstyle1"));
+    pnlLoginSettings = makePanel(pnlShadow, QStringLiteral("pnlLoginSettings"), QStringLiteral("Pnlshadowstyle1"));
     shadowLayout->addWidget(pnlLoginSettings);
     shadowLayout->setContentsMargins(10, 10, 10, 10);
 
@@ -98,7 +91,7 @@ void TfrmLoginSettings::buildControls() {
     edtParameters = makeEdit(p, "edtParameters");
     edtRelvaneServerOne = makeEdit(p, "edtRelvaneServerOne");
     edtRelvaneServerTwo = makeEdit(p, "edtRelvaneServerTwo");
-    Button1 = makeButton(p, "Button1", QStringLiteral("<>"), "btnDarkGreyStyle1", 30);
+    Button1 = makeSizedButton(p, "Button1", QStringLiteral("<>"), "btnDarkGreyStyle1", 30);
     Button1->setFixedSize(30, 34);
     Button1->setStyleSheet(QStringLiteral("padding: 0px; font-size: 13px;"));
     Button1->setToolTip(QStringLiteral("Swap the two servers"));
@@ -148,13 +141,13 @@ void TfrmLoginSettings::buildControls() {
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(4);
-    btnGridDel = makeButton(p, "btnGridDel", QStringLiteral("\u2212"), "btnDarkGreyStyle1", 40);
+    btnGridDel = makeSizedButton(p, "btnGridDel", QStringLiteral("\u2212"), "btnDarkGreyStyle1", 40);
     btnGridDel->setToolTip(QStringLiteral("Remove the selected database"));
-    btnKeyboard = makeButton(p, "btnKeyboard", QStringLiteral("abc"), "btnDarkGreyStyle1", 46);
-    BtnTestErrors = makeButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 84);
-    btnUpdateDBList = makeButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 96);
-    btnApply = makeButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 62);
-    btnCancel = makeButton(p, "btnCancel", QStringLiteral("Cancel"), "btnRedstyle1", 62);
+    btnKeyboard = makeSizedButton(p, "btnKeyboard", QStringLiteral("abc"), "btnDarkGreyStyle1", 46);
+    BtnTestErrors = makeSizedButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 84);
+    btnUpdateDBList = makeSizedButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 96);
+    btnApply = makeSizedButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 62);
+    btnCancel = makeSizedButton(p, "btnCancel", QStringLiteral("Cancel"), "btnRedstyle1", 62);
     for (QPushButton* button : {btnGridDel, btnKeyboard, BtnTestErrors, btnUpdateDBList, btnApply, btnCancel}) {
         button->setStyleSheet(QStringLiteral("padding: 0px; font-size: 14px;"));
         bottom->addWidget(button);

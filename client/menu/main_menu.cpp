@@ -1,5 +1,6 @@
 #include "menu/main_menu.h"
 
+#include "app/controls.h"
 #include "app/build_settings.h"
 #include "app/launch_options.h"
 #include "app/master.h"
@@ -72,15 +73,11 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::buildControls() {
-    Panel_frmMain = new QFrame(this);
-    Panel_frmMain->setObjectName(QStringLiteral("Panel_frmMain"));
-    style::setStyleLookup(Panel_frmMain, QStringLiteral("Panel2Style1"));
+    Panel_frmMain = makePanel(this, QStringLiteral("Panel_frmMain"), QStringLiteral("Panel2Style1"));
     Panel_frmMain->installEventFilter(this);
 
     for (int g = 0; g < kColumns; ++g) {
-        QFrame* panel = new QFrame(Panel_frmMain);
-        panel->setObjectName(QStringLiteral("Panel%1").arg(g + 1));
-        style::setStyleLookup(panel, QStringLiteral("Pnlshadowstyle1"));
+        QFrame* panel = makePanel(Panel_frmMain, QStringLiteral("Panel%1").arg(g + 1), QStringLiteral("Pnlshadowstyle1"));
         auto* column = new QVBoxLayout(panel);
         column->setContentsMargins(5, 5, 5, 5);
         column->setSpacing(5);

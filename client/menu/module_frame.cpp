@@ -1,7 +1,7 @@
 #include "menu/module_frame.h"
 
+#include "app/controls.h"
 #include "app/master.h"
-#include "app/style.h"
 #include "menu/main_menu.h"
 
 #include <QCoreApplication>
@@ -13,9 +13,7 @@
 
 ModuleFrame makeModuleFrame(QWidget* form, const QString& rootName, const QString& title) {
     ModuleFrame frame;
-    frame.root = new QFrame(form);
-    frame.root->setObjectName(rootName);
-    style::setStyleLookup(frame.root, QStringLiteral("Panel2Style1"));
+    frame.root = makePanel(form, rootName, QStringLiteral("Panel2Style1"));
     frame.layout = new QVBoxLayout(frame.root);
     frame.layout->setContentsMargins(10, 10, 10, 10);
 
@@ -23,9 +21,7 @@ ModuleFrame makeModuleFrame(QWidget* form, const QString& rootName, const QStrin
     frame.title = new QLabel(title, frame.root);
     frame.title->setObjectName(QStringLiteral("lblTitle"));
     frame.title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
-    frame.mainMenu = new QPushButton(QStringLiteral("Main Menu"), frame.root);
-    frame.mainMenu->setObjectName(QStringLiteral("btnMainMenu"));
-    style::setStyleLookup(frame.mainMenu, QStringLiteral("btnRedStyle1"));
+    frame.mainMenu = makeButton(frame.root, QStringLiteral("btnMainMenu"), QStringLiteral("Main Menu"), QStringLiteral("btnRedStyle1"));
     frame.mainMenu->setMinimumSize(140, 46);
     header->addWidget(frame.title, 1);
     header->addWidget(frame.mainMenu);

@@ -1,7 +1,7 @@
 #include "modules/ipm/ipm_screen.h"
 
+#include "app/controls.h"
 #include "app/master.h"
-#include "app/style.h"
 #include "menu/module_frame.h"
 
 #include <QFrame>
@@ -37,9 +37,8 @@ void Tfrm217::buildControls() {
     TabControlTemplates->addTab(Template00, QStringLiteral("IPM Issue"));
     layout->addWidget(TabControlTemplates, 1);
 
-    btnAddIPMRecord = new QPushButton(QStringLiteral("Select To-Do Item"), Panel_frm217);
-    btnAddIPMRecord->setObjectName(QStringLiteral("btnAddIPMRecord"));
-    style::setStyleLookup(btnAddIPMRecord, QStringLiteral("btnGreenStyle1"));
+    btnAddIPMRecord = makeButton(Panel_frm217, QStringLiteral("btnAddIPMRecord"), QStringLiteral("Select To-Do Item"),
+                                 QStringLiteral("btnGreenStyle1"));
     btnAddIPMRecord->setMinimumHeight(50);
     layout->addWidget(btnAddIPMRecord);
 

@@ -1,5 +1,6 @@
 #include "modules/labour/labour_screen.h"
 
+#include "app/controls.h"
 #include "app/master.h"
 #include "app/style.h"
 #include "app/tag.h"
@@ -20,10 +21,8 @@ Tfrm190* frm190 = nullptr;
 
 namespace {
 
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const char* styleName) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QLatin1String(name));
-    style::setStyleLookup(button, QLatin1String(styleName));
+QPushButton* makeTallButton(QWidget* parent, const char* name, const QString& text, const char* styleName) {
+    QPushButton* button = makeButton(parent, QLatin1String(name), text, QLatin1String(styleName));
     button->setMinimumHeight(46);
     return button;
 }
@@ -50,10 +49,10 @@ void Tfrm190::buildControls() {
     QVBoxLayout* layout = frame.layout;
 
     auto* filters = new QHBoxLayout;
-    btnAllWorkers = makeButton(Panel_frm190, "btnAllWorkers", QStringLiteral("All"), "btnDarkGreyStyle1");
-    btnPresentWorkers = makeButton(Panel_frm190, "btnPresentWorkers", QStringLiteral("Here"), "btnDarkGreyStyle1");
-    btnAbsentWorkers = makeButton(Panel_frm190, "btnAbsentWorkers", QStringLiteral("Away"), "btnDarkGreyStyle1");
-    btnCheckWorkers = makeButton(Panel_frm190, "btnCheckWorkers", QStringLiteral("Check"), "btnDarkGreyStyle1");
+    btnAllWorkers = makeTallButton(Panel_frm190, "btnAllWorkers", QStringLiteral("All"), "btnDarkGreyStyle1");
+    btnPresentWorkers = makeTallButton(Panel_frm190, "btnPresentWorkers", QStringLiteral("Here"), "btnDarkGreyStyle1");
+    btnAbsentWorkers = makeTallButton(Panel_frm190, "btnAbsentWorkers", QStringLiteral("Away"), "btnDarkGreyStyle1");
+    btnCheckWorkers = makeTallButton(Panel_frm190, "btnCheckWorkers", QStringLiteral("Check"), "btnDarkGreyStyle1");
     for (QPushButton* button : {btnAllWorkers, btnPresentWorkers, btnAbsentWorkers, btnCheckWorkers}) filters->addWidget(button);
     DateEdit1 = new QDateEdit(QDate::currentDate(), Panel_frm190);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
