@@ -2,6 +2,7 @@
 
 #include "app/errors/error_context.h"
 #include "app/master.h"
+#include "app/tag.h"
 #include "app/message_dialog.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
@@ -66,7 +67,7 @@ QString Screens::launchOptions() const { return loginSettings_->edtParameters->t
 void Screens::switchTimeoutsOff() {
     for (QTimer* timer : {login_->tmrLogin, login_->tmrInactivity}) {
         timer->stop();
-        timer->setProperty("Tag", -1);
+        setTag(timer, -1);
     }
 }
 
