@@ -30,11 +30,21 @@ private:
     int status_;
 };
 
+// What a parameter says about who is acting, so that the server can hold it
+// to the session's authenticated user.
+enum class Binds {
+    Nothing,
+    ActingUser,      // names the acting user: must be the session's user
+    OwnNumberRange,  // a bound of a record-number range: must lie in the user's own range
+    VisibleWorker,   // a worker written for: must be in one of the user's visible teams
+};
+
 struct ProviderParam {
     QString name;           // upper case, the statement's placeholder without ':'
     wire::Type type;        // string and widestring are interchangeable
     int maxLength = 0;      // characters; 0 for no limit
     bool upperCase = false; // text compared with upper-case keys
+    Binds binds = Binds::Nothing;
 };
 
 struct Provider {

@@ -1,5 +1,8 @@
 #include "standard_providers.h"
 
+#include "ipm/ipm_providers.h"
+#include "labour/labour_providers.h"
+
 namespace server {
 namespace {
 
@@ -12,7 +15,7 @@ Provider logProvider()
     log.sql = QStringLiteral(
         "INSERT INTO module_log (username, stamp, module, action, version, processtime) "
         "VALUES (:USERNAME, :STAMP, :MODULE, :ACTION, :VERSION, :PROCESSTIME)");
-    log.params = {{QStringLiteral("USERNAME"), Type::String, 32},
+    log.params = {{QStringLiteral("USERNAME"), Type::String, 32, false, Binds::ActingUser},
                   {QStringLiteral("MODULE"), Type::Integer},
                   {QStringLiteral("ACTION"), Type::String, 250},
                   {QStringLiteral("VERSION"), Type::String, 16},
@@ -40,7 +43,7 @@ Provider menuProvider()
         "WHERE a.username = :USERNAME AND a.submodule = 0 "
         "AND m.client_module NOT BETWEEN 1000 AND 1005 "
         "ORDER BY g.sort, g.name, m.sort, m.name");
-    menu.params = {{QStringLiteral("USERNAME"), Type::String, 0, true}};
+    menu.params = {{QStringLiteral("USERNAME"), Type::String, 0, true, Binds::ActingUser}};
     menu.columns = {{"MGROUP", Type::Integer},       {"MNAME", Type::String},
                     {"MODULE", Type::Integer},       {"NAME", Type::String},
                     {"CLIENTMODULE", Type::Integer}, {"ICON", Type::Blob},
@@ -58,7 +61,10 @@ ProviderRegistry standardProviders()
     const Provider log = logProvider();
     // The second access-log provider writes through the second connection,
     // which here is the same database.
-    return {{kLogProvider, log}, {"DSP_0002s_Log", log}, {"DSP_0003_GetMenu", menuProvider()}};
+    ProviderRegistry all{{kLogProvider, log}, {"DSP_0002s_Log", log}, {"DSP_0003_GetMenu", menuProvider()}};
+    all.merge(labourProviders());
+    all.merge(ipmProviders());
+    return all;
 }
 
 }  // namespace server

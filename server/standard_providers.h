@@ -1,4 +1,4 @@
-// The providers of the shell: the menu and the access log.
+// Every provider the server answers: the shell's (menu, access log) and the modules'.
 #pragma once
 
 #include "providers.h"
@@ -7,7 +7,7 @@ namespace server {
 
 inline constexpr const char* kLogProvider = "DSP_0002_Log";
 
-// DSP_0002_Log, DSP_0002s_Log and DSP_0003_GetMenu.
+// DSP_0002_Log, DSP_0002s_Log, DSP_0003_GetMenu and the modules' registries.
 ProviderRegistry standardProviders();
 
 }  // namespace server

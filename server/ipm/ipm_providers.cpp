@@ -1,0 +1,10 @@
+#include "ipm_providers.h"
+
+namespace server {
+
+ProviderRegistry ipmProviders()
+{
+    return {};
+}
+
+}  // namespace server

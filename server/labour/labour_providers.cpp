@@ -1,0 +1,10 @@
+#include "labour_providers.h"
+
+namespace server {
+
+ProviderRegistry labourProviders()
+{
+    return {};
+}
+
+}  // namespace server
