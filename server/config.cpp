@@ -64,6 +64,26 @@ DatabaseConfig database(const std::string& code, const json& entry, const QStrin
     return config;
 }
 
+std::chrono::seconds seconds(const json& object, const char* key, std::chrono::seconds fallback)
+{
+    return std::chrono::seconds(number(object, key, fallback.count(), 1, 24 * 60 * 60));
+}
+
+void front(const json& document, FrontLimits& limits)
+{
+    limits.maxHeadBytes = std::size_t(number(document, "max_head_bytes",
+                                             (long long)limits.maxHeadBytes, 1024, 1 << 20));
+    limits.requestTime = seconds(document, "request_seconds", limits.requestTime);
+    limits.idleKeepAlive = seconds(document, "keep_alive_seconds", limits.idleKeepAlive);
+    limits.writeTime = seconds(document, "write_seconds", limits.writeTime);
+    limits.maxConnections = int(number(document, "max_connections", limits.maxConnections, 1,
+                                       1 << 20));
+    limits.maxConnectionsPerAddress = int(number(document, "max_connections_per_address",
+                                                 limits.maxConnectionsPerAddress, 1, 1 << 20));
+    limits.workers = int(number(document, "workers", limits.workers, 0, 256));
+    limits.networkThreads = int(number(document, "network_threads", limits.networkThreads, 1, 64));
+}
+
 }  // namespace
 
 Config parseConfig(const QByteArray& bytes, const QString& baseFolder)
@@ -102,6 +122,7 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder)
                                                      7 * 24 * 60));
     config.maxBodyBytes = std::size_t(number(document, "max_body_bytes", config.maxBodyBytes,
                                              1024, wire::kMaxBodyBytes));
+    front(document, config.front);
     return config;
 }
 

@@ -15,6 +15,18 @@ struct DatabaseConfig {
     QString location;  // SQLite file path, or "key=value ..." for PostgreSQL
 };
 
+// The HTTP front's limits; they hold before any authentication.
+struct FrontLimits {
+    std::size_t maxHeadBytes = 16 * 1024;
+    std::chrono::seconds requestTime{30};    // from a request's first byte to its last
+    std::chrono::seconds idleKeepAlive{60};  // an idle kept-alive connection is closed after
+    std::chrono::seconds writeTime{30};      // for each piece of an answer
+    int maxConnections = 2048;
+    int maxConnectionsPerAddress = 512;
+    int workers = 0;  // database threads; 0: one per core, 2 to 16
+    int networkThreads = 2;
+};
+
 struct Config {
     QString address = QStringLiteral("127.0.0.1");
     int port = 56565;  // 0: any free port
@@ -26,6 +38,7 @@ struct Config {
     std::vector<DatabaseConfig> databases;
     std::chrono::seconds sessionIdle{30 * 60};
     std::size_t maxBodyBytes = 8u * 1024u * 1024u;
+    FrontLimits front;
 };
 
 // Reads a JSON configuration; relative paths are taken from the file's

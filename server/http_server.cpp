@@ -1,6 +1,7 @@
 #include "http_server.h"
 
 #include "databases.h"
+#include "front/http_front.h"
 #include "password.h"
 #include "server_methods.h"
 #include "sessions.h"
@@ -9,72 +10,91 @@
 #include "wire/base64.h"
 #include "wire/json.h"
 
-#include <httplib.h>
-
 #include <atomic>
-#include <chrono>
+#include <cctype>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 namespace server {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using front::Answer;
+using front::Request;
 
-constexpr const char* kJson = "application/json; charset=utf-8";
+// A session open carries its credentials in a header; its body is empty.
+constexpr std::size_t kSessionBodyLimit = 1024;
+constexpr std::string_view kSessionPath = "/datasnap/session";
+constexpr std::string_view kMethodPrefix = "/datasnap/rest/TServerMethods1/";
+constexpr std::string_view kProviderPrefix = "/datasnap/provider/";
 
-thread_local Clock::time_point requestStart;
-
-void answerError(httplib::Response& res, int status, const std::string& message)
+Answer error(int status, const std::string& message)
 {
-    res.status = status;
-    res.set_content(wire::encodeError(message), kJson);
+    return Answer{status, wire::encodeError(message), {}, {}};
 }
 
-std::string headerAfter(const httplib::Request& req, const char* scheme)
+Answer json(std::string body)
 {
-    const std::string header = req.get_header_value("Authorization");
+    return Answer{200, std::move(body), {}, {}};
+}
+
+std::string headerAfter(const Request& req, const char* scheme)
+{
     const std::string prefix = std::string(scheme) + " ";
-    return header.rfind(prefix, 0) == 0 ? header.substr(prefix.size()) : std::string();
+    return req.authorization.rfind(prefix, 0) == 0 ? req.authorization.substr(prefix.size())
+                                                   : std::string();
+}
+
+bool isName(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    for (const char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+std::string_view pathOf(std::string_view target)
+{
+    return target.substr(0, target.find('?'));
 }
 
 }  // namespace
 
-struct Server::Impl {
+struct Server::Impl final : front::Application {
     Impl(Config c, ProviderRegistry p)
         : config(std::move(c)), providers(std::move(p)), sessions(config.sessionIdle),
-          databases(config.databases), methods(databases, providers)
+          databases(config.databases), methods(databases, providers), http(config, *this)
     {
-        if (config.tlsCertificate.isEmpty())
-            http = std::make_unique<httplib::Server>();
-        else
-            http = std::make_unique<httplib::SSLServer>(config.tlsCertificate.toLocal8Bit().constData(),
-                                                        config.tlsKey.toLocal8Bit().constData());
-        if (!http->is_valid())
-            throw std::runtime_error("the TLS certificate or key cannot be loaded");
-        routes();
     }
 
-    void routes();
-    bool transportCredentialsValid(const httplib::Request& req) const;
-    // The request's live session; answers 401 and returns false when there is none.
-    bool session(const httplib::Request& req, httplib::Response& res, std::string* token,
-                 std::optional<SessionLogin>* login);
-    void openSession(const httplib::Request& req, httplib::Response& res);
-    void callMethod(const httplib::Request& req, httplib::Response& res);
-    void callProvider(const httplib::Request& req, httplib::Response& res);
-    static void answerRows(httplib::Response& res, std::shared_ptr<ProviderRows> rows);
+    std::chrono::milliseconds delayBefore(const Request&) override { return {}; }
+    Answer handle(const Request& req) override;
+    std::size_t bodyLimit(const std::string& target) const override
+    {
+        return pathOf(target) == kSessionPath ? kSessionBodyLimit : config.maxBodyBytes;
+    }
+
+    Answer route(const Request& req);
+    bool transportCredentialsValid(const Request& req) const;
+    // The request's live session; an error answer when there is none.
+    std::optional<Answer> session(const Request& req, std::string* token,
+                                  std::optional<SessionLogin>* login);
+    Answer openSession(const Request& req);
+    Answer callMethod(const Request& req, const std::string& name);
+    Answer callProvider(const Request& req, const std::string& name, bool open);
+    static Answer answerRows(std::shared_ptr<ProviderRows> rows);
 
     Config config;
     ProviderRegistry providers;
     Sessions sessions;
     Databases databases;
     ServerMethods methods;
-    std::unique_ptr<httplib::Server> http;
-    std::atomic<bool> logRequests{true};
+    front::HttpFront http;  // last: its workers end before what they use
 };
 
-bool Server::Impl::transportCredentialsValid(const httplib::Request& req) const
+bool Server::Impl::transportCredentialsValid(const Request& req) const
 {
     std::string decoded;
     if (!wire::appendDecodedBase64(decoded, headerAfter(req, "Basic")))
@@ -92,69 +112,64 @@ bool Server::Impl::transportCredentialsValid(const httplib::Request& req) const
     return userValid && passwordValid;
 }
 
-bool Server::Impl::session(const httplib::Request& req, httplib::Response& res,
-                           std::string* token, std::optional<SessionLogin>* login)
+std::optional<Answer> Server::Impl::session(const Request& req, std::string* token,
+                                            std::optional<SessionLogin>* login)
 {
     *token = headerAfter(req, "Bearer");
     switch (sessions.touch(*token, login)) {
     case SessionLookup::Found:
-        return true;
+        return std::nullopt;
     case SessionLookup::Expired:
-        answerError(res, 401, "The session has expired; open a new session.");
-        return false;
+        return error(401, "The session has expired; open a new session.");
     case SessionLookup::Unknown:
         break;
     }
-    answerError(res, 401, "The request carries no valid session; open a session first.");
-    return false;
+    return error(401, "The request carries no valid session; open a session first.");
 }
 
-void Server::Impl::openSession(const httplib::Request& req, httplib::Response& res)
+Answer Server::Impl::openSession(const Request& req)
 {
     if (!transportCredentialsValid(req)) {
-        res.set_header("WWW-Authenticate", "Basic realm=\"ulmira\"");
-        answerError(res, 401, "The transport user name or password is wrong.");
-        return;
+        Answer refused = error(401, "The transport user name or password is wrong.");
+        refused.headers.emplace_back("WWW-Authenticate", "Basic realm=\"ulmira\"");
+        return refused;
     }
-    res.set_content(wire::encodeSession(sessions.open()), kJson);
+    return json(wire::encodeSession(sessions.open()));
 }
 
-void Server::Impl::callMethod(const httplib::Request& req, httplib::Response& res)
+Answer Server::Impl::callMethod(const Request& req, const std::string& name)
 {
     std::string token;
     std::optional<SessionLogin> login;
-    if (!session(req, res, &token, &login))
-        return;
-    const MethodAnswer answer = methods.call(req.matches[1], wire::decodeParams(req.body), login);
+    if (auto refused = session(req, &token, &login))
+        return *refused;
+    const MethodAnswer answer = methods.call(name, wire::decodeParams(req.body), login);
     if (answer.passed)
         sessions.remember(token, *answer.passed);
-    res.set_content(wire::encodeResult(answer.result), kJson);
+    return json(wire::encodeResult(answer.result));
 }
 
-void Server::Impl::callProvider(const httplib::Request& req, httplib::Response& res)
+Answer Server::Impl::callProvider(const Request& req, const std::string& name, bool open)
 {
     std::string token;
     std::optional<SessionLogin> login;
-    if (!session(req, res, &token, &login))
-        return;
+    if (auto refused = session(req, &token, &login))
+        return *refused;
     if (!login)
         throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
-    const auto found = providers.find(req.matches[1]);
+    const auto found = providers.find(name);
     if (found == providers.end())
-        throw RequestError(404, "There is no provider " + std::string(req.matches[1]) + ".");
+        throw RequestError(404, "There is no provider " + name + ".");
     const Provider& provider = found->second;
-    const bool open = req.matches[2] == "open";
     if (open != (provider.kind == Provider::Kind::Open))
         throw RequestError(400, "The provider " + found->first + (open ? " returns no rows; execute it."
                                                                       : " returns rows; open it."));
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
     QSqlDatabase db = sessionDatabase(databases, *login);
-    if (open) {
-        answerRows(res, std::make_shared<ProviderRows>(db, provider, values));
-    } else {
-        const int affected = executeProvider(db, provider, values);
-        res.set_content("{\"rowsAffected\":" + std::to_string(affected) + "}", kJson);
-    }
+    if (open)
+        return answerRows(std::make_shared<ProviderRows>(db, provider, values));
+    const int affected = executeProvider(db, provider, values);
+    return json("{\"rowsAffected\":" + std::to_string(affected) + "}");
 }
 
 // An answer that fits in one piece goes out whole, with its length, and any
@@ -162,84 +177,50 @@ void Server::Impl::callProvider(const httplib::Request& req, httplib::Response& 
 // in chunks while the later rows are read, so it never waits whole in memory;
 // a failure then cuts the answer off, which the client sees as a broken
 // transfer, never as a short result.
-void Server::Impl::answerRows(httplib::Response& res, std::shared_ptr<ProviderRows> rows)
+Answer Server::Impl::answerRows(std::shared_ptr<ProviderRows> rows)
 {
     constexpr std::size_t kPiece = 64 * 1024;
-    if (rows->fill(kPiece)) {
-        res.body = rows->take();
-        res.set_header("Content-Type", kJson);
-        return;
-    }
-    res.set_chunked_content_provider(kJson, [rows](std::size_t, httplib::DataSink& sink) {
-        try {
-            const std::string piece = rows->take();
-            const bool complete = rows->fill(kPiece);
-            if (!sink.write(piece.data(), piece.size()))
-                return false;
-            if (complete) {
-                const std::string last = rows->take();
-                if (!sink.write(last.data(), last.size()))
-                    return false;
-                sink.done();
-            }
-            return true;
-        } catch (const std::exception& error) {
-            std::fprintf(stderr, "provider answer cut off: %s\n", error.what());
-            return false;
-        }
-    });
+    const bool complete = rows->fill(kPiece);
+    Answer answer = json(rows->take());
+    if (!complete)
+        answer.more = [rows](std::string& piece) {
+            const bool last = rows->fill(kPiece);
+            piece = rows->take();
+            return last;
+        };
+    return answer;
 }
 
-void Server::Impl::routes()
+Answer Server::Impl::route(const Request& req)
 {
-    const auto guarded = [](auto handler) {
-        return [handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                handler(req, res);
-            } catch (const RequestError& error) {
-                answerError(res, error.status(), error.what());
-            } catch (const wire::Error& error) {
-                answerError(res, 400, error.what());
-            } catch (const std::exception& error) {
-                answerError(res, 500, error.what());
-            }
-        };
-    };
-    http->Post("/datasnap/session",
-               guarded([this](const auto& req, auto& res) { openSession(req, res); }));
-    http->Post(R"(/datasnap/rest/TServerMethods1/([A-Za-z0-9_]+))",
-               guarded([this](const auto& req, auto& res) { callMethod(req, res); }));
-    http->Post(R"(/datasnap/provider/([A-Za-z0-9_]+)/(open|execute))",
-               guarded([this](const auto& req, auto& res) { callProvider(req, res); }));
+    const std::string_view path = pathOf(req.target);
+    if (req.method == "POST") {
+        if (path == kSessionPath)
+            return openSession(req);
+        if (path.rfind(kMethodPrefix, 0) == 0 && isName(path.substr(kMethodPrefix.size())))
+            return callMethod(req, std::string(path.substr(kMethodPrefix.size())));
+        if (path.rfind(kProviderPrefix, 0) == 0) {
+            const std::string_view rest = path.substr(kProviderPrefix.size());
+            const auto slash = rest.find('/');
+            const std::string_view action = slash == rest.npos ? "" : rest.substr(slash + 1);
+            if (isName(rest.substr(0, slash)) && (action == "open" || action == "execute"))
+                return callProvider(req, std::string(rest.substr(0, slash)), action == "open");
+        }
+    }
+    return error(404, "There is no such resource.");
+}
 
-    http->set_payload_max_length(config.maxBodyBytes);
-    http->set_keep_alive_max_count(100000);
-    http->set_tcp_nodelay(true);
-    http->set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
-        requestStart = Clock::now();
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    http->set_error_handler([this](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty())
-            return;
-        const std::string message =
-            res.status == 413 ? "The request body is larger than the limit of "
-                                    + std::to_string(config.maxBodyBytes) + " bytes."
-            : res.status == 404 ? std::string("There is no such resource.")
-                                : "The request failed with status " + std::to_string(res.status) + ".";
-        res.set_content(wire::encodeError(message), kJson);
-    });
-    // Method and path only: credentials, tokens and values stay out of the log.
-    http->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        if (!logRequests)
-            return;
-        const long long ms = requestStart == Clock::time_point{}
-            ? 0
-            : std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - requestStart).count();
-        requestStart = {};
-        std::fprintf(stderr, "%s %s %d %lld ms\n", req.method.c_str(), req.path.c_str(),
-                     res.status, ms);
-    });
+Answer Server::Impl::handle(const Request& req)
+{
+    try {
+        return route(req);
+    } catch (const RequestError& failure) {
+        return error(failure.status(), failure.what());
+    } catch (const wire::Error& failure) {
+        return error(400, failure.what());
+    } catch (const std::exception& failure) {
+        return error(500, failure.what());
+    }
 }
 
 Server::Server(Config config) : Server(std::move(config), standardProviders()) {}
@@ -247,6 +228,7 @@ Server::Server(Config config) : Server(std::move(config), standardProviders()) {
 Server::Server(Config config, ProviderRegistry providers)
     : impl_(std::make_unique<Impl>(std::move(config), std::move(providers)))
 {
+    setRequestLog(true);
 }
 
 Server::~Server()
@@ -256,33 +238,34 @@ Server::~Server()
 
 int Server::bind()
 {
-    const std::string address = impl_->config.address.toStdString();
-    const int port = impl_->config.port;
-    const int bound = port == 0 ? impl_->http->bind_to_any_port(address)
-                                : (impl_->http->bind_to_port(address, port) ? port : -1);
-    if (bound <= 0)
-        throw std::runtime_error("cannot listen on " + address + ":" + std::to_string(port));
-    return bound;
+    return impl_->http.bind();
 }
 
 void Server::run()
 {
-    impl_->http->listen_after_bind();
+    impl_->http.run();
 }
 
 void Server::stop()
 {
-    impl_->http->stop();
+    impl_->http.stop();
 }
 
 bool Server::isRunning() const
 {
-    return impl_->http->is_running();
+    return impl_->http.isRunning();
 }
 
 void Server::setRequestLog(bool on)
 {
-    impl_->logRequests = on;
+    if (!on)
+        return setRequestLog(RequestLog());
+    setRequestLog(RequestLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+}
+
+void Server::setRequestLog(RequestLog log)
+{
+    impl_->http.setLog(std::move(log));
 }
 
 }  // namespace server

@@ -5,7 +5,9 @@
 #include "config.h"
 #include "providers.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace server {
 
@@ -26,8 +28,11 @@ public:
     void stop();
     bool isRunning() const;
 
-    // One line per request on stderr (default on).
+    // One line per request, and one per failed authentication, on stderr
+    // (default on), or to `log`.
+    using RequestLog = std::function<void(const std::string& line)>;
     void setRequestLog(bool on);
+    void setRequestLog(RequestLog log);
 
 private:
     struct Impl;

@@ -33,6 +33,9 @@ public:
     QSqlDatabase& db() { return db_; }
     QString folder() const { return dir_.path(); }
 
+    // Where the server's log lines go (none by default).
+    void setRequestLog(server::Server::RequestLog log) { server_->setRequestLog(std::move(log)); }
+
     // An app_user row (upper-cased name, argon2id hash of minimal cost).
     void addUser(const QString& username, const std::string& password);
 

@@ -1,0 +1,89 @@
+// One client connection: reads a request within its time and size limits,
+// hands it to a worker, writes the answer, and waits for the next one while
+// holding no thread.
+#pragma once
+
+#include "config.h"
+#include "front/exchange.h"
+#include "front/peer_counts.h"
+#include "front/worker_pool.h"
+
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace server::front {
+
+using PlainStream = boost::beast::tcp_stream;
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+// What every connection of one front shares.
+struct FrontContext {
+    const Config& config;
+    Application& application;
+    WorkerPool& workers;
+    std::atomic<bool> stopping{false};
+    std::mutex logMutex;
+    LogLine log;
+
+    void logLine(const std::string& line);
+};
+
+template <class Stream>
+class Connection : public std::enable_shared_from_this<Connection<Stream>> {
+public:
+    Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::Slot slot);
+
+    // Without a slot the connection is told the server is full and closed.
+    void start();
+
+private:
+    using Clock = std::chrono::steady_clock;
+    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
+
+    void waitForRequest();
+    void readHead();
+    void onHead(boost::beast::error_code error);
+    void readBody();
+    void onRequest();
+    void work(const Request& request);
+    void stream(Answer& answer);
+    // Writes from a worker and waits until written; false when it failed.
+    bool writeFromWorker(std::string bytes);
+    void writeWhole(Answer answer);
+    void refuse(int status, const std::string& message);
+    void failedRead(boost::beast::error_code error);
+    void finish(bool cutOff);
+    void close();
+    void drain(std::size_t dropped);
+    boost::beast::tcp_stream& lowest() { return boost::beast::get_lowest_layer(stream_); }
+
+    FrontContext& context_;
+    Stream stream_;
+    const std::string peer_;
+    const PeerCounts::Slot slot_;
+    boost::beast::flat_buffer buffer_;
+    std::optional<Parser> parser_;
+    boost::asio::steady_timer delay_;
+    boost::asio::steady_timer deadline_;  // of the request being read
+    bool timedOut_ = false;
+    std::string out_;
+    std::string method_ = "-";
+    std::string target_ = "-";
+    unsigned version_ = 11;
+    bool keepAlive_ = false;
+    int status_ = 0;
+    std::size_t bodyLimit_ = 0;
+    Clock::time_point started_;
+};
+
+}  // namespace server::front
