@@ -172,8 +172,8 @@ TEST_P(AutoOpen, LogoutHidesEveryModuleHost) {
     createWithStoredLogin(QLatin1String(GetParam().options));
     runStepsTo(0);
     menu()->btnLogoutClick();
-    for (QFrame* host : {master->Master2, master->Master3, master->Master190, master->Master217}) {
-        EXPECT_FALSE(host->isVisible()) << qPrintable(host->objectName());
+    for (QFrame* host : master->hosts()) {
+        EXPECT_EQ(host->isVisible(), host == master->Master1) << qPrintable(host->objectName());
     }
     EXPECT_TRUE(master->Master1->isVisible());
     EXPECT_EQ(master->focusWidget(), login()->edtPassword);
