@@ -123,6 +123,13 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder)
     config.maxBodyBytes = std::size_t(number(document, "max_body_bytes", config.maxBodyBytes,
                                              1024, wire::kMaxBodyBytes));
     front(document, config.front);
+    config.passwordChecks = int(number(document, "password_checks", config.passwordChecks, 1, 64));
+    FailureDelays& delays = config.failureDelays;
+    delays.freeFailures = int(number(document, "auth_free_failures", delays.freeFailures, 0, 1000));
+    delays.firstDelay = std::chrono::milliseconds(
+        number(document, "auth_first_delay_ms", delays.firstDelay.count(), 1, 60000));
+    delays.maxDelay = std::chrono::milliseconds(
+        number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
     return config;
 }
 

@@ -27,6 +27,15 @@ struct FrontLimits {
     int networkThreads = 2;
 };
 
+// Failed authentications for one client address or user name beyond the
+// free ones make the next attempts wait, doubling up to the maximum.
+struct FailureDelays {
+    int freeFailures = 3;
+    std::chrono::milliseconds firstDelay{250};
+    std::chrono::milliseconds maxDelay{8000};
+    std::chrono::minutes forgetAfter{15};
+};
+
 struct Config {
     QString address = QStringLiteral("127.0.0.1");
     int port = 56565;  // 0: any free port
@@ -39,6 +48,8 @@ struct Config {
     std::chrono::seconds sessionIdle{30 * 60};
     std::size_t maxBodyBytes = 8u * 1024u * 1024u;
     FrontLimits front;
+    int passwordChecks = 2;  // argon2id checks at once
+    FailureDelays failureDelays;
 };
 
 // Reads a JSON configuration; relative paths are taken from the file's

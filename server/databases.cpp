@@ -1,5 +1,6 @@
 #include "databases.h"
 
+#include "ascii_case.h"
 #include "schema/schema.h"
 
 #include <QSqlError>
@@ -80,7 +81,7 @@ Databases::~Databases()
 const DatabaseConfig* Databases::find(const QString& code) const
 {
     for (const DatabaseConfig& database : databases_)
-        if (database.code.compare(code, Qt::CaseInsensitive) == 0)
+        if (sameName(database.code, code))
             return &database;
     return nullptr;
 }

@@ -1,8 +1,13 @@
 #include "http_server.h"
 
+#include "ascii_case.h"
+#include "auth/failure_throttle.h"
+#include "auth/password_checks.h"
+#include "auth/transport_check.h"
+#include "binding.h"
 #include "databases.h"
 #include "front/http_front.h"
-#include "password.h"
+#include "front/request_log.h"
 #include "server_methods.h"
 #include "sessions.h"
 #include "standard_providers.h"
@@ -10,6 +15,7 @@
 #include "wire/base64.h"
 #include "wire/json.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
@@ -60,16 +66,40 @@ std::string_view pathOf(std::string_view target)
     return target.substr(0, target.find('?'));
 }
 
+std::string addressKey(const Request& req)
+{
+    return "address " + req.peer;
+}
+
+std::string userKey(const QString& username)
+{
+    return "user " + username.toStdString();
+}
+
+// The user name an authentication test names, upper case; empty when the
+// body does not say.
+QString testedUser(const std::string& body)
+{
+    try {
+        const std::vector<wire::Param> params = wire::decodeParams(body);
+        if (params.size() > 1 && !params[1].value.isNull())
+            return asciiUpper(QString::fromStdString(params[1].value.text()));
+    } catch (const wire::Error&) {
+    }
+    return {};
+}
+
 }  // namespace
 
 struct Server::Impl final : front::Application {
     Impl(Config c, ProviderRegistry p)
         : config(std::move(c)), providers(std::move(p)), sessions(config.sessionIdle),
-          databases(config.databases), methods(databases, providers), http(config, *this)
+          databases(config.databases), checks(config.passwordChecks), transport(config, checks),
+          throttle(config.failureDelays), methods(databases, providers, checks), http(config, *this)
     {
     }
 
-    std::chrono::milliseconds delayBefore(const Request&) override { return {}; }
+    std::chrono::milliseconds delayBefore(const Request& req) override;
     Answer handle(const Request& req) override;
     std::size_t bodyLimit(const std::string& target) const override
     {
@@ -77,24 +107,55 @@ struct Server::Impl final : front::Application {
     }
 
     Answer route(const Request& req);
-    bool transportCredentialsValid(const Request& req) const;
+    bool transportCredentialsValid(const Request& req);
     // The request's live session; an error answer when there is none.
     std::optional<Answer> session(const Request& req, std::string* token,
                                   std::optional<SessionLogin>* login);
     Answer openSession(const Request& req);
     Answer callMethod(const Request& req, const std::string& name);
     Answer callProvider(const Request& req, const std::string& name, bool open);
+    void failed(const Request& req, const QString& username);
     static Answer answerRows(std::shared_ptr<ProviderRows> rows);
 
     Config config;
     ProviderRegistry providers;
     Sessions sessions;
     Databases databases;
+    PasswordChecks checks;
+    TransportCheck transport;
+    FailureThrottle throttle;
     ServerMethods methods;
     front::HttpFront http;  // last: its workers end before what they use
 };
 
-bool Server::Impl::transportCredentialsValid(const Request& req) const
+std::chrono::milliseconds Server::Impl::delayBefore(const Request& req)
+{
+    const std::string_view path = pathOf(req.target);
+    const bool test = path.substr(0, kMethodPrefix.size()) == kMethodPrefix
+                      && path.substr(kMethodPrefix.size()) == kAuthenticationTest;
+    if (path != kSessionPath && !test)
+        return {};
+    std::chrono::milliseconds wait = throttle.reserve(addressKey(req));
+    if (test)
+        if (const QString user = testedUser(req.body); !user.isEmpty())
+            wait = std::max(wait, throttle.reserve(userKey(user)));
+    return wait;
+}
+
+void Server::Impl::failed(const Request& req, const QString& username)
+{
+    const int failures = throttle.failed(addressKey(req));
+    std::string line = "authentication failed: ";
+    if (username.isEmpty()) {
+        line += "transport credentials";
+    } else {
+        throttle.failed(userKey(username));
+        line += "user \"" + front::escapedForLog(username.toStdString()) + "\"";
+    }
+    http.log(line + " from " + req.peer + " (" + std::to_string(failures) + " from there)");
+}
+
+bool Server::Impl::transportCredentialsValid(const Request& req)
 {
     std::string decoded;
     if (!wire::appendDecodedBase64(decoded, headerAfter(req, "Basic")))
@@ -103,13 +164,7 @@ bool Server::Impl::transportCredentialsValid(const Request& req) const
     if (colon == std::string::npos)
         return false;
     const std::string_view user = std::string_view(decoded).substr(0, colon);
-    const std::string_view password = std::string_view(decoded).substr(colon + 1);
-    const bool userValid = sameSecret(user, config.transportUser.toStdString());
-    const bool passwordValid =
-        config.transportPasswordHash.isEmpty()
-            ? sameSecret(password, config.transportPassword.toStdString())
-            : verifyPassword(config.transportPasswordHash.toStdString(), password);
-    return userValid && passwordValid;
+    return transport.valid(user, std::string_view(decoded).substr(colon + 1));
 }
 
 std::optional<Answer> Server::Impl::session(const Request& req, std::string* token,
@@ -130,10 +185,12 @@ std::optional<Answer> Server::Impl::session(const Request& req, std::string* tok
 Answer Server::Impl::openSession(const Request& req)
 {
     if (!transportCredentialsValid(req)) {
+        failed(req, {});
         Answer refused = error(401, "The transport user name or password is wrong.");
         refused.headers.emplace_back("WWW-Authenticate", "Basic realm=\"ulmira\"");
         return refused;
     }
+    throttle.passed(addressKey(req));
     return json(wire::encodeSession(sessions.open()));
 }
 
@@ -144,8 +201,13 @@ Answer Server::Impl::callMethod(const Request& req, const std::string& name)
     if (auto refused = session(req, &token, &login))
         return *refused;
     const MethodAnswer answer = methods.call(name, wire::decodeParams(req.body), login);
-    if (answer.passed)
+    if (answer.passed) {
         sessions.remember(token, *answer.passed);
+        throttle.passed(addressKey(req));
+        throttle.passed(userKey(answer.passed->username));
+    }
+    if (!answer.failedUser.isEmpty())
+        failed(req, answer.failedUser);
     return json(wire::encodeResult(answer.result));
 }
 
@@ -166,6 +228,7 @@ Answer Server::Impl::callProvider(const Request& req, const std::string& name, b
                                                                       : " returns rows; open it."));
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
     QSqlDatabase db = sessionDatabase(databases, *login);
+    enforceBinds(db, provider, values, *login);
     if (open)
         return answerRows(std::make_shared<ProviderRows>(db, provider, values));
     const int affected = executeProvider(db, provider, values);
@@ -261,6 +324,11 @@ void Server::setRequestLog(bool on)
     if (!on)
         return setRequestLog(RequestLog());
     setRequestLog(RequestLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+}
+
+long Server::passwordChecks() const
+{
+    return impl_->checks.count();
 }
 
 void Server::setRequestLog(RequestLog log)

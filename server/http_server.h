@@ -34,6 +34,9 @@ public:
     void setRequestLog(bool on);
     void setRequestLog(RequestLog log);
 
+    // Argon2id checks run so far.
+    long passwordChecks() const;
+
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;

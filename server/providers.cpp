@@ -1,5 +1,6 @@
 #include "providers.h"
 
+#include "ascii_case.h"
 #include "sql_values.h"
 
 #include <QDateTime>
@@ -40,7 +41,7 @@ wire::Value checked(const ProviderParam& param, wire::Value value)
         throw RequestError(400, "The parameter " + name + " is longer than "
                                     + std::to_string(param.maxLength) + " characters.");
     if (param.upperCase && !value.isNull())
-        value = wire::Value::string(QString::fromStdString(value.text()).toUpper().toStdString(),
+        value = wire::Value::string(asciiUpper(QString::fromStdString(value.text())).toStdString(),
                                     value.type());
     return value;
 }
@@ -74,7 +75,7 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
         const QString name = QString::fromStdString(param.name);
         std::size_t index = 0;
         while (index < provider.params.size()
-               && provider.params[index].name.compare(name, Qt::CaseInsensitive) != 0)
+               && !sameName(provider.params[index].name, name))
             ++index;
         if (index == provider.params.size())
             throw RequestError(400, "The provider has no parameter \"" + param.name + "\".");

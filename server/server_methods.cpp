@@ -1,5 +1,7 @@
 #include "server_methods.h"
 
+#include "ascii_case.h"
+#include "binding.h"
 #include "password.h"
 #include "standard_providers.h"
 
@@ -44,8 +46,9 @@ QString qtext(const wire::Param& param)
 
 }  // namespace
 
-ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& providers)
-    : databases_(databases), providers_(providers),
+ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& providers,
+                             PasswordChecks& checks)
+    : databases_(databases), providers_(providers), checks_(checks),
       absentUserHash_(hashPassword(randomToken()))
 {
 }
@@ -74,13 +77,13 @@ MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& p
                     {Type::String, Type::String, Type::String, Type::String});
     const DatabaseConfig* database = databases_.find(qtext(params[0]));
     if (!database)
-        return {"DB Failed.", std::nullopt};
+        return {"DB Failed.", std::nullopt, {}};
     QString error;
     std::optional<QSqlDatabase> db = databases_.open(*database, &error);
     if (!db)
-        return {"IP Failed.", std::nullopt};
+        return {"IP Failed.", std::nullopt, {}};
 
-    const QString username = qtext(params[1]).toUpper();
+    const QString username = asciiUpper(qtext(params[1]));
     QSqlQuery query(*db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT password_hash FROM app_user WHERE username = :USERNAME"));
@@ -89,10 +92,10 @@ MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& p
         throw std::runtime_error(query.lastError().text().toStdString());
     const bool known = query.next();
     const std::string hash = known ? query.value(0).toString().toStdString() : absentUserHash_;
-    const bool verified = verifyPassword(hash, params[2].value.text());
+    const bool verified = checks_.verify(hash, params[2].value.text());
     if (!known || !verified)
-        return {"Auth Failed.", std::nullopt};
-    return {"Passed.", SessionLogin{database->code, username}};
+        return {"Auth Failed.", std::nullopt, username};
+    return {"Passed.", SessionLogin{database->code, username}, {}};
 }
 
 MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params,
@@ -109,8 +112,9 @@ MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params,
     const Provider& log = providers_.at(kLogProvider);
     const std::vector<wire::Value> values = matchParams(log, std::move(named));
     QSqlDatabase db = sessionDatabase(databases_, login);
+    enforceBinds(db, log, values, login);
     executeProvider(db, log, values);
-    return {"Logged.", std::nullopt};
+    return {"Logged.", std::nullopt, {}};
 }
 
 QSqlDatabase sessionDatabase(Databases& databases, const SessionLogin& login)

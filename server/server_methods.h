@@ -1,6 +1,7 @@
 // The server methods of TServerMethods1.
 #pragma once
 
+#include "auth/password_checks.h"
 #include "databases.h"
 #include "providers.h"
 #include "sessions.h"
@@ -18,11 +19,12 @@ inline constexpr const char* kAuthenticationTest = "ULMIRA_AuthenticationTest";
 struct MethodAnswer {
     std::string result;
     std::optional<SessionLogin> passed;  // set by a passed authentication test
+    QString failedUser;                  // set by a test that answered "Auth Failed."
 };
 
 class ServerMethods {
 public:
-    ServerMethods(Databases& databases, const ProviderRegistry& providers);
+    ServerMethods(Databases& databases, const ProviderRegistry& providers, PasswordChecks& checks);
 
     // `login` is the session's remembered login (none before a passed test).
     // Throws RequestError for an unknown or unsupported method or bad arguments.
@@ -35,6 +37,7 @@ private:
 
     Databases& databases_;
     const ProviderRegistry& providers_;
+    PasswordChecks& checks_;
     const std::string absentUserHash_;  // verified against when the user is unknown
 };
 

@@ -4,17 +4,38 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <unordered_set>
+#include <vector>
+
 namespace wire {
 namespace {
 
 using nlohmann::json;
 
+// A key given twice would silently keep only its last value, so it is
+// refused, in every object of the body.
 json parseObject(std::string_view body, std::string_view what)
 {
     checkBodySize(body);
-    json document = json::parse(body, nullptr, false);
+    std::vector<std::unordered_set<std::string>> open;  // keys of the objects being read
+    std::optional<std::string> repeated;
+    const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::object_start)
+            open.emplace_back();
+        else if (event == json::parse_event_t::object_end)
+            open.pop_back();
+        else if (event == json::parse_event_t::key && !repeated
+                 && !open.back().insert(parsed.get<std::string>()).second)
+            repeated = parsed.get<std::string>();
+        return true;
+    };
+    json document = json::parse(body, watch, false);
     if (document.is_discarded())
         throw Error("the " + std::string(what) + " body is not valid JSON");
+    if (repeated)
+        throw Error("the " + std::string(what) + " body gives the key \"" + *repeated
+                    + "\" more than once");
     if (!document.is_object())
         throw Error("the " + std::string(what) + " body is not a JSON object");
     return document;

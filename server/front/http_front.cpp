@@ -159,6 +159,11 @@ bool HttpFront::isRunning() const
     return impl_->running;
 }
 
+void HttpFront::log(const std::string& line)
+{
+    impl_->context.logLine(line);
+}
+
 void HttpFront::setLog(LogLine log)
 {
     std::lock_guard lock(impl_->context.logMutex);

@@ -22,6 +22,7 @@ public:
     void stop();
     bool isRunning() const;
     void setLog(LogLine log);
+    void log(const std::string& line);
 
 private:
     struct Impl;

@@ -16,6 +16,13 @@ protected:
                                                   {"", wire::Value::string(version)},
                                                   {"", wire::Value::integer(1234)}});
     }
+    // A session logs in its own name only.
+    void loginAs(const std::string& user)
+    {
+        running->addUser(QString::fromStdString(user), "log-pass");
+        client.openSession();
+        ASSERT_EQ(client.authenticate(kDatabase, user, "log-pass"), "Passed.");
+    }
     int rows()
     {
         QSqlQuery query("SELECT COUNT(*) FROM module_log", running->db());
@@ -57,8 +64,10 @@ class LogSizes : public LogAccess, public testing::WithParamInterface<Sizes> {};
 
 TEST_P(LogSizes, OverlongValuesAreRefusedAndNothingIsWritten)
 {
-    const int before = rows();
     const Sizes& c = GetParam();
+    if (c.fits)
+        loginAs(c.user);
+    const int before = rows();
     const Answer answer = log(c.user, c.action, c.version);
     EXPECT_EQ(answer.status, c.fits ? 200 : 400) << answer.error();
     EXPECT_EQ(rows(), before + (c.fits ? 1 : 0));
@@ -88,6 +97,7 @@ TEST_F(LogAccess, TheMessageNamesTheOverlongParameter)
 
 TEST_F(LogAccess, SqlInAValueIsStoredAsText)
 {
+    loginAs("O'HARA");
     const std::string action = "x'); DELETE FROM module_log; --";
     ASSERT_EQ(log("O'HARA", action, "UT/1").status, 200);
     QSqlQuery query("SELECT username, action FROM module_log ORDER BY id DESC LIMIT 1",

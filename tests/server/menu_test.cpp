@@ -10,16 +10,6 @@ namespace {
 
 const std::string kIcon("\x89PNG\r\n\x1a\n\0icon", 13);
 
-void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
-}
-
 class Menu : public Authenticated {
 protected:
     static void SetUpTestSuite()
@@ -110,15 +100,21 @@ TEST_F(Menu, CarriesEveryColumnOfTheContract)
 
 TEST_F(Menu, IsEmptyForAUserWithoutEmployeeRecordOrAccess)
 {
+    client.openSession();
+    ASSERT_EQ(client.authenticate(kDatabase, "noemp", "x"), "Passed.");
     EXPECT_EQ(menu("NOEMP").rowCount(), 0u);
-    EXPECT_EQ(menu("NOBODY").rowCount(), 0u);
-    EXPECT_EQ(menu("").rowCount(), 0u);
 }
 
-TEST_F(Menu, SqlInTheUserNameChangesNothing)
+// A session reads its own user's menu only; other names are refused before
+// any statement runs.
+TEST_F(Menu, OtherUserNamesAndSqlInThemAreRefused)
 {
-    for (const char* user : {"SUPER' OR '1'='1", "' OR 1=1 --", "SUPER\"; DROP TABLE module; --"})
-        EXPECT_EQ(menu(user).rowCount(), 0u) << user;
+    for (const char* user : {"NOBODY", "", "SUPER' OR '1'='1", "' OR 1=1 --",
+                             "SUPER\"; DROP TABLE module; --"}) {
+        const Answer answer = client.provider("DSP_0003_GetMenu", "open",
+                                              {{"USERNAME", wire::Value::string(user)}});
+        EXPECT_EQ(answer.status, 403) << user;
+    }
     EXPECT_EQ(menu("SUPER").rowCount(), 6u);
 }
 

@@ -169,8 +169,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadProviderCalls, testing::Values(
     BadCall{"twice", "DSP_0002_Log", "execute", with({"module", Value::integer(1)}), 400,
             "The parameter module is given twice."},
     BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute",
-            replaced("USERNAME", Value::null(Type::String)), 500,
-            "NOT NULL constraint failed: module_log.username Unable to fetch row"}),
+            replaced("MODULE", Value::null(Type::Integer)), 500,
+            "NOT NULL constraint failed: module_log.module Unable to fetch row"},
+    BadCall{"nullActingUser", "DSP_0002_Log", "execute",
+            replaced("USERNAME", Value::null(Type::String)), 403,
+            "The parameter USERNAME must name the user of this session."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Body {

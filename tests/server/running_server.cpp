@@ -31,6 +31,8 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
     config.transportUser = kTransportUser;
     config.transportPasswordHash =
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
+    // Suites try many wrong credentials on purpose; the rig does not slow them.
+    config.failureDelays.freeFailures = 1000;
     config.databases = {{kDatabase, QStringLiteral("QSQLITE"), file},
                         {kUnreachableDatabase, QStringLiteral("QSQLITE"),
                          dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
@@ -60,6 +62,16 @@ RunningServer::~RunningServer()
     server_.reset();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
+{
+    QSqlQuery query(db);
+    query.prepare(sql);
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
 }
 
 void RunningServer::addUser(const QString& username, const std::string& password)

@@ -21,6 +21,9 @@ inline constexpr const char* kTransportPassword = "test-transport-secret";
 inline constexpr const char* kDatabase = "DEMO";
 inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file missing
 
+// Runs a statement of a fixture with positional values; throws when it fails.
+void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
 class RunningServer {
 public:
     // `adjust` may change the configuration (TLS, idle time) before start.
@@ -35,6 +38,7 @@ public:
 
     // Where the server's log lines go (none by default).
     void setRequestLog(server::Server::RequestLog log) { server_->setRequestLog(std::move(log)); }
+    long passwordChecks() const { return server_->passwordChecks(); }
 
     // An app_user row (upper-cased name, argon2id hash of minimal cost).
     void addUser(const QString& username, const std::string& password);

@@ -79,7 +79,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedParams, testing::Values(
     Malformed{R"({"params":[{"type":"date","value":"20-12-2026"}]})", "yyyy-MM-dd"},
     Malformed{R"({"params":[{"type":"datetime","value":"2026-12-20"}]})", "yyyy-MM-ddTHH:mm:ss.zzz"},
     Malformed{R"({"params":[{"type":"time","value":"7:00"}]})", "HH:mm:ss"},
-    Malformed{R"({"params":[{"type":"blob","value":"abc"}]})", "Base64"}));
+    Malformed{R"({"params":[{"type":"blob","value":"abc"}]})", "Base64"},
+    Malformed{R"({"params":[],"params":[{"type":"integer","value":1}]})",
+              "gives the key \"params\" more than once"},
+    Malformed{R"({"params":[{"type":"integer","value":1,"value":2}]})",
+              "gives the key \"value\" more than once"},
+    Malformed{R"({"params":[{"name":"A","type":"integer","value":1,"name":"B"}]})",
+              "gives the key \"name\" more than once"}));
 
 TEST(Params, OversizedBodyIsRefusedBeforeParsing)
 {

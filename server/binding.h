@@ -1,0 +1,27 @@
+// Holds the parameters that say who is acting to the session's user: the
+// acting user must be that user, a record-number range that user's own, a
+// worker written for one of the user's visible teams.
+#pragma once
+
+#include "providers.h"
+#include "sessions.h"
+
+#include <QSqlDatabase>
+
+#include <vector>
+
+namespace server {
+
+// Throws RequestError (403) naming the first parameter that does not hold.
+void enforceBinds(QSqlDatabase& db, const Provider& provider,
+                  const std::vector<wire::Value>& values, const SessionLogin& login);
+
+// A user's own record numbers: the employee number's digits followed by five
+// digits (employee 42: 4200000 to 4299999).
+struct NumberRange {
+    long long first;
+    long long last;
+};
+NumberRange numberRangeOf(long long employee);
+
+}  // namespace server
