@@ -162,7 +162,7 @@ TEST_F(EndToEnd, MenuRowsInGroupThenModuleOrderReadByAnyCaseOfTheirNames) {
 
 TEST_F(EndToEnd, AnEmptyResultIsOpenAndAtItsEnd) {
     login();
-    OpenProvider(rows, "DSP_0003_GetMenu", {ProviderParam::String("USERNAME", "NOBODY")});
+    OpenProvider(rows, "TEST_Photo", {ProviderParam::Integer("PHOTOID", 404)});
     EXPECT_TRUE(rows.Active());
     EXPECT_TRUE(rows.IsEmpty());
     EXPECT_TRUE(rows.Eof());

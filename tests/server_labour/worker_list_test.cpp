@@ -122,11 +122,15 @@ TEST_P(WorkerLists, YesterdayCountsYesterdaysRowsAndTheTeamsThenInForce)
     EXPECT_EQ(std::count(listed.begin(), listed.end(), "3009"), 1) << "team 1 yesterday, visible";
 }
 
+// The session is SUPER's: a list in another user's name is refused.
 TEST_P(WorkerLists, UserNameIsMatchedInUpperCaseAndAnotherUserSeesNoTeams)
 {
     EXPECT_EQ(list("All", "super").rowCount(), list("All", "SUPER").rowCount());
-    EXPECT_EQ(list("All", "NOBODY").rowCount(), 0u);
-    EXPECT_EQ(list("All", "SUPER' OR '1'='1").rowCount(), 0u);
+    for (const char* other : {"NOBODY", "SUPER' OR '1'='1"}) {
+        const server_test::Answer answer =
+            rig->call("DSP_0001_Workers", "open", workerListParams(plant->today(), other));
+        EXPECT_EQ(answer.status, 403) << other;
+    }
 }
 
 TEST_P(WorkerLists, RefusesParametersOfTheWrongTypeOrMissing)
