@@ -3,9 +3,6 @@
 #include "sql_values.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cstdint>
 
@@ -45,20 +42,39 @@ wire::Value checked(const ProviderParam& param, wire::Value value)
     return value;
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const Provider& provider,
-                   const std::vector<wire::Value>& values)
+// The value of each of the statement's placeholders: a parameter's, or the
+// server's current time.
+std::vector<wire::Value> placeholderValues(const db::Statement& statement,
+                                           const Provider& provider,
+                                           const std::vector<wire::Value>& values)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(provider.sql))
-        throw std::runtime_error(query.lastError().text().toStdString());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        query.bindValue(QLatin1Char(':') + provider.params[i].name, toSqlValue(values[i]));
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QString& name : provider.serverNow)
-        query.bindValue(QLatin1Char(':') + name, now);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
+    std::vector<wire::Value> ordered;
+    ordered.reserve(statement.names().size());
+    for (const std::string& name : statement.names()) {
+        const QString wanted = QString::fromStdString(name);
+        std::size_t i = 0;
+        while (i < provider.params.size() && provider.params[i].name.compare(wanted, Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i < values.size()) {
+            ordered.push_back(values[i]);
+        } else if (provider.serverNow.contains(wanted, Qt::CaseInsensitive)) {
+            ordered.push_back(wire::Value::dateTime(
+                QDateTime::currentDateTime()
+                    .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
+                    .toStdString()));
+        } else {
+            throw std::logic_error("a provider's statement has the undeclared placeholder :"
+                                   + name);
+        }
+    }
+    return ordered;
+}
+
+db::StatementLease prepared(db::Connection& db, const Provider& provider,
+                            const std::vector<wire::Value>& values)
+{
+    db::StatementLease query = db.statement(provider.sql.toStdString());
+    query->run(placeholderValues(*query, provider, values));
     return query;
 }
 
@@ -88,13 +104,13 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
     return values;
 }
 
-ProviderRows::ProviderRows(QSqlDatabase& db, const Provider& provider,
+ProviderRows::ProviderRows(db::Connection& db, const Provider& provider,
                            const std::vector<wire::Value>& values)
     : provider_(provider), query_(prepared(db, provider, values))
 {
-    if (query_.record().count() != int(provider.columns.size()))
+    if (query_->columnCount() != int(provider.columns.size()))
         throw std::logic_error("a provider's statement selects "
-                               + std::to_string(query_.record().count()) + " columns for "
+                               + std::to_string(query_->columnCount()) + " columns for "
                                + std::to_string(provider.columns.size()) + " declared");
     writer_.columns(provider.columns);
 }
@@ -103,16 +119,14 @@ bool ProviderRows::fill(std::size_t bytes)
 {
     const int width = int(provider_.columns.size());
     while (!complete_ && pending_.size() < bytes) {
-        if (!query_.next()) {
-            if (query_.lastError().isValid())
-                throw std::runtime_error(query_.lastError().text().toStdString());
+        if (!query_->next()) {
             writer_.finish();
             complete_ = true;
             break;
         }
         writer_.beginRow();
         for (int c = 0; c < width; ++c)
-            writeCell(writer_, provider_.columns[std::size_t(c)].type, query_.value(c));
+            writeCell(writer_, provider_.columns[std::size_t(c)].type, query_->cell(c));
         writer_.endRow();
     }
     return complete_;
@@ -125,7 +139,7 @@ std::string ProviderRows::take()
     return piece;
 }
 
-std::string openProvider(QSqlDatabase& db, const Provider& provider,
+std::string openProvider(db::Connection& db, const Provider& provider,
                          const std::vector<wire::Value>& values)
 {
     ProviderRows rows(db, provider, values);
@@ -133,10 +147,10 @@ std::string openProvider(QSqlDatabase& db, const Provider& provider,
     return rows.take();
 }
 
-int executeProvider(QSqlDatabase& db, const Provider& provider,
+int executeProvider(db::Connection& db, const Provider& provider,
                     const std::vector<wire::Value>& values)
 {
-    return prepared(db, provider, values).numRowsAffected();
+    return int(prepared(db, provider, values)->affected());
 }
 
 }  // namespace server
