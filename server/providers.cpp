@@ -42,8 +42,16 @@ wire::Value checked(const ProviderParam& param, wire::Value value)
     return value;
 }
 
-// The value of each of the statement's placeholders: a parameter's, or the
-// server's current time.
+const Provider::ServerValue* serverValue(const Provider& provider, const QString& name)
+{
+    for (const Provider::ServerValue& value : provider.serverValues)
+        if (value.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
+}
+
+// The value of each of the statement's placeholders: a parameter's, the
+// server's current time, or another value the server works out.
 std::vector<wire::Value> placeholderValues(const db::Statement& statement,
                                            const Provider& provider,
                                            const std::vector<wire::Value>& values)
@@ -62,6 +70,8 @@ std::vector<wire::Value> placeholderValues(const db::Statement& statement,
                 QDateTime::currentDateTime()
                     .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
                     .toStdString()));
+        } else if (const Provider::ServerValue* server = serverValue(provider, wanted)) {
+            ordered.push_back(server->value());
         } else {
             throw std::logic_error("a provider's statement has the undeclared placeholder :"
                                    + name);
