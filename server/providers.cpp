@@ -42,6 +42,33 @@ wire::Value checked(const ProviderParam& param, wire::Value value)
     return value;
 }
 
+// A value the server worked out, in the wire type it has.
+wire::Value wireValue(const QVariant& value)
+{
+    if (value.isNull())
+        return wire::Value();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return wire::Value::date(value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    case QMetaType::QDateTime:
+        return wire::Value::dateTime(
+            value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
+    case QMetaType::QTime:
+        return wire::Value::time(value.toTime().toString(QStringLiteral("HH:mm:ss")).toStdString());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return wire::Value::integer(value.toLongLong());
+    case QMetaType::Double:
+        return wire::Value::real(value.toDouble());
+    case QMetaType::QByteArray:
+        return wire::Value::blob(value.toByteArray().toStdString());
+    default:
+        return wire::Value::string(value.toString().toStdString());
+    }
+}
+
 const Provider::ServerValue* serverValue(const Provider& provider, const QString& name)
 {
     for (const Provider::ServerValue& value : provider.serverValues)
@@ -66,12 +93,9 @@ std::vector<wire::Value> placeholderValues(const db::Statement& statement,
         if (i < values.size()) {
             ordered.push_back(values[i]);
         } else if (provider.serverNow.contains(wanted, Qt::CaseInsensitive)) {
-            ordered.push_back(wire::Value::dateTime(
-                QDateTime::currentDateTime()
-                    .toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))
-                    .toStdString()));
+            ordered.push_back(wireValue(QDateTime::currentDateTime()));
         } else if (const Provider::ServerValue* server = serverValue(provider, wanted)) {
-            ordered.push_back(server->value());
+            ordered.push_back(wireValue(server->value()));
         } else {
             throw std::logic_error("a provider's statement has the undeclared placeholder :"
                                    + name);

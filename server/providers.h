@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstddef>
 #include <functional>
@@ -60,7 +61,7 @@ struct Provider {
     // needs no engine's date functions.
     struct ServerValue {
         QString name;
-        std::function<wire::Value()> value;
+        std::function<QVariant()> value;
     };
     std::vector<ServerValue> serverValues;
 };

@@ -85,15 +85,12 @@ QString workerName(const QString& employee)
 
 Provider::ServerValue serverDay(const QString& name, int days, int years)
 {
-    return {name, [days, years] {
-                return wire::Value::date(QDate::currentDate().addYears(years).addDays(days)
-                                             .toString(QStringLiteral("yyyy-MM-dd")).toStdString());
-            }};
+    return {name, [days, years] { return QVariant(QDate::currentDate().addYears(years).addDays(days)); }};
 }
 
 Provider::ServerValue serverYear(const QString& name)
 {
-    return {name, [] { return wire::Value::integer(QDate::currentDate().year()); }};
+    return {name, [] { return QVariant(qlonglong(QDate::currentDate().year())); }};
 }
 
 }  // namespace server::labour
