@@ -3,47 +3,45 @@
 #include "ascii_case.h"
 
 #include <QDate>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <optional>
 
 namespace server {
 namespace {
 
-QSqlQuery run(QSqlDatabase& db, const char* sql,
-              std::initializer_list<std::pair<const char*, QVariant>> values)
+// True when the statement, run with `values`, gives a row; its first cell
+// goes to `first`.
+bool firstRow(db::Connection& db, const char* sql, std::vector<wire::Value> values,
+              db::Cell* first = nullptr)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QString::fromLatin1(sql)))
-        throw std::runtime_error(query.lastError().text().toStdString());
-    for (const auto& [name, value] : values)
-        query.bindValue(QString::fromLatin1(name), value);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
-    return query;
+    db::StatementLease query = db.statement(sql);
+    query->run(std::move(values));
+    if (!query->next())
+        return false;
+    if (first)
+        *first = query->cell(0);
+    return true;
 }
 
-std::optional<long long> employeeOf(QSqlDatabase& db, const QString& username)
+std::optional<long long> employeeOf(db::Connection& db, const QString& username)
 {
-    QSqlQuery query = run(db, "SELECT employee FROM employee WHERE UPPER(login_account) = :USERNAME",
-                          {{":USERNAME", username}});
-    if (!query.next())
+    db::Cell employee;
+    if (!firstRow(db, "SELECT employee FROM employee WHERE UPPER(login_account) = :USERNAME",
+                  {wire::Value::string(username.toStdString())}, &employee)
+        || employee.kind != db::Cell::Kind::Integer)
         return std::nullopt;
-    return query.value(0).toLongLong();
+    return employee.integer;
 }
 
-bool workerVisible(QSqlDatabase& db, const QString& username, long long worker)
+bool workerVisible(db::Connection& db, const QString& username, long long worker)
 {
-    QSqlQuery query = run(db,
+    return firstRow(db,
         "SELECT 1 FROM team_assignment t "
         "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
         "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
-        "FROM team_assignment c WHERE c.employee = :WORKER2 AND c.start_date <= :TODAY)",
-        {{":USERNAME", username}, {":WORKER", worker}, {":WORKER2", worker},
-         {":TODAY", QDate::currentDate()}});
-    return query.next();
+        "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :TODAY)",
+        {wire::Value::string(username.toStdString()), wire::Value::integer(worker),
+         wire::Value::date(QDate::currentDate().toString(Qt::ISODate).toStdString())});
 }
 
 [[noreturn]] void refuse(const ProviderParam& param, const char* rule)
@@ -58,7 +56,7 @@ NumberRange numberRangeOf(long long employee)
     return {employee * 100000, employee * 100000 + 99999};
 }
 
-void enforceBinds(QSqlDatabase& db, const Provider& provider,
+void enforceBinds(db::Connection& db, const Provider& provider,
                   const std::vector<wire::Value>& values, const SessionLogin& login)
 {
     std::optional<std::optional<long long>> employee;  // looked up once, when needed

@@ -6,14 +6,14 @@
 #include "providers.h"
 #include "sessions.h"
 
-#include <QSqlDatabase>
+#include "db/statement.h"
 
 #include <vector>
 
 namespace server {
 
 // Throws RequestError (403) naming the first parameter that does not hold.
-void enforceBinds(QSqlDatabase& db, const Provider& provider,
+void enforceBinds(db::Connection& db, const Provider& provider,
                   const std::vector<wire::Value>& values, const SessionLogin& login);
 
 // A user's own record numbers: the employee number's digits followed by five

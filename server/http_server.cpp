@@ -227,7 +227,7 @@ Answer Server::Impl::callProvider(const Request& req, const std::string& name, b
         throw RequestError(400, "The provider " + found->first + (open ? " returns no rows; execute it."
                                                                       : " returns rows; open it."));
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
-    QSqlDatabase db = sessionDatabase(databases, *login);
+    db::Connection& db = sessionDatabase(databases, *login);
     enforceBinds(db, provider, values, *login);
     if (open)
         return answerRows(std::make_shared<ProviderRows>(db, provider, values));
