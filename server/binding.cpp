@@ -3,6 +3,7 @@
 #include "ascii_case.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <optional>
 
@@ -44,6 +45,8 @@ bool workerVisible(db::Connection& db, const QString& username, long long worker
          wire::Value::date(QDate::currentDate().toString(Qt::ISODate).toStdString())});
 }
 
+const QRegularExpression kTrailingBlanks(QStringLiteral(" +$"));
+
 [[noreturn]] void refuse(const ProviderParam& param, const char* rule)
 {
     throw RequestError(403, "The parameter " + param.name.toStdString() + " must " + rule + ".");
@@ -67,7 +70,10 @@ void enforceBinds(db::Connection& db, const Provider& provider,
         case Binds::Nothing:
             break;
         case Binds::ActingUser:
-            if (value.isNull() || !sameName(QString::fromStdString(value.text()), login.username))
+            // Authors are stored blank-padded, and sent back so.
+            if (value.isNull()
+                || !sameName(QString::fromStdString(value.text()).remove(kTrailingBlanks),
+                             login.username))
                 refuse(param, "name the user of this session");
             break;
         case Binds::OwnNumberRange: {

@@ -122,11 +122,13 @@ TEST_P(HistoryAndNotes, AddedNoteIsListedAndOnlyAnExactMatchDeletesIt)
     };
     const QDateTime later = QDateTime::fromString(QString::fromStdString(modified), Qt::ISODateWithMs).addMSecs(1);
     for (const auto& answer : {remove(kWorker, day, modified, "SUPER   "), remove(kNoted, day.addDays(1), modified, "SUPER   "),
-                               remove(kNoted, day, later.toString("yyyy-MM-ddTHH:mm:ss.zzz").toStdString(), "SUPER   "),
-                               remove(kNoted, day, modified, "HR      ")}) {
+                               remove(kNoted, day, later.toString("yyyy-MM-ddTHH:mm:ss.zzz").toStdString(), "SUPER   ")}) {
         EXPECT_EQ(answer.status, 200) << answer.error();
         EXPECT_EQ(noteTexts().size(), 4u);
     }
+    // The session is SUPER's: another author's name is refused.
+    EXPECT_EQ(remove(kNoted, day, modified, "HR      ").status, 403);
+    EXPECT_EQ(noteTexts().size(), 4u);
     EXPECT_EQ(remove(kNoted, day, modified, "SUPER   ").status, 200);
     EXPECT_EQ(noteTexts(), (std::vector<std::string>{"today late", "today early", "exactly a year"}));
 }
@@ -141,7 +143,7 @@ TEST_P(HistoryAndNotes, AFailedNoteWritesNothing)
     };
     EXPECT_EQ(add(kNoted, std::string(501, 'x'), "SUPER").status, 400);
     EXPECT_EQ(add(kNoted, "fine", "SUPERVISOR").status, 400) << "authors are kept in eight characters";
-    EXPECT_EQ(add(424242, "fine", "SUPER").status / 100, 5) << "no such worker";
+    EXPECT_EQ(add(424242, "fine", "SUPER").status, 403) << "no such worker among the visible ones";
     EXPECT_EQ(rig->scalar("SELECT COUNT(*) FROM worker_note").toInt(), before);
 }
 

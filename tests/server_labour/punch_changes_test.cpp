@@ -131,7 +131,7 @@ TEST_P(PunchChanges, AFailedAddWritesNothing)
         {"author longer than 32", addParams(kAdded, when, std::string(33, 'S')), 400},
         {"activity as text", wrongType, 400},
         {"a day without a fiscal week", addParams(kAdded, plant->at(-400, 11), "SUPER"), 500},
-        {"an unknown worker", addParams(424242, when, "SUPER"), 500},
+        {"an unknown worker: none of the visible ones", addParams(424242, when, "SUPER"), 403},
     };
     const int before = workRows();
     for (const Case& c : cases) {
