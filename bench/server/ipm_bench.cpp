@@ -4,6 +4,7 @@
 // photo of a 12-megapixel camera.
 #include "ipm_bench.h"
 
+#include "db/sqlite_connection.h"
 #include "running_server.h"
 
 #include "demo/demo_data.h"
@@ -75,6 +76,7 @@ struct Rig {
         db.setDatabaseName(demoFile);
         if (!db.open())
             throw std::runtime_error(db.lastError().text().toStdString());
+        connection = server::db::openSqlite(demoFile);
         photo = cameraJpeg();
     }
 
@@ -83,6 +85,7 @@ struct Rig {
     std::unique_ptr<server_test::RunningServer> server;
     std::unique_ptr<server_test::WireClient> client;
     QSqlDatabase db;
+    std::unique_ptr<server::db::Connection> connection;  // as a worker of the server has it
     QByteArray photo;
 };
 
@@ -245,7 +248,7 @@ void BM_IpmPhotoInsertInProcess(benchmark::State& state)
     const std::string photo = rig().photo.toStdString();
     int photoId = kLast;
     for (auto _ : state)
-        server::executeProvider(rig().db, add,
+        server::executeProvider(*rig().connection, add,
                                 {Value::integer(photoId--), Value::blob(photo), Value::blob(photo.substr(0, 60000)),
                                  Value::string("SCOUT")});
 }
