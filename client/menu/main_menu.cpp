@@ -201,34 +201,38 @@ void TfrmMain::btnTitle7Click() {
 void TfrmMain::fillGrid() {
     ClientDataSet1.First();
     Master->UserID = ClientDataSet1.IsEmpty() ? 0 : ClientDataSet1.AsInteger("EMPLOYEE");
+    // Groups fill the columns from the left; the information group always
+    // takes the last column. Rows before the first group, and groups and
+    // rows beyond the grid, are not shown.
     QString group = QStringLiteral("Undefined");
-    int g = 1;
-    int b = 1;
+    int column = -1;     // of the current group
+    int nextColumn = 0;  // where the next group opens
+    int row = 0;         // within the current group
     for (; !ClientDataSet1.Eof(); ClientDataSet1.Next()) {
         const QString name = ClientDataSet1.AsString("MNAME").trimmed();
         if (name != group) {
             group = name;
-            if (group == QLatin1String("System Information") || group == QLatin1String("About")) g = 7;
-            if (g >= 1 && g <= kColumns) {
-                btnTitles[g - 1]->setText(group);
-                btnTitles[g - 1]->show();
-                btnTitles[g - 1]->setEnabled(true);
-                Panels[g - 1]->show();
+            if (group == QLatin1String("System Information") || group == QLatin1String("About")) nextColumn = kColumns - 1;
+            column = nextColumn++;
+            row = 0;
+            if (column < kColumns) {
+                btnTitles[column]->setText(group);
+                btnTitles[column]->show();
+                btnTitles[column]->setEnabled(true);
+                Panels[column]->show();
             }
-            ++g;
-            b = 1;
         }
         const int clientModule = ClientDataSet1.AsInteger("CLIENTMODULE");
         const ModuleRegistry& registry = modules_->registry();
         const int tag = registry.find(clientModule) || clientModule == kRefreshMenu ? clientModule : 0;
-        if (g - 1 >= 1 && g - 1 <= kColumns && b >= 1 && b <= kButtonsPerColumn) {
-            QPushButton* button = moduleButtons[g - 2][b - 1];
+        if (column >= 0 && column < kColumns && row < kButtonsPerColumn) {
+            QPushButton* button = moduleButtons[column][row];
             button->setText(moduleCaption(registry, clientModule, ClientDataSet1.AsString("NAME").trimmed()));
             button->show();
             lightButton(button, tag > 0);
             setTag(button, tag);
         }
-        ++b;
+        ++row;
     }
 }
 
