@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/hosted_screen.h"
+#include "login/login_flow.h"
 #include "remote/connection.h"
 #include "remote/server_methods.h"
 
@@ -80,8 +81,17 @@ protected:
 
 private:
     void buildControls();
+    // The login's steps, in order.
     bool login();
+    void beginAttempt();
+    bool inputsComplete();
+    void pauseTimeouts();
+    bool connectOrExplain();
     bool connectToServers();
+    LoginIdentity identify() const;
+    QString authenticate(const LoginIdentity& identity);
+    bool logLogin(const LoginIdentity& identity, std::int64_t start);
+    void handOver();
     void showCaption(const QString& caption);
     bool askAgain(const QString& title, const QString& text);
 
