@@ -32,8 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmLogin* frmLogin = nullptr;
-
 namespace {
 
 const QString kTwoBreaks = QStringLiteral("\n\n");
@@ -68,7 +66,6 @@ private:
 }  // namespace
 
 TfrmLogin::TfrmLogin() {
-    frmLogin = this;
     setObjectName(QStringLiteral("frmLogin"));
     resize(1024, 768);
     buildControls();
@@ -77,9 +74,7 @@ TfrmLogin::TfrmLogin() {
     SQLC1.setParam(QLatin1String(RemoteConnection::CommunicationIPVersion), QStringLiteral("IP_IPv4"));
 }
 
-TfrmLogin::~TfrmLogin() {
-    if (frmLogin == this) frmLogin = nullptr;
-}
+TfrmLogin::~TfrmLogin() = default;
 
 QWidget* TfrmLogin::rootPanel() const { return Panel_frmLogin; }
 
@@ -250,6 +245,20 @@ void TfrmLogin::restartInactivityCount() {
     tmrInactivity->stop();
     tmrInactivity->start();
 }
+
+QString TfrmLogin::loginHost() const { return SQLC1.param(QLatin1String(RemoteConnection::HostName)); }
+
+QString TfrmLogin::loginPort() const { return SQLC1.param(QLatin1String(RemoteConnection::Port)); }
+
+QString TfrmLogin::typedPassword() const { return edtPassword->text(); }
+
+QString TfrmLogin::launchOptions() const { return settings_->edtParameters->text(); }
+
+void TfrmLogin::resumeLoginCountdown() {
+    if (tagOf(tmrLogin) >= 0) restartLoginCountdown();
+}
+
+QWidget* TfrmLogin::passwordBox() const { return edtPassword; }
 
 void TfrmLogin::btnSettingsClick() {
     // Switched-off time-outs stay off: a count of 5 would end the program.

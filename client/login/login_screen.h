@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/hosted_screen.h"
+#include "login/login_access.h"
 #include "login/login_flow.h"
 #include "remote/connection.h"
 #include "remote/server_methods.h"
@@ -20,7 +21,7 @@ class QPushButton;
 class QTimer;
 class TfrmLoginSettings;
 
-class TfrmLogin : public QWidget, public HostedScreen {
+class TfrmLogin : public QWidget, public HostedScreen, public LoginAccess {
     Q_OBJECT
 public:
     TfrmLogin();
@@ -71,7 +72,16 @@ public:
     static QDateTime GetAppRevision();
 
     void restartLoginCountdown();
-    void restartInactivityCount();
+    void restartInactivityCount() override;
+
+    QString loginHost() const override;
+    QString loginPort() const override;
+    QString typedPassword() const override;
+    QString versionText() const override { return aVersion; }
+    QString launchOptions() const override;
+    void resumeLoginCountdown() override;
+    QPushButton* loginButton() const override { return btnLogin; }
+    QWidget* passwordBox() const override;
 
     QWidget* rootPanel() const override;
     void escapePressed() override {}
@@ -99,5 +109,3 @@ private:
     MainMenuAccess* menu_ = nullptr;
     bool loggingIn_ = false;
 };
-
-extern TfrmLogin* frmLogin;
