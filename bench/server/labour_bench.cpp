@@ -8,7 +8,6 @@
 // ULMIRA_SITE_DB=FILE reuses a site database made by
 // `ulmira-server --init-demo FILE --scale site` (made afresh otherwise).
 #include "running_server.h"
-#include "sql_values.h"
 #include "standard_providers.h"
 #include "wire_client.h"
 
@@ -150,6 +149,20 @@ Rig& rig()
     return instance;
 }
 
+// A call's value as Qt SQL binds it.
+QVariant qtValue(const wire::Value& value)
+{
+    if (value.isNull())
+        return QVariant();
+    if (value.type() == wire::Type::Integer)
+        return QVariant(qlonglong(value.integer()));
+    if (value.type() == wire::Type::Float)
+        return QVariant(value.real());
+    if (value.type() == wire::Type::Blob)
+        return QByteArray::fromStdString(value.text());
+    return QString::fromStdString(value.text());
+}
+
 // The provider's statement with the call's values, prepared, run and read
 // through, as the server does before it writes a single byte.
 void bare(benchmark::State& state, const Call& call, bool withIndexes)
@@ -165,7 +178,7 @@ void bare(benchmark::State& state, const Call& call, bool withIndexes)
         for (std::size_t i = 0; i < provider.params.size(); ++i)
             for (const wire::Param& param : call.params)
                 if (provider.params[i].name == QString::fromStdString(param.name))
-                    query.bindValue(QLatin1Char(':') + provider.params[i].name, server::toSqlValue(param.value));
+                    query.bindValue(QLatin1Char(':') + provider.params[i].name, qtValue(param.value));
         for (const server::Provider::ServerValue& value : provider.serverValues)
             query.bindValue(QLatin1Char(':') + value.name, value.value());
         for (const QString& name : provider.serverNow)
