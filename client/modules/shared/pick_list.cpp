@@ -15,13 +15,6 @@ void clearPickList(QComboBox* box) {
     box->clear();
 }
 
-void addPickItem(QComboBox* box, const PickItem& item) {
-    const int selected = box->currentIndex();
-    const QSignalBlocker quiet(box);
-    box->addItem(item.text, item.value);
-    box->setCurrentIndex(selected);  // a first item must not select itself
-}
-
 bool selectPickValue(QComboBox* box, int value) {
     const int index = box->findData(value);
     if (index < 0) return false;

@@ -17,7 +17,6 @@ struct PickItem {
 void fillPickList(QComboBox* box, const std::vector<PickItem>& items);
 // Empties the box without a change signal.
 void clearPickList(QComboBox* box);
-void addPickItem(QComboBox* box, const PickItem& item);
 // Selects the first item of that value; keeps the present selection when none has it.
 bool selectPickValue(QComboBox* box, int value);
 // The value of the selected item; nothing when no item is selected.
