@@ -1,12 +1,19 @@
 #include "modules/labour/labour_columns.h"
 
+#include "remote/wire_qt.h"
+
 namespace labour_columns {
 
 namespace {
 
+// "HH:mm" of a time of day: seconds do not fit the column and nobody punches by them.
+QString shortTimeText(const wire::Rows& rows, std::size_t row, std::size_t column) {
+    return remote::cellText(rows, row, column).left(5);
+}
+
 std::vector<GridColumnSpec> workColumns() {
     return {{QStringLiteral("STARTING"), QStringLiteral("Started"), 70, false},
-            {QStringLiteral("STARTTIME"), QStringLiteral("Started"), 70, true},
+            {QStringLiteral("STARTTIME"), QStringLiteral("Started"), 70, true, shortTimeText},
             {QStringLiteral("ACTIVITY"), QStringLiteral("A#"), 40, true},
             {QStringLiteral("ACTIVITYNAME"), QStringLiteral("Activity"), 100, true},
             {QStringLiteral("GHNAME"), QStringLiteral("GH"), 40, true},

@@ -8,6 +8,7 @@
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/row_tints.h"
 #include "modules/shared/even_tabs.h"
+#include "modules/shared/fitted_label.h"
 #include "remote/wire_qt.h"
 
 #include <QCalendarWidget>
@@ -57,7 +58,8 @@ QComboBox* pickBox(QWidget* parent, const char* name, const QString& accessibleN
 }
 
 QLabel* headerLabel(QWidget* parent, const char* name, const QString& text, bool title) {
-    auto* label = named(new QLabel(text, parent), name);
+    QLabel* label = title ? new QLabel(text, parent) : new FittedLabel(parent);
+    named(label, name);
     label->setStyleSheet(title ? QStringLiteral("font-size: 14pt; color: silver;") : QStringLiteral("font-size: 14pt;"));
     if (title) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
@@ -144,6 +146,7 @@ QFrame* Tfrm190::buildCentre() {
     centre->addWidget(LabelWorkSearch);
 
     TabControl1 = named(new EvenTabWidget(Panel2), "TabControl1");
+    TabControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 2px; font-size: 14px; }"));
     TabControl1->addTab(buildPunchesTab(), QStringLiteral("Worker Punches"));
     TabControl1->addTab(buildHistoryTab(), QStringLiteral("History Detail"));
     TabControl1->addTab(buildNotesTab(), QStringLiteral("Notes"));
@@ -317,6 +320,7 @@ QFrame* Tfrm190::buildRightColumn() {
     btnKeyboard = tallButton(PanelRight, "btnKeyboard", QStringLiteral("Keyboard"), "btnDarkGreyStyle1");
     for (QPushButton* button : {btnCamera1, ReloadPhoto, btnReloadLists, btnKeyboard, btnMainMenu}) {
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setStyleSheet(QStringLiteral("padding: 4px 2px; font-size: 15px;"));
     }
     column->addWidget(btnCamera1);
     column->addWidget(ReloadPhoto);
@@ -347,5 +351,7 @@ void Tfrm190::setUpGrids() {
     setUpRowGrid(stgWorkerNotes, &notesModel_, labour_columns::notes());
     for (QTableView* grid : {stgWorkers, stgWork, stgWorkHistory, stgWorkerNotes}) {
         style::setStyleLookup(grid, QStringLiteral("stgDatabasesStyle1"));
+        // The column widths are narrow: a smaller font and tight header cells fit them.
+        grid->setStyleSheet(QStringLiteral("QTableView { font-size: 14px; } QHeaderView::section { padding: 2px; }"));
     }
 }

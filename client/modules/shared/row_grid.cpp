@@ -14,7 +14,7 @@ constexpr int kRowHeight = 34;  // a finger's width
 std::vector<RowSetModel::Column> modelColumns(const std::vector<GridColumnSpec>& columns) {
     std::vector<RowSetModel::Column> shown;
     shown.reserve(columns.size());
-    for (const GridColumnSpec& column : columns) shown.push_back({column.source, column.header});
+    for (const GridColumnSpec& column : columns) shown.push_back({column.source, column.header, column.text});
     return shown;
 }
 

@@ -15,6 +15,7 @@ struct GridColumnSpec {
     QString header;
     int width = 0;
     bool visible = true;
+    RowSetModel::CellText text = {};  // empty: the value as it is
 };
 
 // Binds the model and sets the view up for touch use; the header stays hidden

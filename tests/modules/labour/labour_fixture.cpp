@@ -86,7 +86,8 @@ Tfrm190& LabourTest::screen() const {
 }
 
 QWidget* LabourTest::findControl(const char* name) const {
-    auto* found = master->findChild<QWidget*>(QLatin1String(name));
+    // Within the module's host: the master window has controls of the same names.
+    auto* found = master->Master190->findChild<QWidget*>(QLatin1String(name));
     if (!found) throw std::runtime_error(std::string("no control ") + name);
     return found;
 }

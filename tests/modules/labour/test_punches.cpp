@@ -158,12 +158,14 @@ TEST_F(Punches, ViewAllActivitiesListsEveryActivityOfTheWorkerAndWaitsForAChoice
 }
 
 TEST_F(Punches, ReloadListsTwiceGivesTheSameListsEndingWith900) {
+    exec(QStringLiteral("INSERT INTO shared_lookup (group_type, lookup, sort_order, response) VALUES "
+                        "(2, 99, 0, 'Clock 99'), (2, 100, 0, 'Clock 100')"));
+    clickButton("btnReloadLists");
     auto* paths = control<QComboBox>("ComboBoxPT");
     auto* stations = control<QComboBox>("ComboBoxTC");
     const QStringList firstPaths = itemTexts(paths);
     const QStringList firstStations = itemTexts(stations);
     const QStringList firstHouses = itemTexts(control<QComboBox>("ComboBoxGH"));
-    clickButton("btnReloadLists");
     clickButton("btnReloadLists");
     EXPECT_EQ(itemTexts(paths), firstPaths);
     EXPECT_EQ(itemTexts(stations), firstStations);
@@ -172,8 +174,7 @@ TEST_F(Punches, ReloadListsTwiceGivesTheSameListsEndingWith900) {
     ASSERT_GT(paths->count(), 1);
     EXPECT_EQ(paths->itemText(paths->count() - 1), QStringLiteral("900"));
     EXPECT_EQ(firstPaths.count(QStringLiteral("900")), 1);
-    ASSERT_GT(stations->count(), 0);
-    for (int i = 0; i < stations->count(); ++i) EXPECT_GE(stations->itemData(i).toInt(), 100);
+    EXPECT_EQ(itemTexts(stations), QStringList{QStringLiteral("Clock 100")});  // clocks below 100 are not offered
     for (int i = 0; i + 1 < paths->count(); ++i) EXPECT_GE(paths->itemData(i).toInt(), 100);
     const int houses = scalar(QStringLiteral("SELECT COUNT(*) FROM greenhouse WHERE fiscal_year = ?"),
                               {QDate::currentDate().year()})

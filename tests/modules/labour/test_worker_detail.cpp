@@ -29,13 +29,19 @@ TEST_F(WorkerDetail, HeaderLinesOfTheSelectedWorkerWithAbsenceNote) {
     const struct {
         int employee;
         const char* note;
-    } cases[] = {{1020, "  (abs 10 days)"}, {1040, " (abs > 1 year)"}, {1001, nullptr}};
+        int absentDays;  // whole days since his last interval began, at least
+    } cases[] = {{1020, "  (abs %1 days)", 9}, {1040, " (abs > 1 year)", 399}, {1001, nullptr, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.employee);
         selectWorker(c.employee);
         EXPECT_EQ(line("WorkerName"), QStringLiteral("%1-%2").arg(c.employee).arg(workerName(c.employee)));
         if (c.note) {
-            EXPECT_TRUE(line("WorkerFirst").endsWith(QLatin1String(c.note))) << qPrintable(line("WorkerFirst"));
+            const QDateTime last =
+                scalar(QStringLiteral("SELECT MAX(starting) FROM work_data WHERE employee = ? AND timetype = 1"), {c.employee})
+                    .toDateTime();
+            const qint64 days = last.secsTo(QDateTime::currentDateTime()) / 86400;
+            EXPECT_GE(days, c.absentDays);
+            EXPECT_TRUE(line("WorkerFirst").endsWith(QString::fromLatin1(c.note).arg(days))) << qPrintable(line("WorkerFirst"));
         } else {
             EXPECT_FALSE(line("WorkerFirst").contains(QStringLiteral("(abs"))) << qPrintable(line("WorkerFirst"));
         }
@@ -91,6 +97,7 @@ TEST_F(WorkerDetail, PhotoClickShowsTheOverlayAndOverlayClickHidesIt) {
     selectWorker(1001);
     auto* overlay = control<QLabel>("Image1");
     EXPECT_FALSE(overlay->isVisible());
+    EXPECT_TRUE(control<QLabel>("WorkerPhoto")->isEnabled());
     QTest::mouseClick(control<QLabel>("WorkerPhoto"), Qt::LeftButton);
     EXPECT_TRUE(overlay->isVisible());
     EXPECT_FALSE(overlay->pixmap().isNull());
