@@ -1,8 +1,8 @@
 #include "modules/ipm/ipm_screen.h"
 
 #include "app/controls.h"
-#include "app/master.h"
-#include "menu/module_frame.h"
+#include "modules/module_frame.h"
+#include "modules/module_services.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -12,7 +12,7 @@
 
 Tfrm217* frm217 = nullptr;
 
-Tfrm217::Tfrm217() {
+Tfrm217::Tfrm217(ModuleServices& services) : services_(services) {
     frm217 = this;
     setObjectName(QStringLiteral("frm217"));
     setWindowTitle(QStringLiteral("Ulmira IPM"));
@@ -45,7 +45,7 @@ void Tfrm217::buildControls() {
     connect(btnMainMenu, &QPushButton::clicked, this, &Tfrm217::btnMainMenuClick);
 }
 
-void Tfrm217::btnMainMenuClick() { returnToMainMenu(btnMainMenu, Master->Master217); }
+void Tfrm217::btnMainMenuClick() { services_.returnToMainMenu(btnMainMenu); }
 
 void Tfrm217::btnResetIPMRecordClick() {}
 

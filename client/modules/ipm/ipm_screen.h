@@ -1,7 +1,7 @@
 // The IPM module (217): pest observations and sticky-card counts.
 #pragma once
 
-#include "menu/module_screens.h"
+#include "modules/module_screen.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -9,11 +9,12 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class ModuleServices;
 
-class Tfrm217 : public QWidget, public IpmScreen {
+class Tfrm217 : public QWidget, public ModuleScreen {
     Q_OBJECT
 public:
-    Tfrm217();
+    explicit Tfrm217(ModuleServices& services);
     ~Tfrm217() override;
 
     QFrame* Panel_frm217 = nullptr;
@@ -25,13 +26,16 @@ public:
 
     void btnMainMenuClick() override;
     void btnResetIPMRecordClick();
-    void openSequence() override;
+    // First template, reset record, ready texts.
+    void openSequence();
 
     QPushButton* mainMenuButton() const override { return btnMainMenu; }
     QWidget* rootPanel() const override { return Panel_frm217; }
 
 private:
     void buildControls();
+
+    ModuleServices& services_;
 };
 
 extern Tfrm217* frm217;

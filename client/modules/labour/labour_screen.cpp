@@ -1,13 +1,14 @@
 #include "modules/labour/labour_screen.h"
 
 #include "app/platform.h"
+#include "app/session.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/labour/labour_services.h"
 #include "modules/labour/labour_texts.h"
+#include "modules/module_services.h"
 #include "modules/shared/even_tabs.h"
 #include "modules/shared/row_grid.h"
 
@@ -29,11 +30,11 @@
 
 Tfrm190* frm190 = nullptr;
 
-Tfrm190::Tfrm190() {
+Tfrm190::Tfrm190(ModuleServices& services) : services_(services) {
     frm190 = this;
     setObjectName(QStringLiteral("frm190"));
     setWindowTitle(QStringLiteral("Ulmira Labour Manager"));
-    RemoteConnection& connection = labour_services::connection();
+    RemoteConnection& connection = services_.connection();
     for (std::unique_ptr<RowSet>* rows : {&CDS_CurrentWorkers, &CDS_RawPunches, &CDS_WorkerInfo, &CDS_ActivityList,
                                           &CDS_Labour_Lookups, &CDS_WorkHistory, &CDS_WorkerNotes, &CDS_WorkerPhotos,
                                           &CDS_Commands}) {
@@ -132,9 +133,9 @@ bool Tfrm190::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void Tfrm190::btnMainMenuClick() { labour_services::returnToMenu(btnMainMenu); }
+void Tfrm190::btnMainMenuClick() { services_.returnToMainMenu(btnMainMenu); }
 
-void Tfrm190::btnKeyboardClick() { labour_services::showKeyboard(); }
+void Tfrm190::btnKeyboardClick() { ShowOnScreenKeyboard(); }
 
 void Tfrm190::Panel1Resize() { FitGridColumn(stgWorkers, labour_columns::kWorkerName); }
 
@@ -205,6 +206,6 @@ std::int64_t Tfrm190::beginTabLoad() {
 
 void Tfrm190::showTabCount(const QString& prefix, int count, const QString& singular, const QString& plural,
                            std::int64_t start) {
-    LabelWorkSearch->setText(prefix + labour_texts::countText(count, singular, plural, labour_services::debug(),
+    LabelWorkSearch->setText(prefix + labour_texts::countText(count, singular, plural, services_.session().Debug,
                                                               platform::monotonicMs() - start));
 }

@@ -2,7 +2,7 @@
 // chosen date, a worker's punches, history and notes.
 #pragma once
 
-#include "menu/module_screens.h"
+#include "modules/module_screen.h"
 #include "modules/labour/worker_photos.h"
 #include "modules/shared/even_tabs.h"
 #include "remote/row_set.h"
@@ -25,10 +25,12 @@ class QSlider;
 class QTableView;
 class QTimeEdit;
 
-class Tfrm190 : public QWidget, public LabourScreen {
+class ModuleServices;
+
+class Tfrm190 : public QWidget, public ModuleScreen {
     Q_OBJECT
 public:
-    Tfrm190();
+    explicit Tfrm190(ModuleServices& services);
     ~Tfrm190() override;
 
     QFrame* Panel_frm190 = nullptr;
@@ -124,7 +126,7 @@ public:
 
     // Screen, worker list and date.
     void FormCreate();
-    void DateEdit1Change() override;
+    void DateEdit1Change();
     void btnAllWorkersClick();
     void btnPresentWorkersClick();
     void btnAbsentWorkersClick();
@@ -163,14 +165,14 @@ public:
     void btnDeleteNoteClick();
 
     // Pick lists.
-    void btnReloadListsClick() override;
+    void btnReloadListsClick();
     void btnKeyboardClick();
 
     // The launcher's part.
-    void showWorkerFilter(int filter) override;
-    int workerFilter() const override;
-    void showRawPunchesTab() override;
-    void setCalendarToday() override;
+    void showWorkerFilter(int filter);
+    int workerFilter() const;
+    void showRawPunchesTab();
+    void setCalendarToday();
     QPushButton* mainMenuButton() const override { return btnMainMenu; }
     QWidget* rootPanel() const override { return Panel_frm190; }
 
@@ -209,6 +211,7 @@ private:
     QWidget* activeTab() const;
     void moveToSelectedRow(RowSet& rows, const QTableView* grid);
 
+    ModuleServices& services_;
     RowSetModel workersModel_;
     RowSetModel punchesModel_;
     RowSetModel historyModel_;

@@ -2,11 +2,12 @@
 // slider and the pick lists, voiding and restoring one.
 #include "modules/labour/labour_screen.h"
 
+#include "app/session.h"
 #include "app/ui_helpers.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/labour/labour_services.h"
 #include "modules/labour/labour_texts.h"
+#include "modules/module_services.h"
 #include "modules/shared/busy_caption.h"
 #include "modules/shared/pick_list.h"
 #include "modules/shared/row_grid.h"
@@ -144,7 +145,7 @@ void Tfrm190::AddPunchClick() {
     punch.path = pickValue(ComboBoxPT).value_or(0);
     punch.shift = CDS_WorkerInfo->Active() ? CDS_WorkerInfo->AsInteger("SHIFT") : 0;
     punch.team = CDS_WorkerInfo->Active() ? CDS_WorkerInfo->AsInteger("TEAM") : 0;
-    punch.modifier = labour_services::username();
+    punch.modifier = services_.session().Username;
     ExecuteProvider(*CDS_Commands, labour_providers::AddPunch, labour_providers::addPunchParams(punch));
     if (CDS_RawPunches->Active()) {
         CDS_RawPunches->Refresh();

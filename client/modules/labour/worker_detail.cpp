@@ -1,10 +1,11 @@
 // The header about the selected worker, his photo and the photo overlay.
 #include "modules/labour/labour_screen.h"
 
+#include "app/session.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/labour/labour_services.h"
 #include "modules/labour/labour_texts.h"
+#include "modules/module_services.h"
 #include "modules/shared/busy_caption.h"
 #include "modules/shared/row_grid.h"
 #include "remote/providers.h"
@@ -64,13 +65,13 @@ void Tfrm190::fetchWorkerPhoto(int employee) {
     QPixmap photo;
     if (!CDS_WorkerPhotos->IsEmpty()) photo.loadFromData(CDS_WorkerPhotos->AsBytes("LOGO_DATA"));
     CDS_WorkerPhotos->Close();
-    WorkerPhotos.store(WorkerPhotoCache::keyOf(labour_services::targetDatabase(), employee), photo);
+    WorkerPhotos.store(WorkerPhotoCache::keyOf(services_.session().TargetDatabase, employee), photo);
 }
 
 // Employee 0: nobody is shown; the placeholder, and the photo takes no clicks.
 void Tfrm190::showWorkerPhoto(int employee) {
     const QPixmap photo =
-        employee > 0 ? WorkerPhotos.photo(WorkerPhotoCache::keyOf(labour_services::targetDatabase(), employee)) : QPixmap();
+        employee > 0 ? WorkerPhotos.photo(WorkerPhotoCache::keyOf(services_.session().TargetDatabase, employee)) : QPixmap();
     const QPixmap shown = photo.isNull() ? placeholderPhoto(WorkerPhoto->size()) : photo;
     WorkerPhoto->setPixmap(shown.scaled(WorkerPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     WorkerPhoto->setEnabled(employee > 0);
@@ -91,7 +92,7 @@ void Tfrm190::Image1Click() { Image1->hide(); }
 void Tfrm190::ReloadPhotoClick() {
     if (!CDS_WorkerInfo->Active()) return;
     const int employee = CDS_WorkerInfo->AsInteger("EMPLOYEE");
-    const QString database = labour_services::targetDatabase();
+    const QString database = services_.session().TargetDatabase;
     const bool isWorker = employee > labour_providers::kFirstWorker;
     const QString key = isWorker ? WorkerPhotoCache::keyOf(database, employee) : WorkerPhotoCache::missingKey(database);
     BusyCaption busy(ReloadPhoto, QStringLiteral("Wait ") + QString::number(WorkerPhotos.count()));

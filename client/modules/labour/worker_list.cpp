@@ -2,12 +2,15 @@
 #include "modules/labour/labour_screen.h"
 
 #include "app/platform.h"
+#include "app/session.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
+#include "login/settings/settings_file.h"
+#include "login/settings/settings_store.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/labour/labour_services.h"
 #include "modules/labour/labour_texts.h"
+#include "modules/module_services.h"
 #include "modules/shared/row_grid.h"
 #include "remote/providers.h"
 
@@ -44,7 +47,7 @@ void Tfrm190::DateEdit1Change() {
         if (selectedGridRow(stgWorkers) >= 0) rememberedWorker_ = selectedWorker();
         workersModel_.clear();
         OpenProvider(*CDS_CurrentWorkers, labour_providers::workerListProvider(workerFilter()),
-                     labour_providers::workerListParams(day, labour_services::username()));
+                     labour_providers::workerListParams(day, services_.session().Username));
         workersModel_.load(*CDS_CurrentWorkers);
         if (gridRowCount(stgWorkers) > 0) {
             applyColumnTable(stgWorkers, labour_columns::workers());
@@ -60,7 +63,7 @@ void Tfrm190::DateEdit1Change() {
     stgWorkersSelChanged();
     LabelWorkerSearch->setText(labour_texts::dayText(day) + QStringLiteral("  ") +
                                labour_texts::countText(gridRowCount(stgWorkers), QStringLiteral(" worker found"),
-                                                       QStringLiteral(" workers found"), labour_services::debug(),
+                                                       QStringLiteral(" workers found"), services_.session().Debug,
                                                        platform::monotonicMs() - start));
 }
 
@@ -71,7 +74,7 @@ void Tfrm190::btnCheckWorkersClick() { chooseFilter(3); }
 
 void Tfrm190::chooseFilter(int filter) {
     setTag(stgWorkers, filter);
-    labour_services::storeWorkerList(filter);
+    login_settings::writeWorkerList(login_settings::settingsFilePath(), filter);
     showFilterButtons(filter);
     DateEdit1Change();
 }

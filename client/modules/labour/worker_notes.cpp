@@ -2,10 +2,11 @@
 // author may delete it.
 #include "modules/labour/labour_screen.h"
 
+#include "app/session.h"
 #include "app/ui_helpers.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/labour/labour_services.h"
+#include "modules/module_services.h"
 #include "modules/shared/busy_caption.h"
 #include "modules/shared/row_grid.h"
 #include "remote/providers.h"
@@ -55,7 +56,7 @@ void Tfrm190::stgWorkerNotesSelChanged() {
     const bool noteShown = CDS_WorkerNotes->Active() && selectedGridRow(stgWorkerNotes) >= 0;
     Memo2->setPlainText(noteShown ? CDS_WorkerNotes->AsWideString("COMMENT") : QString());
     btnDeleteNote->setEnabled(noteShown &&
-                              sameUser(CDS_WorkerNotes->AsString("MODIFIER"), labour_services::username()));
+                              sameUser(CDS_WorkerNotes->AsString("MODIFIER"), services_.session().Username));
 }
 
 void Tfrm190::btnAddNoteClick() {
@@ -63,7 +64,7 @@ void Tfrm190::btnAddNoteClick() {
     const BusyCaption busy(btnAddNote, QStringLiteral("Wait"));
     ExecuteProvider(*CDS_Commands, labour_providers::AddWorkerNote,
                     labour_providers::addNoteParams(selectedWorker(), Memo1->toPlainText(), DateEdit1->date(),
-                                                    labour_services::username()));
+                                                    services_.session().Username));
     TabWorkerNotesClick();
     Memo1->clear();
 }

@@ -76,7 +76,7 @@ void LabourTest::openLabour() {
             if (tagOf(button) == 190) labour = button;
     ASSERT_NE(labour, nullptr);
     QTest::mouseClick(labour, Qt::LeftButton);
-    ASSERT_TRUE(master->Master190->isVisible());
+    ASSERT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 }
 
@@ -87,7 +87,7 @@ Tfrm190& LabourTest::screen() const {
 
 QWidget* LabourTest::findControl(const char* name) const {
     // Within the module's host: the master window has controls of the same names.
-    auto* found = master->Master190->findChild<QWidget*>(QLatin1String(name));
+    auto* found = master->host(QStringLiteral("Master190"))->findChild<QWidget*>(QLatin1String(name));
     if (!found) throw std::runtime_error(std::string("no control ") + name);
     return found;
 }

@@ -106,7 +106,7 @@ TEST_F(WorkerList, StoredFilterOutsideTheFourLightsNoButtonAndListsEveryone) {
     for (const auto& column : screens->frmMain()->moduleButtons)
         for (QPushButton* button : column)
             if (tagOf(button) == 190) QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_TRUE(master->Master190->isVisible());
+    ASSERT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     for (const char* button : {"btnAllWorkers", "btnPresentWorkers", "btnAbsentWorkers", "btnCheckWorkers"})
         EXPECT_EQ(style::styleLookup(control<QPushButton>(button)), QStringLiteral("btndarkgreystyle1")) << button;
     EXPECT_EQ(listed(), all);
