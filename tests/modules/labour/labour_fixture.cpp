@@ -4,6 +4,7 @@
 #include "app/tag.h"
 #include "demo/demo_data.h"
 #include "menu/main_menu.h"
+#include "password.h"
 #include "modules/labour/labour_screen.h"
 #include "screens.h"
 
@@ -32,6 +33,17 @@ void LabourTest::SetUpTestSuite() {
     QString output, error;
     QTextStream out(&output);
     if (!createDemoDatabase(demoFile(), 1, out, &error)) throw std::runtime_error("demo plant: " + error.toStdString());
+    // The demo's password hash is made for people; a cheap one keeps logins quick on a loaded test machine.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("labour-demo"));
+        db.setDatabaseName(demoFile());
+        QSqlQuery query(db);
+        if (!db.open() || !query.prepare(QStringLiteral("UPDATE app_user SET password_hash = ? WHERE username = 'SUPER'")))
+            throw std::runtime_error("cannot open the demo plant");
+        query.addBindValue(QString::fromStdString(server::hashPassword("super-demo", server::HashCost::Minimal)));
+        if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("labour-demo"));
 }
 
 void LabourTest::TearDownTestSuite() { demoDir.reset(); }
