@@ -1,7 +1,7 @@
 // The column tables of the Labour Manager's grids, in the providers' column order.
 #pragma once
 
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 
 #include <vector>
 

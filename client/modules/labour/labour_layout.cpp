@@ -4,11 +4,11 @@
 
 #include "app/controls.h"
 #include "app/style.h"
+#include "modules/even_tabs.h"
+#include "modules/fitted_label.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/row_tints.h"
 #include "modules/module_frame.h"
-#include "modules/shared/even_tabs.h"
-#include "modules/shared/fitted_label.h"
 #include "remote/wire_qt.h"
 
 #include <QCalendarWidget>

@@ -1,16 +1,16 @@
 #include "modules/labour/labour_screen.h"
 
-#include "app/platform.h"
 #include "app/session.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
+#include "base/platform.h"
+#include "modules/even_tabs.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
 #include "modules/labour/labour_texts.h"
 #include "modules/module_services.h"
-#include "modules/shared/even_tabs.h"
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 
 #include "modules/module_screen.h"
 #include "modules/labour/worker_photos.h"
-#include "modules/shared/even_tabs.h"
+#include "modules/even_tabs.h"
 #include "remote/row_set.h"
 #include "remote/row_set_model.h"
 

@@ -1,9 +1,9 @@
 // "Reload Lists": the four location pick lists of a new punch, from the lookups.
 #include "modules/labour/labour_screen.h"
 
+#include "modules/busy_caption.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/shared/busy_caption.h"
-#include "modules/shared/pick_list.h"
+#include "modules/pick_list.h"
 #include "remote/providers.h"
 
 #include <QComboBox>

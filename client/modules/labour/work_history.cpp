@@ -2,10 +2,10 @@
 #include "modules/labour/labour_screen.h"
 
 #include "app/ui_helpers.h"
+#include "modules/even_tabs.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
-#include "modules/shared/even_tabs.h"
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 #include "remote/providers.h"
 
 #include <QTableView>

@@ -2,12 +2,12 @@
 #include "modules/labour/labour_screen.h"
 
 #include "app/session.h"
+#include "modules/busy_caption.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
 #include "modules/labour/labour_texts.h"
 #include "modules/module_services.h"
-#include "modules/shared/busy_caption.h"
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 #include "remote/providers.h"
 
 #include <QLabel>

@@ -1,17 +1,17 @@
 // The worker list of the chosen date and filter, and the tab it feeds.
 #include "modules/labour/labour_screen.h"
 
-#include "app/platform.h"
 #include "app/session.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
+#include "base/platform.h"
 #include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
 #include "modules/labour/labour_texts.h"
 #include "modules/module_services.h"
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 #include "remote/providers.h"
 
 #include <QCoreApplication>

@@ -4,11 +4,11 @@
 
 #include "app/session.h"
 #include "app/ui_helpers.h"
+#include "modules/busy_caption.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_providers.h"
 #include "modules/module_services.h"
-#include "modules/shared/busy_caption.h"
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 #include "remote/providers.h"
 
 #include <QDateEdit>

@@ -2,7 +2,7 @@
 // slider's time and the pick lists.
 #include "modules/labour/labour_texts.h"
 #include "modules/labour/row_tints.h"
-#include "modules/shared/pick_list.h"
+#include "modules/pick_list.h"
 
 #include <QComboBox>
 #include <QSignalSpy>

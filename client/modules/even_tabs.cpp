@@ -1,4 +1,4 @@
-#include "modules/shared/even_tabs.h"
+#include "modules/even_tabs.h"
 
 void EvenTabBar::setTabWidth(int width) {
     if (width == width_) return;

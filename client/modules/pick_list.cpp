@@ -1,4 +1,4 @@
-#include "modules/shared/pick_list.h"
+#include "modules/pick_list.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

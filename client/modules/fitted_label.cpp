@@ -1,4 +1,4 @@
-#include "modules/shared/fitted_label.h"
+#include "modules/fitted_label.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "modules/shared/busy_caption.h"
+#include "modules/busy_caption.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "modules/shared/row_grid.h"
+#include "modules/row_grid.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
