@@ -3,7 +3,6 @@
 #include "ascii_case.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
 #include <optional>
 
@@ -45,8 +44,6 @@ bool workerVisible(db::Connection& db, const QString& username, long long worker
          wire::Value::date(QDate::currentDate().toString(Qt::ISODate).toStdString())});
 }
 
-const QRegularExpression kTrailingBlanks(QStringLiteral(" +$"));
-
 [[noreturn]] void refuse(const ProviderParam& param, const char* rule)
 {
     throw RequestError(403, "The parameter " + param.name.toStdString() + " must " + rule + ".");
@@ -70,10 +67,9 @@ void enforceBinds(db::Connection& db, const Provider& provider,
         case Binds::Nothing:
             break;
         case Binds::ActingUser:
-            // Authors are stored blank-padded, and sent back so.
+            // Authors are stored blank-padded, and sent back as stored.
             if (value.isNull()
-                || !sameName(QString::fromStdString(value.text()).remove(kTrailingBlanks),
-                             login.username))
+                || !sameName(QString::fromStdString(value.text()).trimmed(), login.username))
                 refuse(param, "name the user of this session");
             break;
         case Binds::OwnNumberRange: {
