@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadProviderCalls, testing::Values(
             "The parameter module is given twice."},
     BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute",
             replaced("MODULE", Value::null(Type::Integer)), 500,
-            "NOT NULL constraint failed: module_log.module"},
+            onPostgres() ? "null value in column \"module\" of relation \"module_log\" violates "
+                           "not-null constraint"
+                         : "NOT NULL constraint failed: module_log.module"},
     BadCall{"nullActingUser", "DSP_0002_Log", "execute",
             replaced("USERNAME", Value::null(Type::String)), 403,
             "The parameter USERNAME must name the user of this session."}),

@@ -1,5 +1,7 @@
 // A real ulmira-server in-process on a free loopback port, serving a fresh
-// SQLite plant database in a temporary folder. For server and client tests.
+// plant database: a SQLite file in a temporary folder, or, with
+// ULMIRA_TEST_ENGINE=postgres, a new database on the run's PostgreSQL
+// cluster. For server and client tests.
 #pragma once
 
 #include "config.h"
@@ -23,6 +25,9 @@ inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file
 
 // Runs a statement of a fixture with positional values; throws when it fails.
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// True when the suites run against PostgreSQL.
+bool onPostgres();
 
 class RunningServer {
 public:
