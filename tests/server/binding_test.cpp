@@ -30,7 +30,7 @@ server::ProviderRegistry bindingProviders()
     return {
         {"TEST_Acting", writer(":USERNAME, :STAMP, 1, 'acting', 'v', 0",
                                {{"USERNAME", Type::String, 32, false, Binds::ActingUser}})},
-        {"TEST_Range", writer("'X', :STAMP, 2, 'range', 'v', :USERID1 + :USERID3",
+        {"TEST_Range", writer("'X', :STAMP, :USERID3, 'range', 'v', :USERID1",
                               {{"USERID1", Type::Integer, 0, false, Binds::OwnNumberRange},
                                {"USERID3", Type::Integer, 0, false, Binds::OwnNumberRange}})},
         {"TEST_Worker", writer("'X', :STAMP, :EMPLOYEE, 'worker', 'v', 0",
