@@ -3,14 +3,13 @@
 #include "app/style.h"
 #include "screens.h"
 
-#include <QDir>
 #include <QScreen>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     UlmiraApplication application(argc, argv);
-    const QString error = style::applyFile(QDir::current().filePath(QLatin1String(style::kFileName)));
+    const QString error = style::applyFile(style::locateFile());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "ulmira: %s\n", qPrintable(error));
         return 2;

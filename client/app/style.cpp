@@ -1,6 +1,7 @@
 #include "app/style.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -8,6 +9,13 @@
 #include <QWidget>
 
 namespace style {
+
+QString locateFile() {
+    const QString local = QDir::current().filePath(QLatin1String(kFileName));
+    if (QFile::exists(local)) return local;
+    return QDir(QStringLiteral(ULMIRA_INSTALLED_STYLE_DIR)).filePath(QLatin1String(kFileName));
+}
+
 namespace {
 
 const char* const kProperty = "styleLookup";

@@ -11,6 +11,10 @@ namespace style {
 
 inline constexpr const char* kFileName = "UlmiraApp.style";
 
+// The style file to load: the working folder's when it has one, else the
+// installed one.
+QString locateFile();
+
 // Every named style the screens use; a style file must define each.
 const QStringList& requiredNames();
 

@@ -1,0 +1,95 @@
+#include "ipm_parts.h"
+
+namespace server::ipm {
+namespace {
+
+using wire::Type;
+
+constexpr int kUserNameLength = 32;
+
+// The record's parameters in the order the client declares them.
+std::vector<ProviderParam> recordParams()
+{
+    std::vector<ProviderParam> params{{QStringLiteral("IPMID"), Type::Integer}, {QStringLiteral("IPMREF"), Type::String, 6}};
+    for (const char* name : {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE", "IPMSTATUS",
+                             "GREENHOUSE", "PHASE", "PATH", "POST"})
+        params.push_back({QString::fromLatin1(name), Type::Integer});
+    params.push_back({QStringLiteral("COMMENTS"), Type::WideString});
+    params.push_back({QStringLiteral("RESOLUTION"), Type::WideString});
+    for (int n = 1; n <= 16; ++n) {
+        const Type type = n <= 4 || (n >= 9 && n <= 12) ? Type::Integer
+                        : n <= 8                        ? Type::Float
+                        : n <= 14                       ? Type::Date
+                                                        : Type::String;
+        params.push_back({QStringLiteral("DATA%1").arg(n), type});
+    }
+    for (int n = 1; n <= 16; ++n)
+        params.push_back({QStringLiteral("DATAUNITS%1").arg(n), Type::Integer});
+    params.push_back({QStringLiteral("REPORTEDEMPLOYEE"), Type::Integer});
+    params.push_back({QStringLiteral("REPORTEDACTIVITY"), Type::Integer});
+    params.push_back({QStringLiteral("REPORTEDSTARTING"), Type::DateTime});
+    for (const char* name : {"BAY", "SECTION", "SUPERVISOR", "VARIETY"})
+        params.push_back({QString::fromLatin1(name), Type::Integer});
+    params.push_back({QStringLiteral("USERNAME6"), Type::String, kUserNameLength, false, Binds::ActingUser});
+    return params;
+}
+
+ProviderParam modifierParam()
+{
+    return {QStringLiteral("MODIFIER"), Type::String, kUserNameLength, false, Binds::ActingUser};
+}
+
+// An insert whose MODIFIED is the server's time.
+Provider stampedInsert(const QString& intoValues, std::vector<ProviderParam> params)
+{
+    Provider insert;
+    insert.kind = Provider::Kind::Execute;
+    insert.sql = QStringLiteral("INSERT INTO ") + intoValues;
+    insert.params = std::move(params);
+    insert.serverNow = {QStringLiteral("MODIFIED")};
+    return insert;
+}
+
+}  // namespace
+
+// Columns of the same names take the parameters; the user name becomes the
+// modifier, and the key on IPMID refuses a number stored before.
+Provider addRecordProvider()
+{
+    std::vector<ProviderParam> params = recordParams();
+    QStringList columns{QStringLiteral("ipmstamp"), QStringLiteral("modified"), QStringLiteral("modifier")};
+    QStringList values{QStringLiteral(":IPMSTAMP"), QStringLiteral(":MODIFIED"), QStringLiteral(":USERNAME6")};
+    for (const ProviderParam& param : params) {
+        if (param.name == QLatin1String("USERNAME6"))
+            continue;
+        columns << param.name.toLower();
+        values << QLatin1Char(':') + param.name;
+    }
+    Provider add = stampedInsert(QStringLiteral("ipm_record (%1) VALUES (%2)")
+                                     .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
+                                 std::move(params));
+    add.serverNow << QStringLiteral("IPMSTAMP");
+    return add;
+}
+
+Provider addPhotoProvider()
+{
+    return stampedInsert(QStringLiteral("ipm_photo (photo_id, photo, photo_tn, modified, modifier) "
+                                        "VALUES (:PHOTO_ID, :PHOTO, :PHOTO_TN, :MODIFIED, :MODIFIER)"),
+                         {{QStringLiteral("PHOTO_ID"), Type::Integer},
+                          {QStringLiteral("PHOTO"), Type::Blob},
+                          {QStringLiteral("PHOTO_TN"), Type::Blob},
+                          modifierParam()});
+}
+
+// The record itself comes later: the link table does not refer to it.
+Provider linkPhotoProvider()
+{
+    return stampedInsert(QStringLiteral("ipm_photo_link (photo_id, ipm_id, modified, modifier) "
+                                        "VALUES (:PHOTO_ID, :IPM_ID, :MODIFIED, :MODIFIER)"),
+                         {{QStringLiteral("PHOTO_ID"), Type::Integer},
+                          {QStringLiteral("IPM_ID"), Type::Integer},
+                          modifierParam()});
+}
+
+}  // namespace server::ipm
