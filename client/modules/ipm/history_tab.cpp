@@ -31,17 +31,23 @@ HistoryTab::HistoryTab(RemoteConnection& connection) : CDS_History(connection), 
                              return rows.integer(row, column) == 2 ? QStringLiteral("Sticky card") : QStringLiteral("Issue");
                          }},
                         record_columns::text("GREENHOUSENAME", "Greenhouse"), record_columns::text("TYPENAME", "Type"),
-                        record_columns::text("DATA1", "Count")});
+                        {QStringLiteral("DATA1"), QStringLiteral("Count"),
+                         [](const wire::Rows& rows, std::size_t row, std::size_t column) {
+                             const int kind = rows.columnIndex("RECORDKIND");
+                             return kind >= 0 && rows.integer(row, static_cast<std::size_t>(kind)) == 2
+                                        ? QString::number(rows.integer(row, column))
+                                        : QString();
+                         }}});
     stgHistory->setModel(model_);
     left->addWidget(lblHistoryCount);
     left->addWidget(stgHistory, 1);
-    layout->addLayout(left, 1);
+    layout->addLayout(left, 3);
 
     chartHistory = new QChartView(new QChart, this);
     chartHistory->setObjectName(QStringLiteral("chartHistory"));
     chartHistory->setAccessibleName(QStringLiteral("Sticky-card counts per week"));
     chartHistory->setRenderHint(QPainter::Antialiasing);
-    layout->addWidget(chartHistory, 1);
+    layout->addWidget(chartHistory, 2);
 }
 
 void HistoryTab::reload(const QString& username, std::optional<int> greenhouse) {
@@ -75,11 +81,12 @@ void HistoryTab::showGreenhouse(std::optional<int> greenhouse) {
         chart->setTitle(QStringLiteral("No sticky-card counts in the last %1 weeks").arg(kWeeks));
         return;
     }
-    // The weeks on the axis run back from the latest week with counts, so a
-    // week without cards shows as zero instead of vanishing.
+    // The axis runs back from this week in steps of the weeks the counts
+    // fall in, so a week without cards shows as zero instead of vanishing.
     QDate latest;
     for (CDS_Weeks.First(); !CDS_Weeks.Eof(); CDS_Weeks.Next())
         latest = std::max(latest, CDS_Weeks.AsDateTime("WEEKSTART").date());
+    while (latest.addDays(7) <= today) latest = latest.addDays(7);
     std::vector<QDate> weeks;
     for (int w = kWeeks - 1; w >= 0; --w) weeks.push_back(latest.addDays(-7 * w));
 
@@ -95,7 +102,8 @@ void HistoryTab::showGreenhouse(std::optional<int> greenhouse) {
     }
 
     auto* axisX = new QBarCategoryAxis;
-    for (const QDate& week : weeks) axisX->append(week.toString(QStringLiteral("MMM dd")));
+    for (const QDate& week : weeks) axisX->append(week.toString(QStringLiteral("MMM d")));
+    axisX->setLabelsAngle(-90);
     auto* axisY = new QValueAxis;
     axisY->setLabelFormat(QStringLiteral("%d"));
     chart->addAxis(axisX, Qt::AlignBottom);

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 void Tfrm217::buildControls() {
     const ModuleFrame frame = makeModuleFrame(this, QStringLiteral("Panel_frm217"), QStringLiteral("Ulmira IPM"));
     Panel_frm217 = frame.root;
@@ -40,6 +42,8 @@ void Tfrm217::buildControls() {
     TabControlTemplates->setObjectName(QStringLiteral("TabControlTemplates"));
     TabControlTemplates->setAccessibleName(QStringLiteral("Templates"));
     TabControlTemplates->setStyleSheet(QStringLiteral("QTabBar::tab { height: 40px; padding: 0 14px; }"));
+    // The template pages are light; their captions need dark text.
+    PanelTemplates->setStyleSheet(QStringLiteral("QLabel { color: #1d2b1d; }"));
     TabControlTemplates->tabBar()->setExpanding(false);
     TabControlTemplates->tabBar()->setUsesScrollButtons(true);
 
@@ -101,6 +105,7 @@ void Tfrm217::buildLocationBar(QVBoxLayout* layout) {
         entry.box = ipm_controls::comboBox(PanelLocation, QString::fromLatin1(entry.name), QString::fromLatin1(entry.accessibleName));
         entry.box->setMinimumContentsLength(1);
         entry.box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
+        entry.box->setStyleSheet(QStringLiteral("QComboBox { font-size: 14px; padding-left: 4px; }"));
         entry.box->setToolTip(QString::fromLatin1(entry.accessibleName));
         row->addWidget(entry.box, entry.share);
     }
@@ -126,9 +131,10 @@ void Tfrm217::buildCommandBar(QVBoxLayout* layout) {
     row->addWidget(btnAddIPMRecord, 1);
     for (QPushButton* button : {btnResetIPMRecord, btnCamera, btnClearPhoto, btnKeyboard, btnMainMenu}) {
         button->setParent(Panel6);
-        button->setFixedWidth(100);
-        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         button->setMinimumHeight(0);
+        // 100 wide, or wider where the caption needs it at the style's font.
+        button->setFixedWidth(std::max(100, button->fontMetrics().horizontalAdvance(button->text()) + 28));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         row->addWidget(button);
     }
     layout->addWidget(Panel6);

@@ -240,6 +240,7 @@ QWidget* Tfrm217::buildScoutingTemplate() {
     for (const char* samples : {"25 Samples", "50 Samples", "75 Samples", "100 Samples", "150 Samples", "200 Samples"})
         ComboBox1->addItem(QString::fromLatin1(samples));
     ComboBox1->setCurrentIndex(3);
+    ComboBox1->setMinimumContentsLength(11);
     ProgressBar1 = new QProgressBar(tab);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Samples done"));

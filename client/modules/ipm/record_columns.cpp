@@ -23,7 +23,8 @@ QTableView* grid(QWidget* parent, const QString& name, const QString& accessible
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->verticalHeader()->hide();
     view->verticalHeader()->setDefaultSectionSize(34);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(true);
     return view;
 }
 
@@ -45,7 +46,7 @@ RowSetModel::Column age() {
 
 RowSetModel::Column entered() {
     return {QStringLiteral("IPMSTAMP"), QStringLiteral("Entered"), [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-                return stampOf(rows, row, column).toString(QStringLiteral("yyyy-MMM-dd HH:mm"));
+                return stampOf(rows, row, column).toString(QStringLiteral("MMM dd HH:mm"));
             }};
 }
 
