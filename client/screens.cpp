@@ -7,8 +7,8 @@
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
 #include "menu/main_menu.h"
-#include "modules/ipm/ipm_screen.h"
-#include "modules/labour/labour_screen.h"
+#include "modules/ipm/ipm_module.h"
+#include "modules/labour/labour_module.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -17,7 +17,9 @@
 #include <QPushButton>
 #include <QTimer>
 
-Screens::Screens() {
+ModuleRegistry registeredModules() { return {labourModule(), ipmModule()}; }
+
+Screens::Screens(const ModuleRegistry& modules) {
     Q_INIT_RESOURCE(ulmira);
     master_ = std::make_unique<TMaster>();
     errors::setAccountProvider([] { return Master->LoginDatabase + QLatin1Char('/') + Master->Username; });
@@ -36,16 +38,7 @@ Screens::Screens() {
     login_->setSettingsScreen(loginSettings_.get());
     login_->setMainMenu(mainMenu_.get());
     mainMenu_->setLoginScreen(login_.get());
-    mainMenu_->setModuleFactories({
-        [this]() -> LabourScreen* {
-            if (!labour_) labour_ = std::make_unique<Tfrm190>();
-            return labour_.get();
-        },
-        [this]() -> IpmScreen* {
-            if (!ipm_) ipm_ = std::make_unique<Tfrm217>();
-            return ipm_.get();
-        },
-    });
+    mainMenu_->setModules(modules);
 
     master_->registerScreen(master_->Master1, login_.get());
     master_->registerScreen(master_->Master2, loginSettings_.get());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/startup_client.h"
+#include "modules/module_registry.h"
 
 #include <memory>
 
@@ -11,12 +12,13 @@ class TfrmLogin;
 class TfrmLoginSettings;
 class TfrmMain;
 class TfrmMessageDlg;
-class Tfrm190;
-class Tfrm217;
+
+// Every module the program offers, in the order the auto-login tests them.
+ModuleRegistry registeredModules();
 
 class Screens : public StartupClient {
 public:
-    Screens();
+    explicit Screens(const ModuleRegistry& modules = registeredModules());
     ~Screens() override;
 
     TMaster* master() const { return master_.get(); }
@@ -44,6 +46,4 @@ private:
     std::unique_ptr<TfrmLogin> login_;
     std::unique_ptr<TfrmMessageDlg> messageDlg_;
     std::unique_ptr<TfrmMain> mainMenu_;
-    std::unique_ptr<Tfrm190> labour_;  // created on first use
-    std::unique_ptr<Tfrm217> ipm_;
 };

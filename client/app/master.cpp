@@ -22,19 +22,6 @@
 
 TMaster* Master = nullptr;
 
-namespace {
-
-QFrame* makeHost(QWidget* parent, QGridLayout* layout, const char* name) {
-    QFrame* host = makePanel(parent, QLatin1String(name), QStringLiteral("pnlshadowstyle2"));
-    auto* fill = new QVBoxLayout(host);
-    fill->setContentsMargins(0, 0, 0, 0);
-    host->hide();
-    layout->addWidget(host, 0, 0);  // every host takes the whole client area
-    return host;
-}
-
-}  // namespace
-
 TMaster::TMaster() {
     Master = this;
     setObjectName(QStringLiteral("Master"));
@@ -44,11 +31,9 @@ TMaster::TMaster() {
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    Master1 = makeHost(this, layout, "Master1");
-    Master2 = makeHost(this, layout, "Master2");
-    Master3 = makeHost(this, layout, "Master3");
-    Master190 = makeHost(this, layout, "Master190");
-    Master217 = makeHost(this, layout, "Master217");
+    Master1 = addHost(QStringLiteral("Master1"));
+    Master2 = addHost(QStringLiteral("Master2"));
+    Master3 = addHost(QStringLiteral("Master3"));
     buildSplash();
 
     SplashTimer = new QTimer(this);
@@ -64,6 +49,24 @@ TMaster::TMaster() {
 
 TMaster::~TMaster() {
     if (Master == this) Master = nullptr;
+}
+
+QFrame* TMaster::addHost(const QString& name) {
+    QFrame* host = makePanel(this, name, QStringLiteral("pnlshadowstyle2"));
+    auto* fill = new QVBoxLayout(host);
+    fill->setContentsMargins(0, 0, 0, 0);
+    host->hide();
+    static_cast<QGridLayout*>(layout())->addWidget(host, 0, 0);  // every host takes the whole client area
+    if (Splash) Splash->raise();
+    hosts_.push_back(host);
+    return host;
+}
+
+QFrame* TMaster::host(const QString& name) const {
+    for (QFrame* host : hosts_) {
+        if (host->objectName() == name) return host;
+    }
+    return nullptr;
 }
 
 void TMaster::buildSplash() {
@@ -155,8 +158,9 @@ void TMaster::SplashTimerTimer() {
 }
 
 void TMaster::installScreens() {
-    Master190->hide();
-    Master217->hide();
+    for (QFrame* host : hosts_) {
+        if (host != Master1 && host != Master2 && host != Master3) host->hide();
+    }
     setDefaultButton(startup_->loginButton());
     Master1->hide();
     Master2->hide();
@@ -222,7 +226,8 @@ void TMaster::FormKeyDown(int key) {
 void TMaster::escapePressed() {
     ++Tag;
     if (Master1->isVisible() && Tag == 3) platform::terminateNow();
-    for (QFrame* host : {Master2, Master3, Master190, Master217}) {
+    for (QFrame* host : hosts_) {
+        if (host == Master1) continue;
         auto it = screens_.find(host);
         if (host->isVisible() && it != screens_.end()) it->second->escapePressed();
     }

@@ -2,12 +2,14 @@
 // state, the start-up sequence and the window-wide keys.
 #pragma once
 
-#include <QDateTime>
+#include "app/session.h"
+
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
 
 #include <map>
+#include <vector>
 
 class HostedScreen;
 class QFrame;
@@ -16,18 +18,18 @@ class QPushButton;
 class QTimer;
 class StartupClient;
 
-class TMaster : public QWidget {
+class TMaster : public QWidget, public Session {
     Q_OBJECT
 public:
     TMaster();
     ~TMaster() override;
 
-    // Host panels.
-    QFrame* Master1 = nullptr;    // login
-    QFrame* Master2 = nullptr;    // login settings
-    QFrame* Master3 = nullptr;    // main menu
-    QFrame* Master190 = nullptr;  // Labour Manager
-    QFrame* Master217 = nullptr;  // IPM
+    // Host panels; each module adds its own.
+    QFrame* Master1 = nullptr;  // login
+    QFrame* Master2 = nullptr;  // login settings
+    QFrame* Master3 = nullptr;  // main menu
+    QFrame* addHost(const QString& name);
+    QFrame* host(const QString& name) const;
 
     // Splash and start-up timer.
     QFrame* Splash = nullptr;
@@ -36,21 +38,6 @@ public:
     QTimer* SplashTimer = nullptr;
     int SplashTimerTag = 100;  // the start-up step; counts down per tick
 
-    // The logged-in user's state.
-    bool Debug = false;
-    QString TargetDatabase;
-    QString LoginDatabase;
-    QString Username;
-    QString UsernameQ;
-    qint32 UserID = 0;
-    QDateTime UserIDChecked;
-    QDateTime UserStarting;
-    qint32 UserActivity = 0;
-    QString UserActivityName;
-    qint32 UserGH = 0;
-    qint32 UserPH = 0;
-    qint32 UserPath = 0;
-    QDateTime Elapsed;
     int Tag = 0;  // consecutive Esc presses
 
     void setStartupClient(StartupClient* client) { startup_ = client; }
@@ -93,6 +80,7 @@ private:
     void placeSplash();
 
     StartupClient* startup_ = nullptr;
+    std::vector<QFrame*> hosts_;  // in the order they were added, which is the order Esc tests them
     std::map<QFrame*, HostedScreen*> screens_;
     QPushButton* defaultButton_ = nullptr;
     QPixmap background_;

@@ -14,6 +14,7 @@
 #include "login/settings/settings_store.h"
 #include "menu/menu_button.h"
 #include "menu/menu_layout.h"
+#include "menu/module_launcher.h"
 #include "remote/providers.h"
 
 #include <QCoreApplication>
@@ -48,14 +49,13 @@ void showStep(QPushButton* button, const QString& text) {
     QCoreApplication::processEvents();
 }
 
-QString moduleCaption(int clientModule, const QString& name) {
-    switch (clientModule) {
-    case 0: return QStringLiteral("Ulmira Tablet");
-    case 190: return QStringLiteral("Labour");
-    case 217: return QStringLiteral("IPM");
-    case 999: return QStringLiteral("Refresh Menu");
-    default: return name;
-    }
+constexpr int kRefreshMenu = 999;  // the menu's own module: it retrieves the menu again
+
+QString moduleCaption(const ModuleRegistry& registry, int clientModule, const QString& name) {
+    if (clientModule == 0) return QStringLiteral("Ulmira Tablet");
+    if (clientModule == kRefreshMenu) return QStringLiteral("Refresh Menu");
+    const ModuleDescriptor* module = registry.find(clientModule);
+    return module ? module->caption : name;
 }
 
 }  // namespace
@@ -67,6 +67,10 @@ TfrmMain::TfrmMain() {
     buildControls();
     installEventFilter(this);
 }
+
+void TfrmMain::setModules(const ModuleRegistry& registry) { modules_ = std::make_unique<ModuleLauncher>(*this, registry); }
+
+ModuleScreen* TfrmMain::moduleScreen(int number) const { return modules_ ? modules_->screen(number) : nullptr; }
 
 TfrmMain::~TfrmMain() {
     if (frmMain == this) frmMain = nullptr;
@@ -215,10 +219,11 @@ void TfrmMain::fillGrid() {
             b = 1;
         }
         const int clientModule = ClientDataSet1.AsInteger("CLIENTMODULE");
-        const int tag = clientModule == 190 || clientModule == 217 || clientModule == 999 ? clientModule : 0;
+        const ModuleRegistry& registry = modules_->registry();
+        const int tag = registry.find(clientModule) || clientModule == kRefreshMenu ? clientModule : 0;
         if (g - 1 >= 1 && g - 1 <= kColumns && b >= 1 && b <= kButtonsPerColumn) {
             QPushButton* button = moduleButtons[g - 2][b - 1];
-            button->setText(moduleCaption(clientModule, ClientDataSet1.AsString("NAME").trimmed()));
+            button->setText(moduleCaption(registry, clientModule, ClientDataSet1.AsString("NAME").trimmed()));
             button->show();
             lightButton(button, tag > 0);
             setTag(button, tag);
@@ -232,17 +237,12 @@ void TfrmMain::btn11Click(QObject* sender) {
     if (!button || tagOf(button) <= 0) return;
     const QString caption = button->text();
     showStep(button, QStringLiteral("Loading..."));
-    switch (tagOf(button)) {
-    case 190:
-        openLabour(button, caption);
-        break;
-    case 217:
-        openIpm(caption);
-        break;
-    case 999:
+    const int module = tagOf(button);
+    if (module == kRefreshMenu) {
         btnTitle7Click();
-        break;
-    default:
+    } else if (modules_->registry().find(module)) {
+        modules_->open(module, button, caption);
+    } else {
         ShowMessageDialog(QStringLiteral("Module Not Availalable"),
                           QStringLiteral("The ") + caption +
                               QStringLiteral(" module is not available in this version of Ulmira.  Please contact "
@@ -250,15 +250,15 @@ void TfrmMain::btn11Click(QObject* sender) {
                                              "available in the Ulmira App would be useful to you, and we will add it "
                                              "to the list of development priorities."),
                           false);
-        break;
     }
     showStep(button, caption);
 }
 
-void TfrmMain::logOpening(int module, std::int64_t start) {
+void TfrmMain::restartInactivityCount() { login_->restartInactivityCount(); }
+
+void TfrmMain::logAccess(int module, const QString& action, int processTime) {
     try {
-        aClient->ULMIRA_LogAccess(Master->Username, module, QStringLiteral("Open"), QStringLiteral("UT/") + login_->aVersion,
-                                  static_cast<int>(platform::monotonicMs() - start));
+        aClient->ULMIRA_LogAccess(Master->Username, module, action, QStringLiteral("UT/") + login_->aVersion, processTime);
     } catch (const std::exception& error) {
         if (ShowMessageDialog(QStringLiteral("Connection Error"),
                               QStringLiteral("An error was encoutnered after logging into the ") + Master->LoginDatabase +
@@ -267,54 +267,6 @@ void TfrmMain::logOpening(int module, std::int64_t start) {
             platform::terminateNow();
         }
     }
-}
-
-void TfrmMain::openLabour(QPushButton* button, const QString& caption) {
-    const std::int64_t start = platform::monotonicMs();
-    showStep(button, QStringLiteral("Loading...1/5"));
-    LabourScreen* labour = modules_.labour();
-    Master->registerScreen(Master->Master190, labour);
-    Master->installScreen(Master->Master190);
-    if (Master->Debug) Master->setCaption(Master->LoginDatabase, caption);
-    showStep(button, QStringLiteral("Loading...2/5"));
-    int filter = labour->workerFilter();
-    try {
-        filter = login_settings::readWorkerList(login_settings::settingsFilePath());
-    } catch (...) {
-        labour->showWorkerFilter(filter);
-        throw;
-    }
-    labour->showWorkerFilter(filter);
-    showStep(button, QStringLiteral("Loading...3/5"));
-    labour->showRawPunchesTab();
-    labour->btnReloadListsClick();
-    showStep(button, QStringLiteral("Loading...4/5"));
-    labour->setCalendarToday();
-    showStep(button, QStringLiteral("Loading...5/5"));
-    labour->DateEdit1Change();
-    logOpening(2190, start);
-    Master->Tag = 0;
-    Master->Master190->show();
-    Master->Master190->raise();
-    Master->Master3->hide();
-    Master->Master1->hide();
-    labour->mainMenuButton()->setFocus();
-}
-
-void TfrmMain::openIpm(const QString& caption) {
-    const std::int64_t start = platform::monotonicMs();
-    IpmScreen* ipm = modules_.ipm();
-    Master->registerScreen(Master->Master217, ipm);
-    Master->installScreen(Master->Master217);
-    if (Master->Debug) Master->setCaption(Master->LoginDatabase, caption);
-    logOpening(2217, start);
-    Master->Tag = 0;
-    Master->Master217->show();
-    Master->Master3->hide();
-    Master->Master1->hide();
-    ipm->openSequence();
-    Master->Master217->raise();
-    ipm->mainMenuButton()->setFocus();
 }
 
 void TfrmMain::FormShow() {
@@ -326,14 +278,16 @@ void TfrmMain::FormShow() {
         btn11Click(title);
         QCoreApplication::processEvents();
     };
-    if (HasLaunchOption(options, QStringLiteral("AUTOLOGIN=LABOUR")) || HasLaunchOption(options, QStringLiteral("AUTOLOGIN=LABOR"))) {
-        launch(190, QStringLiteral("Labour"));
-    } else if (HasLaunchOption(options, QStringLiteral("AUTOLOGIN=IPM"))) {
-        launch(217, QStringLiteral("IPM"));
-    } else {
-        // An unknown module name: the menu rather than an empty window.
-        Master->Master3->show();
+    for (const ModuleDescriptor& module : modules_->registry().modules()) {
+        for (const QString& name : module.autoLoginNames) {
+            if (HasLaunchOption(options, QStringLiteral("AUTOLOGIN=") + name)) {
+                launch(module.number, module.caption);
+                return;
+            }
+        }
     }
+    // An unknown module name: the menu rather than an empty window.
+    Master->Master3->show();
 }
 
 void TfrmMain::btnLogoutClick() {

@@ -4,7 +4,6 @@
 
 #include "app/hosted_screen.h"
 #include "login/main_menu_access.h"
-#include "menu/module_screens.h"
 #include "remote/connection.h"
 #include "remote/row_set.h"
 #include "remote/server_methods.h"
@@ -15,6 +14,9 @@
 #include <array>
 #include <memory>
 
+class ModuleLauncher;
+class ModuleRegistry;
+class ModuleScreen;
 class QPushButton;
 class TfrmLogin;
 
@@ -39,13 +41,21 @@ public:
     std::unique_ptr<TServerMethods1Client> aClient;
 
     void setLoginScreen(TfrmLogin* login) { login_ = login; }
-    void setModuleFactories(ModuleFactories factories) { modules_ = std::move(factories); }
+    // Creates the modules' hosts; a menu row opens a module only when its
+    // number is registered here.
+    void setModules(const ModuleRegistry& registry);
+    // The module's screen once it has been opened, else null.
+    ModuleScreen* moduleScreen(int number) const;
 
     void FormCreate();
     void btnTitle7Click() override;
     void btn11Click(QObject* sender);
     void FormShow() override;
     void btnLogoutClick();
+    // ULMIRA_LogAccess for the user on the menu connection; a failure asks
+    // whether to continue, and Cancel ends the program at once.
+    void logAccess(int module, const QString& action, int processTime);
+    void restartInactivityCount();
     void Panel_frmMainResize();
     void FormResize();
 
@@ -62,13 +72,10 @@ private:
     void buildControls();
     void resetGrid();
     void fillGrid();
-    void openLabour(QPushButton* button, const QString& caption);
-    void openIpm(const QString& caption);
-    void logOpening(int module, std::int64_t start);
     int visibleColumns() const;
 
     TfrmLogin* login_ = nullptr;
-    ModuleFactories modules_;
+    std::unique_ptr<ModuleLauncher> modules_;
 };
 
 extern TfrmMain* frmMain;

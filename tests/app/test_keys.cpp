@@ -51,13 +51,13 @@ TEST_F(Keys, ThreeEscapesOnTheLoginScreenEndTheProgram) {
 TEST_F(Keys, EscapeRunsTheActionOfTheVisibleHost) {
     RecordingScreen labour;
     RecordingScreen ipm;
-    master->registerScreen(master->Master190, &labour);
-    master->registerScreen(master->Master217, &ipm);
-    master->switchScreen(master->Master1, master->Master190, nullptr);
+    master->registerScreen(master->host(QStringLiteral("Master190")), &labour);
+    master->registerScreen(master->host(QStringLiteral("Master217")), &ipm);
+    master->switchScreen(master->Master1, master->host(QStringLiteral("Master190")), nullptr);
     press(Qt::Key_Escape);
     EXPECT_EQ(labour.escapes, 1);
     EXPECT_EQ(ipm.escapes, 0);
-    master->switchScreen(master->Master190, master->Master217, nullptr);
+    master->switchScreen(master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217")), nullptr);
     EXPECT_EQ(master->Tag, 0);  // a screen switch resets the counter
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);

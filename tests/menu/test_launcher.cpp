@@ -82,10 +82,10 @@ TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
     labour->click();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(frm190, nullptr);
-    EXPECT_TRUE(master->Master190->isVisible());
+    EXPECT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     EXPECT_FALSE(master->Master3->isVisible());
     EXPECT_FALSE(master->Master1->isVisible());
-    EXPECT_EQ(frm190->Panel_frm190->parentWidget(), master->Master190);
+    EXPECT_EQ(frm190->Panel_frm190->parentWidget(), master->host(QStringLiteral("Master190")));
     EXPECT_EQ(master->focusWidget(), frm190->btnMainMenu);
     EXPECT_EQ(labour->text(), QStringLiteral("Labour"));
     EXPECT_EQ(tagOf(frm190->stgWorkers), 2);
@@ -115,7 +115,7 @@ TEST_F(Launcher, IpmOpensInItsHostAndIsLogged) {
     button(QStringLiteral("btn12"))->click();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(frm217, nullptr);
-    EXPECT_TRUE(master->Master217->isVisible());
+    EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_FALSE(master->Master3->isVisible());
     EXPECT_EQ(master->focusWidget(), frm217->btnMainMenu);
     EXPECT_EQ(frm217->TabControlTemplates->currentWidget(), frm217->Template00);
@@ -147,7 +147,7 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
         EXPECT_TRUE(asked.cancelOffered);
         EXPECT_EQ(terminations, terminated + (answer == ModalResult::Cancel ? 1 : 0));
         if (answer == ModalResult::Ok) {
-            EXPECT_TRUE(master->Master217->isVisible());
+            EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
             EXPECT_FALSE(master->Master3->isVisible());
             frm217->btnMainMenuClick();
         }
@@ -162,7 +162,7 @@ TEST_F(Launcher, UnreadableWorkerFilterStopsTheOpeningOnTheMenu) {
     QPushButton* labour = button(QStringLiteral("btn11"));
     EXPECT_THROW(menu()->btn11Click(labour), login_settings::SettingsValueError);
     ASSERT_NE(frm190, nullptr);
-    EXPECT_FALSE(master->Master190->isVisible());
+    EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
     EXPECT_TRUE(master->Master3->isVisible());
     EXPECT_EQ(labour->text(), QStringLiteral("Loading...2/5"));  // until the next retrieval
     EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btngreenstyle1"));

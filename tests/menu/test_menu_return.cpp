@@ -51,10 +51,10 @@ TEST_F(MenuReturn, MainMenuButtonShowsTheMenu) {
     grantMenu(kMenu);
     logIn();
     button(QStringLiteral("btn12"))->click();
-    ASSERT_TRUE(master->Master217->isVisible());
+    ASSERT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
     frm217->btnMainMenu->click();
     EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master217->isVisible());
+    EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_EQ(frm217->btnMainMenu->text(), QStringLiteral("Main Menu"));
     EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
     EXPECT_EQ(master->windowTitle(), master->ApplicationTitle + QStringLiteral("   DEMO"));
@@ -64,10 +64,10 @@ TEST_F(MenuReturn, EscapeLeavesTheModuleThenLogsOut) {
     grantMenu(kMenu);
     logIn();
     button(QStringLiteral("btn11"))->click();
-    ASSERT_TRUE(master->Master190->isVisible());
+    ASSERT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     pressEscape();
     EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master190->isVisible());
+    EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
     EXPECT_EQ(master->Tag, 0);
     pressEscape();
     expectLoginShown();
@@ -138,18 +138,14 @@ const AutoOpenCase kAutoOpens[] = {
 // The start-up logs in by itself with a stored user and AUTOLOGIN.
 TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
     grantMenu(kMenu);
-    login_settings::SettingsValues values = settingsFor(server->port());
-    values.username = QStringLiteral("super");
-    values.password = QStringLiteral("green-thumb");
-    values.parameters = QLatin1String(GetParam().options);
-    create(values);
+    createWithStoredLogin(QLatin1String(GetParam().options));
     ShowCounter menuShown(master->Master3);
     runStepsTo(0);
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 
     auto* shown = master->findChild<QFrame*>(QLatin1String(GetParam().host));
     ASSERT_NE(shown, nullptr);
-    for (QFrame* host : {master->Master1, master->Master3, master->Master190, master->Master217}) {
+    for (QFrame* host : {master->Master1, master->Master3, master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217"))}) {
         EXPECT_EQ(host->isVisible(), host == shown) << qPrintable(host->objectName());
     }
     EXPECT_EQ(menuShown.shows, shown == master->Master3 ? 1 : 0);

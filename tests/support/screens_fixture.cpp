@@ -3,7 +3,6 @@
 #include "app/master.h"
 #include "app/platform.h"
 #include "login/settings/settings_file.h"
-#include "screens.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +26,7 @@ void ScreensTest::writeSettings(const login_settings::SettingsValues& values) {
 
 void ScreensTest::create(const login_settings::SettingsValues& values) {
     writeSettings(values);
-    screens = std::make_unique<Screens>();
+    screens = std::make_unique<Screens>(modules);
     master = screens->master();
     master->SplashTimer->stop();
     master->resize(1024, 768);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "login/settings/settings_store.h"
+#include "screens.h"
 #include "support/dialog_answers.h"
 #include "support/qt_printers.h"
 
@@ -12,7 +13,6 @@
 
 #include <memory>
 
-class Screens;
 class TMaster;
 
 class ScreensTest : public ::testing::Test {
@@ -31,6 +31,7 @@ protected:
     // Runs the start-up steps down to and including `last`.
     void runStepsTo(int last);
 
+    ModuleRegistry modules = registeredModules();  // what `create` offers; a test may add to it
     DialogAnswers dialogs;  // every dialog is answered, Ok unless a test queues otherwise
     int terminations = 0;   // ends of the program, observed instead of performed
     std::unique_ptr<Screens> screens;

@@ -1,13 +1,13 @@
 // The screen frame: location bar, template tabs, command bar and preview.
 #include "modules/ipm/history_tab.h"
 #include "modules/ipm/ipm_controls.h"
-#include "modules/ipm/ipm_host.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
 #include "modules/ipm/todo_tab.h"
 
 #include "app/controls.h"
-#include "menu/module_frame.h"
+#include "modules/module_frame.h"
+#include "modules/module_services.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -47,7 +47,7 @@ void Tfrm217::buildControls() {
     TabControlTemplates->tabBar()->setExpanding(false);
     TabControlTemplates->tabBar()->setUsesScrollButtons(true);
 
-    toDo = new ToDoTab(ipm_host::connection());
+    toDo = new ToDoTab(services_.connection());
     Template00 = toDo;
     Template00->setObjectName(QStringLiteral("Template00"));
     Template01 = buildIssueTemplate();
@@ -56,7 +56,7 @@ void Tfrm217::buildControls() {
     Template04 = buildNotesTemplate(QStringLiteral("Template04"), Memo3, Memo4, T4Image);
     Template05 = buildNotesTemplate(QStringLiteral("Template05"), Memo5, Memo6, T5Image);
     Template06 = buildNotesTemplate(QStringLiteral("Template06"), Memo7, Memo8, T6Image);
-    history = new HistoryTab(ipm_host::connection());
+    history = new HistoryTab(services_.connection());
     TabItem1 = history;
     TabItem1->setObjectName(QStringLiteral("TabItem1"));
 

@@ -7,7 +7,8 @@
 #include "modules/ipm/picture_box.h"
 
 #include "app/build_settings.h"
-#include "app/master.h"
+#include "app/session.h"
+#include "modules/module_services.h"
 #include "app/platform.h"
 #include "app/style.h"
 #include "app/tag.h"
@@ -17,8 +18,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
-
-QString Tfrm217::cameraFolder() { return camera_folder::path(); }
 
 void Tfrm217::btnCameraClick() {
     style::setStyleLookup(btnCamera, QStringLiteral("btnRedStyle1"));
@@ -31,7 +30,7 @@ void Tfrm217::TimerCameraGrabTimer() {
     const int ticks = tagOf(TimerCameraGrab) + 1;
     setTag(TimerCameraGrab, ticks);
     if (TimerCameraGrab->interval() * ticks > 90000) stopCameraWatch();
-    const QString file = camera_folder::newestPicture(cameraFolder(), QDateTime::currentDateTime());
+    const QString file = camera_folder::newestPicture(camera_folder::path(), QDateTime::currentDateTime());
     if (file.isEmpty()) return;
     btnClearPhoto->setEnabled(true);
     WaitPumpingMessages(500);
@@ -103,7 +102,7 @@ void Tfrm217::AddIPMPhoto(PictureBox* box, Save& save) {
                     {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), photo),
                      ProviderParam::Blob(QStringLiteral("PHOTO"), photo_encoding::jpeg(image)),
                      ProviderParam::Blob(QStringLiteral("PHOTO_TN"), photo_encoding::jpeg(photo_encoding::thumbnail(image))),
-                     ProviderParam::String(QStringLiteral("MODIFIER"), Master->Username)});
+                     ProviderParam::String(QStringLiteral("MODIFIER"), session_.Username)});
     save.photoNumber = photo;
 }
 
@@ -111,5 +110,5 @@ void Tfrm217::AddIPMPhotoLink(const Save& save) {
     ExecuteProvider(CDS_IPMAddPhotoID, ipm_providers::kLinkPhoto,
                     {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), save.photoNumber),
                      ProviderParam::Integer(QStringLiteral("IPM_ID"), save.recordNumber),
-                     ProviderParam::String(QStringLiteral("MODIFIER"), Master->Username)});
+                     ProviderParam::String(QStringLiteral("MODIFIER"), session_.Username)});
 }

@@ -7,7 +7,8 @@
 #include "modules/ipm/pick_list.h"
 #include "modules/ipm/todo_tab.h"
 
-#include "app/master.h"
+#include "app/session.h"
+#include "modules/module_services.h"
 #include "app/tag.h"
 #include "remote/providers.h"
 
@@ -64,22 +65,22 @@ void Tfrm217::btnResetIPMRecordClick() {
         resetStickyCardsBlock();
     }
     // A new login must not inherit the previous user's punch.
-    if (Master->Elapsed != prefillLogin_) {
-        prefillLogin_ = Master->Elapsed;
-        Master->UserIDChecked = QDateTime();
-        Master->UserStarting = QDateTime();
-        Master->UserActivity = 0;
-        Master->UserActivityName.clear();
-        Master->UserGH = 0;
-        Master->UserPH = 0;
-        Master->UserPath = 0;
+    if (session_.Elapsed != prefillLogin_) {
+        prefillLogin_ = session_.Elapsed;
+        session_.UserIDChecked = QDateTime();
+        session_.UserStarting = QDateTime();
+        session_.UserActivity = 0;
+        session_.UserActivityName.clear();
+        session_.UserGH = 0;
+        session_.UserPH = 0;
+        session_.UserPath = 0;
     }
     const QDateTime now = QDateTime::currentDateTime();
-    if (!Master->UserIDChecked.isValid() || now.addSecs(-60) > Master->UserIDChecked) prefillFromLastPunch();
+    if (!session_.UserIDChecked.isValid() || now.addSecs(-60) > session_.UserIDChecked) prefillFromLastPunch();
     clearPhoto();
     active = TabControlTemplates->currentWidget();
     if (active == Template00) toDo->reload();
-    if (active == TabItem1) history->reload(Master->Username, pick_list::value(IPMGreenhouse));
+    if (active == TabItem1) history->reload(session_.Username, pick_list::value(IPMGreenhouse));
     btnResetIPMRecord->setText(active == Template00 ? QStringLiteral("Update") : QStringLiteral("Reset"));
 }
 
@@ -230,29 +231,29 @@ void Tfrm217::applyStickySetting(int lookup, const QString& response) {
 }
 
 void Tfrm217::prefillFromLastPunch() {
-    Master->UserIDChecked = QDateTime::currentDateTime();
+    session_.UserIDChecked = QDateTime::currentDateTime();
     OpenProvider(CDS_LastPunch, ipm_providers::kLastPunch,
-                 {ProviderParam::String(QStringLiteral("USERNAME"), Master->Username)});
+                 {ProviderParam::String(QStringLiteral("USERNAME"), session_.Username)});
     if (CDS_LastPunch.IsEmpty()) return;
     const QDateTime starting = CDS_LastPunch.AsDateTime("STARTING");
     if (!starting.isValid() || starting.date() != QDate::currentDate()) return;
-    Master->UserID = CDS_LastPunch.AsInteger("EMPLOYEE");
-    Master->UserStarting = starting;
-    Master->UserActivity = CDS_LastPunch.AsInteger("ACTIVITY");
-    Master->UserActivityName = CDS_LastPunch.AsString("NAME");
-    Master->UserGH = CDS_LastPunch.AsInteger("GREENHOUSE");
-    Master->UserPH = CDS_LastPunch.AsInteger("PHASE");
-    Master->UserPath = CDS_LastPunch.AsInteger("PATH");
-    if (Master->UserGH < 1) Master->UserGH = 1;
-    pick_list::selectValue(IPMGreenhouse, Master->UserGH);
-    pick_list::selectValue(IPMPhase, Master->UserPH);
-    pick_list::selectValue(IPMPath, Master->UserPath);
-    if (Master->Debug) showPrefillCaption();
+    session_.UserID = CDS_LastPunch.AsInteger("EMPLOYEE");
+    session_.UserStarting = starting;
+    session_.UserActivity = CDS_LastPunch.AsInteger("ACTIVITY");
+    session_.UserActivityName = CDS_LastPunch.AsString("NAME");
+    session_.UserGH = CDS_LastPunch.AsInteger("GREENHOUSE");
+    session_.UserPH = CDS_LastPunch.AsInteger("PHASE");
+    session_.UserPath = CDS_LastPunch.AsInteger("PATH");
+    if (session_.UserGH < 1) session_.UserGH = 1;
+    pick_list::selectValue(IPMGreenhouse, session_.UserGH);
+    pick_list::selectValue(IPMPhase, session_.UserPH);
+    pick_list::selectValue(IPMPath, session_.UserPath);
+    if (session_.Debug) showPrefillCaption();
 }
 
 void Tfrm217::showPrefillCaption() {
     const QString phase = IPMPhase->currentIndex() >= 0 ? IPMPhase->currentText().trimmed() : QString();
-    Master->setCaption(Master->LoginDatabase, QStringLiteral("IPM   ") + Master->Username.trimmed() + QStringLiteral(" / ") +
-                                                  phase + QStringLiteral(" / ") + Master->UserActivityName.trimmed() +
-                                                  QStringLiteral(" / ") + Master->UserStarting.toString(QStringLiteral("HH:mm:ss")));
+    services_.showCaption(QStringLiteral("IPM   ") + session_.Username.trimmed() + QStringLiteral(" / ") +
+                                                  phase + QStringLiteral(" / ") + session_.UserActivityName.trimmed() +
+                                                  QStringLiteral(" / ") + session_.UserStarting.toString(QStringLiteral("HH:mm:ss")));
 }

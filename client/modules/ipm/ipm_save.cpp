@@ -1,16 +1,15 @@
 // Saving the IPM Issue and Sticky Cards templates: number allocation, access
 // log, photo, record insert, reset.
 #include "modules/ipm/empty_date_edit.h"
-#include "modules/ipm/ipm_host.h"
 #include "modules/ipm/ipm_providers.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/pick_list.h"
 #include "modules/ipm/picture_box.h"
 #include "modules/ipm/reference_code.h"
 
-#include "app/master.h"
+#include "app/session.h"
+#include "modules/module_services.h"
 #include "app/message_dialog.h"
-#include "app/platform.h"
 #include "remote/providers.h"
 
 #include <QComboBox>
@@ -33,15 +32,13 @@ namespace {
 struct SaveRefused {
     QString message;
 };
-// The user chose to end the program in the middle of a save.
-struct ProgramEnded {};
 
-ipm_providers::NumberRange userRange() {
-    const auto range = ipm_providers::numberRangeOf(Master->UserID);
+ipm_providers::NumberRange userRange(qint32 user) {
+    const auto range = ipm_providers::numberRangeOf(user);
     if (!range) {
         throw SaveRefused{QStringLiteral("Your user number %1 has no range of record numbers (user numbers go up to 21473), "
                                          "so nothing can be saved. Please ask your administrator to check your user number.")
-                              .arg(Master->UserID)};
+                              .arg(user)};
     }
     return *range;
 }
@@ -68,7 +65,7 @@ void requireSelection(const QComboBox* box) {
 }  // namespace
 
 void Tfrm217::btnAddIPMRecordClick() {
-    ipm_host::restartInactivity();
+    services_.restartInactivityCount();
     QWidget* active = TabControlTemplates->currentWidget();
     if (saving_ || (active != Template01 && active != Template02)) return;
     const QString captionBefore = btnAddIPMRecord->text();
@@ -89,14 +86,13 @@ void Tfrm217::btnAddIPMRecordClick() {
     } catch (const SaveRefused& refused) {
         btnAddIPMRecord->setText(captionBefore);
         ShowMessageDialog(QStringLiteral("Cannot Save"), refused.message, false);
-    } catch (const ProgramEnded&) {
     }
 }
 
 void Tfrm217::saveIssue(Save& save) {
     checkIssueBoxes();
     checkLocationBoxes(false);
-    userRange();
+    userRange(session_.UserID);
     save.description = QStringLiteral("IPM General Issue Record");
     RecordParams params;
     AddIPMRecordInit(save, params);
@@ -115,7 +111,7 @@ void Tfrm217::saveStickyCards(Save& save) {
     if (anyCard) {
         checkLocationBoxes(true);
         checkStickySettings();
-        userRange();
+        userRange(session_.UserID);
     }
     for (int card = 0; card < 3; ++card) {
         if (comboT2Sticky[card]->currentIndex() < 0) continue;
@@ -138,8 +134,8 @@ void Tfrm217::setAddCaption(const QString& caption) {
 }
 
 void Tfrm217::AddIPMRecordInit(Save& save, RecordParams& params) {
-    setAddCaption(QStringLiteral("Adding ") + save.description + QStringLiteral(" from ") + Master->Username +
-                  QLatin1Char('/') + QString::number(Master->UserID) + QStringLiteral("..."));
+    setAddCaption(QStringLiteral("Adding ") + save.description + QStringLiteral(" from ") + session_.Username +
+                  QLatin1Char('/') + QString::number(session_.UserID) + QStringLiteral("..."));
     save.recordNumber = nextNumber(CDS_NewIPMID, ipm_providers::kNewRecordId, QStringLiteral("record"));
     save.referenceCode = MakeReferenceCode(save.recordNumber);
     const QString record = QString::number(save.recordNumber) + QLatin1Char('/') + save.referenceCode;
@@ -151,23 +147,11 @@ void Tfrm217::AddIPMRecordInit(Save& save, RecordParams& params) {
 }
 
 qint32 Tfrm217::nextNumber(RowSet& rowSet, const QString& provider, const QString& what) {
-    const ipm_providers::NumberRange range = userRange();
+    const ipm_providers::NumberRange range = userRange(session_.UserID);
     return nextInRange(ipm_providers::lastNumber(rowSet, provider, range), range, what);
 }
 
-void Tfrm217::logSaveAccess(const QString& action) {
-    try {
-        ipm_host::logAccess(action);
-    } catch (const std::exception& error) {
-        const QString text = QStringLiteral("An error was encoutnered after logging into the ") + Master->LoginDatabase +
-                             QStringLiteral(" database.\n\n") + QString::fromStdString(error.what()) +
-                             QStringLiteral("\n\nWould you like to continue?");
-        if (ShowMessageDialog(QStringLiteral("Connection Error"), text) == ModalResult::Cancel) {
-            platform::terminateNow();
-            throw ProgramEnded{};
-        }
-    }
-}
+void Tfrm217::logSaveAccess(const QString& action) { services_.logAccess(2217, action, 0); }
 
 void Tfrm217::checkIssueBoxes() const {
     for (const QComboBox* box : {ComboBoxTemplate01IPMCLASS, ComboBoxTemplate01IPMTYPE, ComboBoxTemplate01IPMSEVERITY,
@@ -201,14 +185,14 @@ void Tfrm217::fillCommonParams(RecordParams& params, const QString& comments, co
     params.setInteger(QStringLiteral("POST"), pick_list::value(IPMSector));
     params.setWideString(QStringLiteral("COMMENTS"), comments);
     params.setWideString(QStringLiteral("RESOLUTION"), resolution);
-    params.setInteger(QStringLiteral("REPORTEDEMPLOYEE"), Master->UserID);
-    params.setInteger(QStringLiteral("REPORTEDACTIVITY"), Master->UserActivity);
-    params.setDateTime(QStringLiteral("REPORTEDSTARTING"), Master->UserStarting);
+    params.setInteger(QStringLiteral("REPORTEDEMPLOYEE"), session_.UserID);
+    params.setInteger(QStringLiteral("REPORTEDACTIVITY"), session_.UserActivity);
+    params.setDateTime(QStringLiteral("REPORTEDSTARTING"), session_.UserStarting);
     params.setInteger(QStringLiteral("BAY"), pick_list::value(IPMBay));
     params.setInteger(QStringLiteral("SECTION"), pick_list::value(IPMSection));
     params.setInteger(QStringLiteral("SUPERVISOR"), pick_list::value(IPMSupervisor));
     params.setInteger(QStringLiteral("VARIETY"), pick_list::value(IPMVariety));
-    params.setString(QStringLiteral("USERNAME6"), Master->Username);
+    params.setString(QStringLiteral("USERNAME6"), session_.Username);
 }
 
 void Tfrm217::fillIssueParams(RecordParams& params) const {

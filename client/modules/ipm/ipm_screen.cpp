@@ -1,12 +1,12 @@
 #include "modules/ipm/ipm_screen.h"
 
 #include "modules/ipm/history_tab.h"
-#include "modules/ipm/ipm_host.h"
 #include "modules/ipm/picture_box.h"
 #include "modules/ipm/pick_list.h"
 #include "modules/ipm/todo_tab.h"
 
-#include "app/master.h"
+#include "app/session.h"
+#include "modules/module_services.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
@@ -23,14 +23,16 @@
 
 Tfrm217* frm217 = nullptr;
 
-Tfrm217::Tfrm217()
-    : CDS_IPM_LOOKUPS(ipm_host::connection()),
-      CDS_IPM_ADD(ipm_host::connection()),
-      CDS_NewIPMID(ipm_host::connection()),
-      CDS_LastPunch(ipm_host::connection()),
-      CDS_NewIPMPhotoID(ipm_host::connection()),
-      CDS_IPMAddPhoto(ipm_host::connection()),
-      CDS_IPMAddPhotoID(ipm_host::connection()) {
+Tfrm217::Tfrm217(ModuleServices& services)
+    : services_(services),
+      session_(services.session()),
+      CDS_IPM_LOOKUPS(services.connection()),
+      CDS_IPM_ADD(services.connection()),
+      CDS_NewIPMID(services.connection()),
+      CDS_LastPunch(services.connection()),
+      CDS_NewIPMPhotoID(services.connection()),
+      CDS_IPMAddPhoto(services.connection()),
+      CDS_IPMAddPhotoID(services.connection()) {
     frm217 = this;
     setObjectName(QStringLiteral("frm217"));
     setWindowTitle(QStringLiteral("Ulmira IPM"));
@@ -111,12 +113,12 @@ void Tfrm217::openSequence() {
     btnAddIPMRecord->setText(QStringLiteral("Select To-Do Item"));
 }
 
-void Tfrm217::btnMainMenuClick() { ipm_host::returnToMainMenu(btnMainMenu, Master->Master217); }
+void Tfrm217::btnMainMenuClick() { services_.returnToMainMenu(btnMainMenu); }
 
 void Tfrm217::btnKeyboardClick() { ShowOnScreenKeyboard(); }
 
 void Tfrm217::TabControlTemplatesChange() {
-    ipm_host::restartInactivity();
+    services_.restartInactivityCount();
     stopCameraWatch();
     updateAddButton();
 }
@@ -203,7 +205,7 @@ void Tfrm217::TabItem1Click() {
     if (tagOf(TabItem1) == 0) {
         runFirstClickReset(TabItem1);
     } else {
-        history->reload(Master->Username, pick_list::value(IPMGreenhouse));
+        history->reload(session_.Username, pick_list::value(IPMGreenhouse));
     }
 }
 

@@ -3,7 +3,7 @@
 // user's history.
 #pragma once
 
-#include "menu/module_screens.h"
+#include "modules/module_screen.h"
 #include "remote/row_set.h"
 
 #include <QDateTime>
@@ -16,6 +16,8 @@
 #include <memory>
 
 class EmptyDateEdit;
+class ModuleServices;
+struct Session;
 class HistoryTab;
 class PictureBox;
 class QComboBox;
@@ -35,10 +37,10 @@ namespace ipm_providers {
 class RecordParams;
 }
 
-class Tfrm217 : public QWidget, public IpmScreen {
+class Tfrm217 : public QWidget, public ModuleScreen {
     Q_OBJECT
 public:
-    Tfrm217();
+    explicit Tfrm217(ModuleServices& services);
     ~Tfrm217() override;
 
     QFrame* Panel_frm217 = nullptr;
@@ -144,7 +146,8 @@ public:
     QTimer* TimerCameraGrab = nullptr;
 
     // Screen frame and lookups.
-    void openSequence() override;
+    // First template, reset record, ready texts.
+    void openSequence();
     void btnResetIPMRecordClick();
     void btnMainMenuClick() override;
     void btnKeyboardClick();
@@ -181,8 +184,6 @@ public:
     void T6ImageClick();
     void Image1Click();
 
-    // The camera folder the watch lists (the build setting, or Pictures/Camera Roll).
-    static QString cameraFolder();
 
     QPushButton* mainMenuButton() const override { return btnMainMenu; }
     QWidget* rootPanel() const override { return Panel_frm217; }
@@ -248,6 +249,8 @@ private:
     PictureBox* activePictureBox() const;
     void preview(const PictureBox* box);
 
+    ModuleServices& services_;
+    Session& session_;
     RowSet CDS_IPM_LOOKUPS;
     RowSet CDS_IPM_ADD;
     RowSet CDS_NewIPMID;

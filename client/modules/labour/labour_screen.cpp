@@ -1,10 +1,10 @@
 #include "modules/labour/labour_screen.h"
 
 #include "app/controls.h"
-#include "app/master.h"
 #include "app/style.h"
 #include "app/tag.h"
-#include "menu/module_frame.h"
+#include "modules/module_frame.h"
+#include "modules/module_services.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -29,7 +29,7 @@ QPushButton* makeTallButton(QWidget* parent, const char* name, const QString& te
 
 }  // namespace
 
-Tfrm190::Tfrm190() {
+Tfrm190::Tfrm190(ModuleServices& services) : services_(services) {
     frm190 = this;
     setObjectName(QStringLiteral("frm190"));
     setWindowTitle(QStringLiteral("Ulmira Labour Manager"));
@@ -78,7 +78,7 @@ void Tfrm190::buildControls() {
     connect(btnMainMenu, &QPushButton::clicked, this, &Tfrm190::btnMainMenuClick);
 }
 
-void Tfrm190::btnMainMenuClick() { returnToMainMenu(btnMainMenu, Master->Master190); }
+void Tfrm190::btnMainMenuClick() { services_.returnToMainMenu(btnMainMenu); }
 
 void Tfrm190::btnReloadListsClick() {}
 

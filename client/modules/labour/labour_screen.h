@@ -1,7 +1,7 @@
 // The Labour Manager (module 190): the workers of the supervisor's teams.
 #pragma once
 
-#include "menu/module_screens.h"
+#include "modules/module_screen.h"
 
 #include <QFrame>
 #include <QWidget>
@@ -12,11 +12,12 @@ class QLabel;
 class QPushButton;
 class QTabWidget;
 class QTableView;
+class ModuleServices;
 
-class Tfrm190 : public QWidget, public LabourScreen {
+class Tfrm190 : public QWidget, public ModuleScreen {
     Q_OBJECT
 public:
-    Tfrm190();
+    explicit Tfrm190(ModuleServices& services);
     ~Tfrm190() override;
 
     QFrame* Panel_frm190 = nullptr;
@@ -33,18 +34,22 @@ public:
     QDateEdit* DateEdit1 = nullptr;
 
     void btnMainMenuClick() override;
-    void btnReloadListsClick() override;
-    void DateEdit1Change() override;
+    void btnReloadListsClick();
+    void DateEdit1Change();
 
-    void showWorkerFilter(int filter) override;
-    int workerFilter() const override;
-    void showRawPunchesTab() override;
-    void setCalendarToday() override;
+    // Stores the worker-list filter (0 all, 1 present, 2 absent, 3 to check)
+    // and lights its filter button.
+    void showWorkerFilter(int filter);
+    int workerFilter() const;
+    void showRawPunchesTab();
+    void setCalendarToday();
     QPushButton* mainMenuButton() const override { return btnMainMenu; }
     QWidget* rootPanel() const override { return Panel_frm190; }
 
 private:
     void buildControls();
+
+    ModuleServices& services_;
 };
 
 extern Tfrm190* frm190;

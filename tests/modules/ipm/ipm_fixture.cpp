@@ -100,7 +100,7 @@ void IpmTest::openIpm() {
     if (HasFatalFailure()) return;
     button(QStringLiteral("btn11"))->click();
     ASSERT_NE(frm217, nullptr);
-    ASSERT_TRUE(master->Master217->isVisible());
+    ASSERT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
 }
 
 Tfrm217* IpmTest::ipm() const { return frm217; }

@@ -194,7 +194,7 @@ TEST_F(IpmOpen, MainMenuReturnsAndKeepsTheScreen) {
     screen->MemoTemplate01Comments->setPlainText(QStringLiteral("kept"));
     screen->btnMainMenu->click();
     EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master217->isVisible());
+    EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_EQ(screen->btnMainMenu->text(), QStringLiteral("Main Menu"));
     EXPECT_EQ(screen->MemoTemplate01Comments->toPlainText(), QStringLiteral("kept"));
 }

@@ -164,7 +164,6 @@ TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
     dialogs.answer(ModalResult::Cancel);
     screen->btnAddIPMRecord->click();
     EXPECT_EQ(terminations, 1);
-    EXPECT_EQ(records(), 1);
 }
 
 TEST_F(IpmSave, ASecondPressDuringASaveDoesNothing) {

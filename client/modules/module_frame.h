@@ -1,5 +1,5 @@
-// What the shell gives a module screen: its root panel with the title and
-// the "Main Menu" button, and the way back to the menu.
+// The frame every module screen shares: its root panel with the title and
+// the "Main Menu" button.
 #pragma once
 
 #include <QString>
@@ -18,5 +18,3 @@ struct ModuleFrame {
 };
 
 ModuleFrame makeModuleFrame(QWidget* form, const QString& rootName, const QString& title);
-
-void returnToMainMenu(QPushButton* mainMenuButton, QFrame* moduleHost);

@@ -1,10 +1,7 @@
-#include "menu/module_frame.h"
+#include "modules/module_frame.h"
 
 #include "app/controls.h"
-#include "app/master.h"
-#include "menu/main_menu.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,12 +24,4 @@ ModuleFrame makeModuleFrame(QWidget* form, const QString& rootName, const QStrin
     header->addWidget(frame.mainMenu);
     frame.layout->addLayout(header);
     return frame;
-}
-
-void returnToMainMenu(QPushButton* mainMenuButton, QFrame* moduleHost) {
-    mainMenuButton->setText(QStringLiteral("Loading..."));
-    QCoreApplication::processEvents();
-    if (Master->Debug) Master->setCaption(Master->LoginDatabase);
-    Master->switchScreen(moduleHost, Master->Master3, frmMain->btnLogout);
-    mainMenuButton->setText(QStringLiteral("Main Menu"));
 }

@@ -1,0 +1,99 @@
+#include "menu/module_launcher.h"
+
+#include "app/master.h"
+#include "app/platform.h"
+#include "login/login_screen.h"
+#include "menu/main_menu.h"
+#include "modules/module_services.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QPushButton>
+
+// One registered module: its host, its screen once created, and the
+// services that screen is given.
+class ModuleLauncher::Slot : public ModuleServices {
+public:
+    Slot(TfrmMain& menu, const ModuleDescriptor& descriptor)
+        : menu(menu), descriptor(descriptor), host(Master->addHost(descriptor.host)) {}
+
+    Session& session() override { return *Master; }
+    RemoteConnection& connection() override { return menu.SQLConnection1; }
+    void logAccess(int module, const QString& action, int processTime) override {
+        menu.logAccess(module, action, processTime);
+    }
+    void restartInactivityCount() override { menu.restartInactivityCount(); }
+    void returnToMainMenu(QPushButton* mainMenuButton) override {
+        mainMenuButton->setText(QStringLiteral("Loading..."));
+        QCoreApplication::processEvents();
+        if (Master->Debug) Master->setCaption(Master->LoginDatabase);
+        Master->switchScreen(host, Master->Master3, menu.btnLogout);
+        mainMenuButton->setText(QStringLiteral("Main Menu"));
+    }
+    void showCaption(const QString& text) override { Master->setCaption(Master->LoginDatabase, text); }
+
+    TfrmMain& menu;
+    const ModuleDescriptor& descriptor;
+    QFrame* host;
+    std::unique_ptr<ModuleScreen> screen;
+};
+
+class ModuleLauncher::Opening : public ModuleOpening {
+public:
+    Opening(Slot& slot, QPushButton* button, const QString& caption)
+        : slot_(slot), button_(button), caption_(caption), start_(platform::monotonicMs()) {}
+
+    void step(const QString& text) override {
+        button_->setText(text);
+        QCoreApplication::processEvents();
+    }
+    ModuleScreen& install() override {
+        if (!slot_.screen) slot_.screen = slot_.descriptor.create(slot_);
+        Master->registerScreen(slot_.host, slot_.screen.get());
+        Master->installScreen(slot_.host);
+        if (Master->Debug) Master->setCaption(Master->LoginDatabase, caption_);
+        return *slot_.screen;
+    }
+    void logOpening() override {
+        slot_.logAccess(slot_.descriptor.accessLogCode, QStringLiteral("Open"),
+                        static_cast<int>(platform::monotonicMs() - start_));
+    }
+    void show() override {
+        Master->Tag = 0;
+        slot_.host->show();
+        Master->Master3->hide();
+        Master->Master1->hide();
+    }
+    void raise() override { slot_.host->raise(); }
+
+private:
+    Slot& slot_;
+    QPushButton* button_;
+    QString caption_;
+    std::int64_t start_;
+};
+
+ModuleLauncher::ModuleLauncher(TfrmMain& menu, const ModuleRegistry& registry) : menu_(menu), registry_(registry) {
+    for (const ModuleDescriptor& descriptor : registry_.modules()) slots_.push_back(std::make_unique<Slot>(menu_, descriptor));
+}
+
+ModuleLauncher::~ModuleLauncher() = default;
+
+ModuleLauncher::Slot* ModuleLauncher::slot(int number) const {
+    for (const auto& slot : slots_) {
+        if (slot->descriptor.number == number) return slot.get();
+    }
+    return nullptr;
+}
+
+void ModuleLauncher::open(int number, QPushButton* button, const QString& caption) {
+    Slot* module = slot(number);
+    if (!module) return;
+    Opening opening(*module, button, caption);
+    module->descriptor.open(opening);
+}
+
+ModuleScreen* ModuleLauncher::screen(int number) const {
+    const Slot* module = slot(number);
+    return module ? module->screen.get() : nullptr;
+}

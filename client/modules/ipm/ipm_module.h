@@ -1,0 +1,5 @@
+#pragma once
+
+#include "modules/module_registry.h"
+
+ModuleDescriptor ipmModule();
