@@ -57,6 +57,8 @@ QSqlQuery prepared(QSqlDatabase& db, const Provider& provider,
     const QDateTime now = QDateTime::currentDateTime();
     for (const QString& name : provider.serverNow)
         query.bindValue(QLatin1Char(':') + name, now);
+    for (const Provider::ServerValue& value : provider.serverValues)
+        query.bindValue(QLatin1Char(':') + value.name, value.value());
     if (!query.exec())
         throw std::runtime_error(query.lastError().text().toStdString());
     return query;

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,14 @@ struct Provider {
     std::vector<ProviderParam> params;
     std::vector<wire::Column> columns;  // Open: the answer's columns, in select order
     QStringList serverNow;              // placeholders bound to the server's current time
+    // Placeholders bound to values the server works out when the call runs
+    // ("today" minus a span, the current year), so that the same statement
+    // needs no engine's date functions.
+    struct ServerValue {
+        QString name;
+        std::function<QVariant()> value;
+    };
+    std::vector<ServerValue> serverValues;
 };
 
 using ProviderRegistry = std::map<std::string, Provider>;

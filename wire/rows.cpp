@@ -89,7 +89,11 @@ Rows Rows::decode(std::string_view body)
     for (element entry : columnList)
         rows.columns_.push_back(decodeColumn(entry, index++));
     const std::size_t width = rows.columns_.size();
-    const std::size_t height = rowList.size();
+    // The parser's element count stops at 16,777,215; the arrays below are
+    // written row by row, so they are sized from a count that cannot stop.
+    std::size_t height = 0;
+    for ([[maybe_unused]] element rowElement : rowList)
+        ++height;
     rows.rowCount_ = height;
     rows.data_.resize(width);
     for (std::size_t c = 0; c < width; ++c) {

@@ -178,7 +178,15 @@ void TMaster::startLogin() {
     QPushButton* login = startup_->loginButton();
     if (tagOf(login) == 1) {
         setTag(login, 0);
-        if (!startup_->runLogin()) Master1->show();
+        // A login that raises has not logged in either: the login screen must show, or nothing can be reached.
+        bool loggedIn = false;
+        try {
+            loggedIn = startup_->runLogin();
+        } catch (...) {
+            Master1->show();
+            throw;
+        }
+        if (!loggedIn) Master1->show();
     } else {
         Master1->show();
     }

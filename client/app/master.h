@@ -30,6 +30,7 @@ public:
     QFrame* Master3 = nullptr;  // main menu
     QFrame* addHost(const QString& name);
     QFrame* host(const QString& name) const;
+    const std::vector<QFrame*>& hosts() const { return hosts_; }
 
     // Splash and start-up timer.
     QFrame* Splash = nullptr;

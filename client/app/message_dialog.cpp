@@ -92,7 +92,7 @@ void TfrmMessageDlg::resizeEvent(QResizeEvent* event) {
 void TfrmMessageDlg::placeControls() {
     const int w = width();
     const int h = height();
-    ButtonOk->move(w - 165, h - 35);
+    ButtonOk->move(w - 170, h - 35);
     ButtonCancel->move(w - 85, h - 35);
     Message->setGeometry(20, 20, w - 40, h - 70);
     Memo1->setGeometry(10, 10, w - 20, h - 57);

@@ -219,8 +219,11 @@ void TfrmLogin::restartInactivityCount() {
 }
 
 void TfrmLogin::btnSettingsClick() {
-    setTag(tmrLogin, 5);
-    restartLoginCountdown();
+    // Switched-off time-outs stay off: a count of 5 would end the program.
+    if (tagOf(tmrLogin) >= 0) {
+        setTag(tmrLogin, 5);
+        restartLoginCountdown();
+    }
     Master->setDefaultButton(nullptr);
     Master->switchScreen(Master->Master1, Master->Master2, settings_->btnCancel);
 }
@@ -228,9 +231,12 @@ void TfrmLogin::btnSettingsClick() {
 void TfrmLogin::ComboDatabaseChange() {
     restartLoginCountdown();
     const CustomerConfiguration& customer = CustomerConfiguration::shipped();
-    const QString selected = ComboDatabase->currentIndex() >= 0 ? ComboDatabase->currentText().trimmed().toUpper() : QString();
+    const bool chosen = ComboDatabase->currentIndex() >= 0;
+    const QString selected = ComboDatabase->currentText().trimmed().toUpper();
     QTableWidget* grid = settings_->stgDatabases;
-    for (int row = 0; !selected.isEmpty() && row < grid->rowCount(); ++row) {
+    for (int row = 0; chosen && row < grid->rowCount(); ++row) {
+        // Rows without a code are not in the box; a blank description must not match them.
+        if (settings_->cell(row, 0).trimmed().isEmpty()) continue;
         if (settings_->cell(row, 1).trimmed().toUpper() != selected) continue;
         Master->LoginDatabase = settings_->cell(row, 0);
         Master->TargetDatabase = customer.targetOf(Master->LoginDatabase);
@@ -324,7 +330,14 @@ bool TfrmLogin::login() {
         tmrInactivity->start(600000);
     }
 
-    const bool loggedIn = [&] {
+    // However the attempt ends, an exception included, the button offers the login again.
+    struct RestoreCaption {
+        QPushButton* button;
+        QString caption;
+        ~RestoreCaption() { button->setText(caption); }
+    } restoreCaption{btnLogin, QStringLiteral("Login ") + LD};
+
+    return [&] {
         if (!connectToServers()) {
             askAgain(LD + QStringLiteral(" Connection Error"),
                      QStringLiteral("Could not connect to either Relvane Server: ") + kTwoBreaks + QStringLiteral("    ") +
@@ -406,12 +419,10 @@ bool TfrmLogin::login() {
             Master->Master3->show();
         }
         Master->Master1->hide();
-        if (menu_) menu_->logoutButton()->setFocus();
+        // An opened module has focused its own button; a hidden logout button must not take the focus.
+        if (menu_ && Master->Master3->isVisible()) menu_->logoutButton()->setFocus();
         return true;
     }();
-
-    showCaption(QStringLiteral("Login ") + LD);
-    return loggedIn;
 }
 
 // Server one, else server two; an error of either open is not shown as such.

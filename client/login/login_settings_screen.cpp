@@ -301,6 +301,7 @@ void TfrmLoginSettings::btnUpdateDBListClick() {
     if (ShowMessageDialog(QStringLiteral("Update Database List"),
                           QStringLiteral("Do you want to replace this database list with the list\nfrom the Fennorak "
                                          "Relvane server?")) == ModalResult::Ok) {
+        restartLoginCountdown();  // the question may have stood for minutes
         btnUpdateDBListClick2();
     }
 }

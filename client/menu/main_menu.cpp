@@ -297,4 +297,7 @@ void TfrmMain::btnLogoutClick() {
     Master->Tag = 0;
     Master->setDefaultButton(login_->btnLogin);
     Master->switchScreen(Master->Master3, Master->Master1, login_->edtPassword);
+    for (QFrame* other : Master->hosts()) {
+        if (other != Master->Master1) other->hide();  // a module, even one left open
+    }
 }

@@ -4,6 +4,8 @@
 #include "remote/remote_error.h"
 #include "wire/json.h"
 
+#include <QRegularExpression>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -23,6 +25,15 @@ std::optional<std::string> serverMessage(std::string_view body) {
     return found->get<std::string>();
 }
 
+// A host name (letters, digits, '-', '_', dots between labels) or an IP
+// literal. Anything else could end or redirect the URL it goes into (a '#',
+// '/', '?', '@' or blank sends the request, credentials included, elsewhere).
+bool isValidHost(const QString& host) {
+    static const QRegularExpression name(QStringLiteral("^[A-Za-z0-9_]([A-Za-z0-9_-]*)(\\.[A-Za-z0-9_-]+)*\\.?$"));
+    static const QRegularExpression ipv6(QStringLiteral("^[0-9A-Fa-f:.]+$"));
+    return host.contains(QLatin1Char(':')) ? ipv6.match(host).hasMatch() : name.match(host).hasMatch();
+}
+
 remote::HeaderList jsonHeaders() {
     remote::HeaderList headers;
     headers.add("Content-Type: application/json");
@@ -40,6 +51,9 @@ QString RemoteConnection::serverName() const {
 RemoteConnection::Target RemoteConnection::readTarget() const {
     const QString host = param(HostName).trimmed();
     if (host.isEmpty()) throw RemoteError(RemoteError::Kind::Usage, "The connection has no host name");
+    if (!isValidHost(host))
+        throw RemoteError(RemoteError::Kind::Transport,
+                          "The connection's host \"" + host.toStdString() + "\" is not a valid host name");
     bool portOk = false;
     const int port = param(Port).trimmed().toInt(&portOk);
     if (!portOk || port <= 0 || port > 65535)

@@ -2,6 +2,7 @@
 
 #include "demo/demo_calendar.h"
 #include "demo/demo_ipm_lists.h"
+#include "demo/demo_ipm_records.h"
 #include "demo/demo_menu.h"
 #include "demo/demo_notes.h"
 #include "demo/demo_plant.h"
@@ -20,6 +21,7 @@ const char* const kSummaryTables[] = {
     "team", "shift", "worker", "team_assignment", "shift_assignment", "activity", "skill", "work_data",
     "worker_note", "logo", "period", "greenhouse", "phase", "path", "variety", "bay", "supervisor", "section",
     "shared_lookup", "plant_lookup", "menu_group", "module", "module_group", "module_access", "app_user", "employee",
+    "ipm_record", "ipm_photo", "ipm_photo_link",
 };
 
 void fill(DemoContext& context)
@@ -34,6 +36,7 @@ void fill(DemoContext& context)
     writeWork(context, work);
     writeNotes(context, roster);
     writeMenu(context);
+    writeIpmRecords(context, roster);
 }
 
 int countRows(const QSqlDatabase& db, const QString& table)

@@ -1,10 +1,18 @@
 #include "labour_providers.h"
 
+#include "labour/labour_parts.h"
+
 namespace server {
 
 ProviderRegistry labourProviders()
 {
-    return {};
+    ProviderRegistry all = labour::workerListProviders();
+    all.merge(labour::punchProviders());
+    all.merge(labour::workerProviders());
+    all.merge(labour::lookupProviders());
+    all.merge(labour::historyProviders());
+    all.merge(labour::noteProviders());
+    return all;
 }
 
 }  // namespace server

@@ -47,6 +47,6 @@ TEST(MessageDialog, LongTextWrapsInsideTheLabel) {
     dialog.Message->setText(QString(40, QLatin1Char('w')).append(QStringLiteral(" word")).repeated(10));
     EXPECT_TRUE(dialog.Message->wordWrap());
     EXPECT_LE(dialog.Message->width(), dialog.width());
-    EXPECT_EQ(dialog.ButtonOk->geometry(), QRect(335, 165, 75, 30));
+    EXPECT_EQ(dialog.ButtonOk->geometry(), QRect(330, 165, 75, 30));
     EXPECT_EQ(dialog.ButtonCancel->geometry(), QRect(415, 165, 75, 30));
 }

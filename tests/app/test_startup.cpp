@@ -62,7 +62,7 @@ TEST_F(Startup, ScreensMoveIntoTheirHostsAtStep50) {
     for (QFrame* host : {master->Master1, master->Master2, master->Master3, master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217"))}) {
         EXPECT_FALSE(host->isVisible()) << qPrintable(host->objectName());
     }
-    EXPECT_TRUE(screens->frmLogin()->edtPassword->hasFocus() || !master->isActiveWindow());
+    EXPECT_EQ(master->focusWidget(), screens->frmLogin()->edtPassword);
 }
 
 TEST_F(Startup, EmptyOptionsChangeNothing) {

@@ -173,11 +173,34 @@ TEST_F(ErrorNotification, UnexpectedErrorInAClickIsShownWrittenAndMailedWithoutS
     EXPECT_FALSE(terminated);
 }
 
+TEST(SecretScrubbing, ReplacesOnlyWholeSecretsTooLongToBeOrdinaryText) {
+    static QString typed;
+    errors::registerSecretSource([] { return QStringList{typed}; });
+    struct Case {
+        const char* secret;
+        const char* text;
+        const char* scrubbed;
+    };
+    const Case cases[] = {
+        {"e", "Cannot write the settings file", "Cannot write the settings file"},
+        {"tting", "Cannot write the settings file", "Cannot write the settings file"},
+        {"Pa55word!", "login with Pa55word! refused", "login with ******** refused"},
+        {"hunter22", "https://u:hunter22@host/ and hunter22.", "https://u:********@host/ and ********."},
+        {"hunter22", "hunter222 and xhunter22 stay", "hunter222 and xhunter22 stay"},
+        {"G\u00e4rtner", "G\u00e4rtnerin and G\u00e4rtner", "G\u00e4rtnerin and ********"},
+    };
+    for (const Case& c : cases) {
+        typed = QString::fromUtf8(c.secret);
+        EXPECT_EQ(errors::scrubSecrets(QString::fromUtf8(c.text)), QString::fromUtf8(c.scrubbed)) << c.secret;
+    }
+    typed.clear();
+}
+
 TEST_F(ErrorNotification, ExpectedErrorGetsAPlainNoticeAndNoReport) {
     raiseInTimer([] { throw std::runtime_error("   Invalid Date.  "); });
 
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].title, QGuiApplication::applicationDisplayName());
+    EXPECT_EQ(shown[0].title, QStringLiteral("Ulmira"));  // the application title; no window names a version yet
     EXPECT_TRUE(shown[0].messageVisible);
     EXPECT_EQ(shown[0].message, "   Invalid Date.  ");
     EXPECT_FALSE(shown[0].memoVisible);

@@ -3,6 +3,7 @@
 #include "app/master.h"
 #include "app/tag.h"
 #include "login/login_screen.h"
+#include "login/login_settings_screen.h"
 #include "screens.h"
 
 #include <QComboBox>
@@ -117,6 +118,31 @@ TEST_F(DatabaseChoice, SettingsButtonArmsFiveMinutes) {
     EXPECT_TRUE(master->Master2->isVisible());
     EXPECT_FALSE(master->Master1->isVisible());
     EXPECT_EQ(master->defaultButton(), nullptr);
+}
+
+TEST_F(DatabaseChoice, SettingsButtonLeavesSwitchedOffTimeoutsOff) {
+    screens->switchTimeoutsOff();
+    login->btnSettingsClick();
+    EXPECT_EQ(tagOf(login->tmrLogin), -1);
+    for (int tick = 0; tick < 10; ++tick) login->tmrLoginTimer();
+    EXPECT_EQ(terminations, 0);
+    EXPECT_TRUE(master->Master2->isVisible());
+}
+
+TEST_F(DatabaseChoice, AnEntryWithABlankDescriptionCanBeChosen) {
+    login_settings::SettingsValues values;
+    values.databases = {{QStringLiteral("ABC"), QStringLiteral("Alpha Growers"), {}, {}},
+                        {QStringLiteral("   "), QString(), {}, {}},
+                        {QStringLiteral("NONAME"), QStringLiteral("  "), {}, {}}};
+    writeSettings(values);
+    screens->frmLoginSettings()->LoadSettings();
+    choose(QStringLiteral("Alpha Growers"));
+    ASSERT_EQ(master->LoginDatabase, QStringLiteral("ABC"));
+    ASSERT_EQ(login->ComboDatabase->itemText(1), QString());  // saved trimmed
+    login->ComboDatabase->setCurrentIndex(1);
+    EXPECT_EQ(master->LoginDatabase, QStringLiteral("NONAME"));
+    EXPECT_EQ(master->TargetDatabase, QStringLiteral("NONAME"));
+    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login NONAME"));
 }
 
 TEST_F(DatabaseChoice, TheExitPanelSitsTopRightAndEndsTheProgram) {

@@ -7,6 +7,8 @@
 #include "menu/main_menu.h"
 #include "screens.h"
 
+#include "local_http_server.h"
+
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
@@ -153,15 +155,32 @@ TEST_F(LoginTest, ASecondTriggerDuringALoginIsIgnored) {
 }
 
 TEST_F(LoginTest, AutoLoginAtStartUp) {
-    login_settings::SettingsValues values = settingsFor(server->port());
-    values.username = QStringLiteral("super");
-    values.password = QStringLiteral("green-thumb");
-    values.parameters = QStringLiteral("AutoLogin");
-    create(values);
+    createWithStoredLogin(QStringLiteral("AutoLogin"));
     runStepsTo(21);
     EXPECT_EQ(tagOf(screens->frmLogin()->btnLogin), 1);
     runStepsTo(0);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_TRUE(master->Master3->isVisible());
     EXPECT_FALSE(master->Master1->isVisible());  // the login screen never showed
+}
+
+// A login that raises (here on a geolocation answer that is not JSON) has not
+// logged in: the start-up shows the login screen, whose button offers the
+// login again, and goes on with its steps.
+TEST_F(LoginTest, AnAutoLoginThatRaisesShowsTheLoginScreen) {
+    LocalHttpServer geolocation;
+    geolocation.server().Get("/json", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("<html>not json</html>", "text/html");
+    });
+    geolocation.start();
+    qputenv("ULMIRA_GEOIP_URL", QStringLiteral("http://127.0.0.1:%1/json").arg(geolocation.port()).toUtf8());
+    createWithStoredLogin(QStringLiteral("AUTOLOGIN"));
+    runStepsTo(21);
+    EXPECT_THROW(master->SplashTimerTimer(), std::exception);
+    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_EQ(screens->frmLogin()->btnLogin->text(), QStringLiteral("Login DEMO"));
+    EXPECT_EQ(master->SplashTimerTag, 19);
+    runStepsTo(0);
+    EXPECT_TRUE(master->Master1->isVisible());
 }

@@ -7,10 +7,13 @@
 #include "screens.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -103,6 +106,15 @@ TEST_F(SettingsScreen, ApplyDropsBlankCodesAndKeepsOtherSections) {
     EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
 }
 
+TEST_F(SettingsScreen, ApplyOnAFreshAccountCreatesTheDocumentsFolder) {
+    const QString documents = QFileInfo(settingsPath()).absolutePath();
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    settings->edtUsername->setText(QStringLiteral("fresh"));
+    EXPECT_NO_THROW(settings->btnApplyClick());
+    EXPECT_EQ(login_settings::loadSettings(settingsPath()).username, QStringLiteral("fresh"));
+    EXPECT_TRUE(master->Master1->isVisible());
+}
+
 TEST_F(SettingsScreen, CancelAndEscapeThrowEditsAway) {
     settings->edtUsername->setText(QStringLiteral("someone"));
     settings->stgDatabases->setCurrentCell(0, 0);
@@ -128,6 +140,16 @@ TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
     EXPECT_EQ(settings->cell(0, 2), QStringLiteral("xy1:56765"));
     settings->btnCancelClick();
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
+
+    // The countdown starts anew once the question is answered.
+    QTimer* countdown = screens->frmLogin()->tmrLogin;
+    TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
+        countdown->stop();
+        dialog.ButtonOk->click();
+    });
+    settings->btnUpdateDBListClick();
+    TfrmMessageDlg::setShownHook({});
+    EXPECT_TRUE(countdown->isActive());
 
     screens->frmLogin()->srvstr.clear();
     settings->btnUpdateDBListClick2();

@@ -37,6 +37,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"CommentedKey", "[Defaults]\n;Username=old\n", "Defaults", "Username", ""},
         LookupCase{"CommentBesideKey", "[Defaults]\n  ; Username=old\nUsername=new\n", "Defaults", "Username", "new"},
         LookupCase{"CommentedHeader", ";[Defaults]\nUsername=bob\n", "Defaults", "Username", ""},
+        LookupCase{"HeaderWithComment", "[Defaults] ; main\nUsername=bob\n", "Defaults", "Username", "bob"},
         LookupCase{"MissingKey", "[Defaults]\nUsername=bob\n", "Defaults", "Password", ""},
         LookupCase{"MissingSection", "[Defaults]\nUsername=bob\n", "Databases", "Username", ""},
         LookupCase{"KeyOfAnotherSection", "[Databases]\nUsername=bob\n[Defaults]\n", "Defaults", "Username", ""},

@@ -67,6 +67,43 @@ TEST_F(SettingsFile, OldCodePageFileReadsRightAndIsWrittenBackAsUtf8) {
     EXPECT_EQ(readSettingsFile(path()).toText(), document.toText());
 }
 
+// A save writes every line back as it was read, in UTF-8, whatever mix it came in.
+TEST_F(SettingsFile, EncodingsOfOtherWritersSurviveASave) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray saved;
+    };
+    const Case cases[] = {
+        {"mixed", "[Defaults]\nUsername=Jos\xc3\xa9\nRelvaneOne=Caf\xe9\n",
+         "[Defaults]\nUsername=Jos\xc3\xa9\nRelvaneOne=Caf\xc3\xa9\nDatabase=DEMO\n"},
+        {"mark and code page", "\xef\xbb\xbf[Defaults]\nUsername=Jos\xe9\n",
+         "[Defaults]\nUsername=Jos\xc3\xa9\nDatabase=DEMO\n"},
+        {"UTF-16", QByteArrayLiteral("\xff\xfe[\0D\0e\0f\0a\0u\0l\0t\0s\0]\0\n\0U\0s\0e\0r\0n\0a\0m\0e\0=\0\xe9\0\n\0"),
+         "[Defaults]\nUsername=\xc3\xa9\nDatabase=DEMO\n"},
+        {"commented header", "[Defaults] ; main\nUsername=bob\n", "[Defaults] ; main\nUsername=bob\nDatabase=DEMO\n"},
+    };
+    for (const Case& c : cases) {
+        writeBytes(path(), c.bytes);
+        IniDocument document = readSettingsFile(path());
+        document.setValue(QStringLiteral("Defaults"), QStringLiteral("Database"), QStringLiteral("DEMO"));
+        writeSettingsFile(path(), document);
+        EXPECT_EQ(readBytes(path()), c.saved) << c.name;
+    }
+}
+
+TEST_F(SettingsFile, BrokenUtf16IsRefusedAndLeftAsItIs) {
+    const QByteArray broken = QByteArrayLiteral("\xff\xfe[\0D\0]");
+    writeBytes(path(), broken);
+    try {
+        readSettingsFile(path());
+        FAIL() << "no error";
+    } catch (const SettingsFileError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("UTF-16"))) << error.what();
+    }
+    EXPECT_EQ(readBytes(path()), broken);
+}
+
 TEST_F(SettingsFile, AFileThatCannotBeReadIsAnErrorNotAnEmptyFile) {
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("UlmiraTablet.ini")));
     EXPECT_THROW(readSettingsFile(path()), SettingsFileError);

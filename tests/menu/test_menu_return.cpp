@@ -153,12 +153,30 @@ TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
     EXPECT_EQ(tagOf(menu()->btnTitles[0]), GetParam().titleTag);
     if (shown == master->Master3) return;
 
+    // The focus is on the opened module's own button, never on the hidden menu's.
+    auto* mainMenu = shown->findChild<QPushButton*>(QStringLiteral("btnMainMenu"));
+    ASSERT_NE(mainMenu, nullptr);
+    EXPECT_EQ(master->focusWidget(), mainMenu);
+
     pressEscape();  // back to the menu, which the module's return shows
     EXPECT_TRUE(master->Master3->isVisible());
     EXPECT_FALSE(shown->isVisible());
     // Column 1's title keeps the opened module's name until the next retrieval.
     EXPECT_EQ(visibleGrid(), (QStringList{QStringLiteral("1 %1: Labour, IPM").arg(QLatin1String(GetParam().titleText)),
                                           QStringLiteral("7 About Ulmira: ")}));
+}
+
+// A logout from wherever it is started leaves only the login screen shown.
+TEST_P(AutoOpen, LogoutHidesEveryModuleHost) {
+    grantMenu(kMenu);
+    createWithStoredLogin(QLatin1String(GetParam().options));
+    runStepsTo(0);
+    menu()->btnLogoutClick();
+    for (QFrame* host : master->hosts()) {
+        EXPECT_EQ(host->isVisible(), host == master->Master1) << qPrintable(host->objectName());
+    }
+    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_EQ(master->focusWidget(), login()->edtPassword);
 }
 
 INSTANTIATE_TEST_SUITE_P(LaunchOptions, AutoOpen, ::testing::ValuesIn(kAutoOpens),

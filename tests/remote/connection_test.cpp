@@ -106,4 +106,32 @@ TEST(Open, BadParametersRaiseBeforeAnyRequest) {
     }
 }
 
+// Hosts can come from a central server list: text that would change the URL
+// is refused before anything is sent, as a connection error.
+TEST(Open, HostTextThatIsNoHostNameIsRefused) {
+    RawPeer peer({{httpReply(200, R"({"session":"abc"})")}});
+    for (const char* host : {"127.0.0.1#", "127.0.0.1/x", "127.0.0.1?a=", "u@127.0.0.1", "127.0 .0.1", "[::1]",
+                             "host..name", "-host", "h%41st"}) {
+        RemoteConnection connection;
+        aim(connection, peer.port());
+        connection.setParam(RemoteConnection::HostName, host);
+        try {
+            connection.open();
+            ADD_FAILURE() << "opened " << host;
+        } catch (const RemoteError& error) {
+            EXPECT_EQ(error.kind(), RemoteError::Kind::Transport) << host;
+            EXPECT_NE(std::string(error.what()).find("is not a valid host name"), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(connection.isOpen());
+    }
+    EXPECT_TRUE(peer.requests().empty());
+
+    RemoteConnection named;
+    aim(named, peer.port());
+    named.setParam(RemoteConnection::HostName, "localhost");
+    named.setParam(RemoteConnection::CommunicationIPVersion, "IP_IPv4");
+    named.open();
+    EXPECT_TRUE(named.isOpen());
+}
+
 }  // namespace

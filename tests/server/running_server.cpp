@@ -43,8 +43,14 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
     port_ = server_->bind();
     thread_ = std::thread([this] { server_->run(); });
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!server_->isRunning() && std::chrono::steady_clock::now() < deadline)
+    while (!server_->isRunning()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            server_->stop();
+            thread_.join();
+            throw std::runtime_error("the test server did not start within 10 s");
+        }
         std::this_thread::yield();
+    }
 }
 
 RunningServer::~RunningServer()

@@ -1,8 +1,10 @@
 #include "demo/demo_data.h"
+#include "demo/demo_reference_code.h"
 #include "sqlite_file.h"
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
@@ -252,6 +254,79 @@ TEST_P(DemoFacts, MenuLookupsAndKeysAreWhole)
     EXPECT_GT(db().count("SELECT COUNT(*) FROM activity WHERE status <> 1"), 0);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM logo WHERE substr(hex(logo_data), 1, 8) <> '89504E47'"), 0);
     EXPECT_EQ(db().column("PRAGMA foreign_key_check"), QStringList{});
+}
+
+TEST_P(DemoFacts, IpmRecordsOfSeveralUsersOverTwelveWeeksInTheirOwnRanges)
+{
+    const QString twelveWeeksAgo = day().addDays(-7 * 12).toString(Qt::ISODate);
+    const QString tomorrow = day().addDays(1).toString(Qt::ISODate);
+    const QString sixtyDaysAgo = day().addDays(-60).toString(Qt::ISODate);
+    struct Fact {
+        const char* what;
+        const char* count;
+        QVariantList values;
+        bool some;  // more than none; else none at all
+    };
+    const Fact facts[] = {
+        {"stamped outside the twelve weeks", "SELECT COUNT(*) FROM ipm_record WHERE ipmstamp < ? OR ipmstamp >= ?",
+         {twelveWeeksAgo, tomorrow}, false},
+        {"numbered outside the reporter's range",
+         "SELECT COUNT(*) FROM ipm_record WHERE ipmid / 100000 <> reportedemployee OR reportedemployee >= 21474", {},
+         false},
+        {"photos outside the reporters' ranges",
+         "SELECT COUNT(*) FROM ipm_photo WHERE photo_id / 100000 NOT IN (SELECT reportedemployee FROM ipm_record)", {},
+         false},
+        {"links to no record",
+         "SELECT COUNT(*) FROM ipm_photo_link l WHERE NOT EXISTS (SELECT 1 FROM ipm_record r WHERE r.ipmid = l.ipm_id)",
+         {}, false},
+        {"photos linked to nothing",
+         "SELECT COUNT(*) FROM ipm_photo p WHERE NOT EXISTS (SELECT 1 FROM ipm_photo_link l WHERE l.photo_id = p.photo_id)",
+         {}, false},
+        {"users beyond two", "SELECT COUNT(DISTINCT modifier) - 2 FROM ipm_record", {}, true},
+        {"open issues for the To-Do List",
+         "SELECT COUNT(*) FROM ipm_record WHERE data2 IS NOT NULL AND resolution = '' AND ipmstamp >= ?",
+         {sixtyDaysAgo}, true},
+        {"the scout's sticky cards of today",
+         "SELECT COUNT(*) FROM ipm_record WHERE data2 IS NULL AND modifier = 'SCOUT' AND ipmstamp >= ?",
+         {day().toString(Qt::ISODate)}, true},
+    };
+    for (const Fact& fact : facts) {
+        const int found = db().count(QString::fromLatin1(fact.count), fact.values);
+        if (fact.some)
+            EXPECT_GT(found, 0) << fact.what;
+        else
+            EXPECT_EQ(found, 0) << fact.what;
+    }
+    for (const QString& pair : db().column("SELECT ipmid || '/' || ipmref FROM ipm_record"))
+        EXPECT_EQ(demoReferenceCode(pair.section('/', 0, 0).toInt()), pair.section('/', 1)) << pair.toStdString();
+}
+
+TEST_P(DemoFacts, IpmPhotosAreJpegsWithThumbnailsWithin512)
+{
+    QSqlQuery query(db().db());
+    ASSERT_TRUE(query.exec("SELECT photo, photo_tn FROM ipm_photo"));
+    int photos = 0;
+    while (query.next()) {
+        const QImage photo = QImage::fromData(query.value(0).toByteArray(), "JPG");
+        const QImage thumbnail = QImage::fromData(query.value(1).toByteArray(), "JPG");
+        EXPECT_FALSE(photo.isNull());
+        EXPECT_EQ(thumbnail.width(), 512);
+        EXPECT_LE(thumbnail.height(), 512);
+        ++photos;
+    }
+    EXPECT_GT(photos, 5);
+}
+
+// The examples of docs/reference-codes.md, which the client's codes follow.
+TEST(DemoReferenceCode, MatchesTheDocumentedExamples)
+{
+    const std::pair<int, const char*> examples[] = {
+        {0, "7"},           {31, "B"},          {32, "7K"},          {1024, "K77"},
+        {4200001, "9K7CX"}, {4299999, "DBQMX"}, {33554432, "7K7777"}, {123456789, "JQNGAN"},
+        {1073741824, "777777"}, {2147483647, "BBBBBB"},
+    };
+    for (const auto& [number, code] : examples)
+        EXPECT_EQ(demoReferenceCode(number), code) << number;
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, DemoFacts,

@@ -50,4 +50,12 @@ void LoginTest::startAndFill(const login_settings::SettingsValues& values, const
     screens->frmLogin()->edtPassword->setText(password);
 }
 
+void LoginTest::createWithStoredLogin(const QString& launchOptions) {
+    login_settings::SettingsValues values = settingsFor(server->port());
+    values.username = QStringLiteral("super");
+    values.password = QStringLiteral("green-thumb");
+    values.parameters = launchOptions;
+    create(values);
+}
+
 bool LoginTest::attemptLogin() { return screens->frmLogin()->btnLoginClick(); }

@@ -15,6 +15,9 @@ protected:
     login_settings::SettingsValues settingsFor(int port) const;
     // Creates the screens, runs the start-up to its end and fills the login.
     void startAndFill(const login_settings::SettingsValues& values, const QString& user, const QString& password);
+    // Creates the screens with SUPER's login stored and these launch options;
+    // the start-up steps are left to the test.
+    void createWithStoredLogin(const QString& launchOptions);
     bool attemptLogin();
     int closedPort() const;
 

@@ -10,6 +10,20 @@ namespace {
 using wire::Column;
 using wire::Type;
 
+// Beyond the parser's saturating element count (16,777,215), which must not
+// size the decoded arrays.
+TEST(Rows, MoreRowsThanTheParserCountsAreCountedOneByOne)
+{
+    constexpr std::size_t kRows = (std::size_t{1} << 24) + 2;
+    std::string body = R"({"columns":[],"rows":[)";
+    body.reserve(body.size() + 3 * kRows);
+    for (std::size_t i = 0; i < kRows; ++i)
+        body += i == 0 ? "[]" : ",[]";
+    body += "]}";
+    ASSERT_LE(body.size(), wire::kMaxBodyBytes);
+    EXPECT_EQ(wire::Rows::decode(body).rowCount(), kRows);
+}
+
 TEST(Rows, WriterOutputDecodesToTheSameCellsOfEveryType)
 {
     const std::vector<Column> columns{

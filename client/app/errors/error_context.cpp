@@ -2,6 +2,8 @@
 
 #include "app/build_settings.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <vector>
 
@@ -35,11 +37,18 @@ void clearSecretSources() { secretSources().clear(); }
 QString scrubSecrets(QString text) {
     QStringList secrets = build_settings::secretValues();
     for (const auto& source : secretSources()) secrets << source();
-    secrets.removeAll(QString());
+    // A shorter secret is found inside ordinary words: scrubbing it would
+    // mangle the report and show where the secret is.
+    secrets.removeIf([](const QString& secret) { return secret.size() < kShortestScrubbedSecret; });
     // Longest first, so that a secret holding a shorter one goes whole.
     std::sort(secrets.begin(), secrets.end(),
               [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    for (const QString& secret : secrets) text.replace(secret, QStringLiteral("********"));
+    for (const QString& secret : secrets) {
+        // Only where it stands whole, not as part of a longer word.
+        const QRegularExpression whole(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(secret) +
+                                       QStringLiteral("(?![\\p{L}\\p{N}])"));
+        text.replace(whole, QStringLiteral("********"));
+    }
     return text;
 }
 

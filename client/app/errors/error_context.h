@@ -21,7 +21,9 @@ void registerSecretSource(std::function<QStringList()> source);
 // Forgets every registered source (their owner is going away).
 void clearSecretSources();
 
-// The text with every secret replaced by asterisks.
+// The text with every whole occurrence of a secret of at least
+// kShortestScrubbedSecret characters replaced by asterisks.
+inline constexpr qsizetype kShortestScrubbedSecret = 6;
 QString scrubSecrets(QString text);
 
 }  // namespace errors

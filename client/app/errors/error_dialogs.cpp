@@ -1,6 +1,7 @@
 #include "app/errors/error_dialogs.h"
 
 #include "app/build_settings.h"
+#include "app/master.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -40,7 +41,7 @@ ModalResult showUnexpectedError(const ErrorInfo& info, const QString& account) {
 }
 
 void showExpectedError(const QString& message) {
-    ShowMessageDialog(QGuiApplication::applicationDisplayName(), message, false);
+    ShowMessageDialog(Master ? Master->ApplicationTitle : QStringLiteral("Ulmira"), message, false);
 }
 
 }  // namespace errors

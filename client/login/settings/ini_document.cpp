@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace login_settings {
@@ -11,8 +12,13 @@ namespace {
 
 bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-bool isSectionHeader(const QString& trimmed) {
-    return trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']');
+// The header's text without a trailing comment ("[Defaults] ; main"), or
+// nothing when the line is no header.
+std::optional<QString> sectionHeader(const QString& trimmed) {
+    if (!trimmed.startsWith(u'[')) return std::nullopt;
+    const QString header = trimmed.endsWith(u']') ? trimmed : trimmed.section(u';', 0, 0).trimmed();
+    if (header.size() < 2 || !header.endsWith(u']')) return std::nullopt;
+    return header;
 }
 
 void requireSingleLine(const QString& text, const char* what) {
@@ -32,8 +38,8 @@ IniDocument IniDocument::parse(const QString& text) {
 
     for (const QString& text : lines) {
         const QString trimmed = text.trimmed();
-        if (isSectionHeader(trimmed)) {
-            Section section{trimmed.mid(1, trimmed.size() - 2).trimmed(), true, {}};
+        if (const std::optional<QString> header = sectionHeader(trimmed)) {
+            Section section{header->mid(1, header->size() - 2).trimmed(), true, {}};
             section.lines.push_back(Line{text});
             document.sections_.push_back(std::move(section));
             continue;

@@ -3,6 +3,7 @@
 #include "app/platform.h"
 #include "login/settings/text_encoding.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -19,7 +20,11 @@ QString settingsFilePath(const QString& documentsFolder) {
     return documentsFolder + QStringLiteral("/UlmiraTablet.ini");
 }
 
-QString settingsFilePath() { return settingsFilePath(platform::documentsFolder()); }
+QString settingsFilePath() {
+    const QString documents = platform::documentsFolder();
+    QDir().mkpath(documents);  // a failure shows where the file is written
+    return settingsFilePath(documents);
+}
 
 IniDocument readSettingsFile(const QString& path) {
     QFile file(path);
@@ -29,7 +34,12 @@ IniDocument readSettingsFile(const QString& path) {
     if (file.error() != QFileDevice::NoError) {
         fail(QStringLiteral("Cannot read the settings file"), path, file.errorString());
     }
-    return IniDocument::parse(decodeSettingsText(bytes));
+    try {
+        return IniDocument::parse(decodeSettingsText(bytes));
+    } catch (const UndecodableText& error) {
+        // Refused rather than read as something else: a save would overwrite it.
+        fail(QStringLiteral("Cannot read the settings file"), path, QString::fromUtf8(error.what()));
+    }
 }
 
 void writeSettingsFile(const QString& path, const IniDocument& document) {

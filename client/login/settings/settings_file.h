@@ -17,7 +17,9 @@ public:
 };
 
 QString settingsFilePath(const QString& documentsFolder);
-QString settingsFilePath();  // in the user's Documents folder
+// In the user's Documents folder, which is created when missing, so that a
+// fresh account can save its settings.
+QString settingsFilePath();
 
 // A missing file reads as empty; one that exists but cannot be read throws,
 // so that a later write cannot replace what could not be seen.

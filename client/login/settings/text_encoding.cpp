@@ -16,9 +16,19 @@ constexpr std::array<char16_t, 32> kHighControlRange = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+QString decodeUtf16(QByteArrayView bytes, bool littleEndian) {
+    QStringDecoder utf16(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                         QStringConverter::Flag::Stateless);
+    QString text = utf16(bytes);
+    if (utf16.hasError() || bytes.size() % 2 != 0) {
+        throw UndecodableText("the file is marked as UTF-16 but holds broken UTF-16 text");
+    }
+    return text;
+}
+
 }  // namespace
 
-QString decodeWindows1252(const QByteArray& bytes) {
+QString decodeWindows1252(QByteArrayView bytes) {
     QString text;
     text.reserve(bytes.size());
     for (const char c : bytes) {
@@ -38,10 +48,24 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes) {
 }
 
 QString decodeSettingsText(const QByteArray& bytes) {
+    const bool littleEndian = bytes.startsWith("\xff\xfe");
+    if (littleEndian || bytes.startsWith("\xfe\xff")) return decodeUtf16(QByteArrayView(bytes).sliced(2), littleEndian);
+
     static const QByteArray byteOrderMark = "\xef\xbb\xbf";
-    const QByteArrayView withoutMark = bytes.startsWith(byteOrderMark) ? QByteArrayView(bytes).sliced(3) : bytes;
-    if (std::optional<QString> text = decodeUtf8(withoutMark)) return *text;
-    return decodeWindows1252(bytes);
+    QByteArrayView rest = bytes.startsWith(byteOrderMark) ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes);
+    QString text;
+    text.reserve(rest.size());
+    while (!rest.isEmpty()) {
+        const qsizetype lineFeed = rest.indexOf('\n');
+        const QByteArrayView line = lineFeed < 0 ? rest : rest.first(lineFeed + 1);
+        if (std::optional<QString> utf8 = decodeUtf8(line)) {
+            text += *utf8;
+        } else {
+            text += decodeWindows1252(line);
+        }
+        rest = rest.sliced(line.size());
+    }
+    return text;
 }
 
 }  // namespace login_settings
