@@ -2,9 +2,10 @@
 #include "app/master.h"
 
 #include "app/hosted_screen.h"
-#include "app/launch_options.h"
+#include "base/launch_options.h"
 #include "app/opacity.h"
-#include "app/platform.h"
+#include "app/desktop.h"
+#include "base/platform.h"
 #include "app/startup_client.h"
 #include "app/tag.h"
 

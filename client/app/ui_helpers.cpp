@@ -1,7 +1,7 @@
 #include "app/ui_helpers.h"
 
-#include "app/build_settings.h"
-#include "app/platform.h"
+#include "base/build_settings.h"
+#include "base/platform.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

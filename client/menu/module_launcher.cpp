@@ -1,7 +1,7 @@
 #include "menu/module_launcher.h"
 
 #include "app/master.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "login/login_screen.h"
 #include "menu/main_menu.h"
 #include "modules/module_services.h"

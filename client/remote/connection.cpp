@@ -1,6 +1,6 @@
 #include "remote/connection.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "remote/remote_error.h"
 #include "wire/json.h"
 

@@ -1,6 +1,6 @@
 #include "remote/my_ip.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "remote/http_transfer.h"
 
 #include <nlohmann/json.hpp>

@@ -1,5 +1,5 @@
-#include "app/launch_options.h"
-#include "app/platform.h"
+#include "base/launch_options.h"
+#include "base/platform.h"
 #include "app/ui_helpers.h"
 
 #include <QStandardItemModel>

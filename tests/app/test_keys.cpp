@@ -2,7 +2,7 @@
 
 #include "app/hosted_screen.h"
 #include "app/master.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "screens.h"
 
 #include <QFrame>

@@ -1,7 +1,7 @@
 #include "app/errors/error_context.h"
 #include "app/errors/report_mailer.h"
 #include "app/message_dialog.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "smtp_sink.h"
 
 #include <QDir>

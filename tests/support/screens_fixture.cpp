@@ -1,7 +1,7 @@
 #include "support/screens_fixture.h"
 
 #include "app/master.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "login/settings/settings_file.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "app/errors/error_context.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "app/errors/error_dialogs.h"
 
-#include "app/build_settings.h"
 #include "app/master.h"
+#include "base/build_settings.h"
 
 #include <QApplication>
 #include <QLabel>

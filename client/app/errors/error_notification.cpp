@@ -5,7 +5,7 @@
 #include "app/errors/error_dialogs.h"
 #include "app/errors/error_report.h"
 #include "app/errors/report_mailer.h"
-#include "app/platform.h"
+#include "base/platform.h"
 
 namespace errors {
 

@@ -1,6 +1,6 @@
 #include "app/errors/report_mailer.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 
 #include <QDateTime>
 

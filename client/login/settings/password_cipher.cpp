@@ -1,6 +1,6 @@
 #include "login/settings/password_cipher.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "login/settings/text_encoding.h"
 
 #include <QByteArray>

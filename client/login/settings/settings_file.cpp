@@ -1,6 +1,6 @@
 #include "login/settings/settings_file.h"
 
-#include "app/platform.h"
+#include "base/platform.h"
 #include "login/settings/text_encoding.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "login/version/web_client.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 
 #include <curl/curl.h>
 

@@ -1,4 +1,4 @@
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 
 #include "build_settings_defaults.h"
 

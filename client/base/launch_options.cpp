@@ -1,4 +1,4 @@
-#include "app/launch_options.h"
+#include "base/launch_options.h"
 
 bool HasLaunchOption(const QString& options, const QString& name) {
     return options.toUpper().contains(name);

@@ -1,4 +1,5 @@
-// What the program needs of the operating system, in one place.
+// What the program needs of the operating system that Qt Core reaches;
+// the desktop's share is app/desktop.h.
 #pragma once
 
 #include <QDateTime>
@@ -16,8 +17,6 @@ void setTerminateHandler(std::function<void()> handler);
 
 // Starts a program detached from this one; false when it cannot be found or started.
 bool startDetached(const QString& program, const QStringList& arguments = {});
-// Opens a URI with the desktop's handler; false when nothing handles it.
-bool openUri(const QString& uri);
 
 QString documentsFolder();
 QString picturesFolder();
@@ -27,9 +26,6 @@ QString computerName();
 
 QString versionText();           // "a.b.c.d"
 QDateTime executableModified();  // the program file's modification time
-
-// Caps Lock state; false where it cannot be read (any platform but xcb).
-bool capsLockOn();
 
 // Milliseconds on a monotonic clock.
 std::int64_t monotonicMs();

@@ -1,17 +1,12 @@
-#include "app/platform.h"
+#include "base/platform.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QSysInfo>
-#include <QUrl>
-
-#include <X11/XKBlib.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -43,8 +38,6 @@ bool startDetached(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(found, arguments);
 }
 
-bool openUri(const QString& uri) { return QDesktopServices::openUrl(QUrl(uri)); }
-
 QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
 
 QString picturesFolder() { return QStandardPaths::writableLocation(QStandardPaths::PicturesLocation); }
@@ -57,14 +50,6 @@ QString computerName() {
 QString versionText() { return build_settings::version(); }
 
 QDateTime executableModified() { return QFileInfo(QCoreApplication::applicationFilePath()).lastModified(); }
-
-bool capsLockOn() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->display()) return false;
-    unsigned int indicators = 0;
-    if (XkbGetIndicatorState(x11->display(), XkbUseCoreKbd, &indicators) != Success) return false;
-    return (indicators & 1u) != 0;  // indicator 0 is Caps Lock on every XKB keymap in use
-}
 
 std::int64_t monotonicMs() {
     using namespace std::chrono;
