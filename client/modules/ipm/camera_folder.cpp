@@ -1,7 +1,7 @@
 #include "modules/ipm/camera_folder.h"
 
-#include "app/build_settings.h"
-#include "app/platform.h"
+#include "base/build_settings.h"
+#include "base/platform.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -6,10 +6,10 @@
 #include "modules/ipm/photo_encoding.h"
 #include "modules/ipm/picture_box.h"
 
-#include "app/build_settings.h"
+#include "base/build_settings.h"
 #include "app/session.h"
 #include "modules/module_services.h"
-#include "app/platform.h"
+#include "base/platform.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"

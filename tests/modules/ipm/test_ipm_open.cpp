@@ -6,7 +6,12 @@
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -197,6 +202,34 @@ TEST_F(IpmOpen, MainMenuReturnsAndKeepsTheScreen) {
     EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_EQ(screen->btnMainMenu->text(), QStringLiteral("Main Menu"));
     EXPECT_EQ(screen->MemoTemplate01Comments->toPlainText(), QStringLiteral("kept"));
+}
+
+}  // namespace
+
+namespace {
+
+// Every control a person can touch says what it is to a screen reader.
+TEST_F(IpmOpen, EveryTouchableControlHasAnAccessibleName) {
+    openIpm();
+    QStringList unnamed;
+    for (QWidget* widget : ipm()->Panel_frm217->findChildren<QWidget*>()) {
+        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                             qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
+                             qobject_cast<QAbstractItemView*>(widget) || qobject_cast<PictureBox*>(widget);
+        // Parts of a composite control (a combo box's list, a spin box's editor,
+        // a grid's scroll bars) speak through it.
+        bool part = false;
+        for (QObject* up = widget->parent(); up && up != ipm()->Panel_frm217; up = up->parent()) {
+            part = part || qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QComboBox*>(up) || qobject_cast<QTabBar*>(up) ||
+                   qobject_cast<QAbstractScrollArea*>(up) || up->inherits("QComboBoxPrivateContainer");
+        }
+        if (!control || part) continue;
+        const auto* button = qobject_cast<QAbstractButton*>(widget);
+        if (widget->accessibleName().isEmpty() && !(button && !button->text().isEmpty()))
+            unnamed << widget->objectName() + QLatin1Char('/') + QString::fromLatin1(widget->metaObject()->className());
+    }
+    EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QStringLiteral(", ")));
 }
 
 }  // namespace
