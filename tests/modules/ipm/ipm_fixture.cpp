@@ -103,7 +103,11 @@ void IpmTest::openIpm() {
     ASSERT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
 }
 
-Tfrm217* IpmTest::ipm() const { return frm217; }
+// A failed opening (a login that timed out) fails the test instead of crashing it.
+Tfrm217* IpmTest::ipm() const {
+    if (!frm217) throw std::runtime_error("the IPM screen is not open");
+    return frm217;
+}
 
 void IpmTest::clickTab(QWidget* tab) {
     QTabBar* bar = ipm()->TabControlTemplates->tabBar();
