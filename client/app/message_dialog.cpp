@@ -21,6 +21,8 @@ TfrmMessageDlg::ShownHook& shownHook() {
 QPushButton* makeDialogButton(QWidget* parent, const char* name, const QString& text) {
     QPushButton* button = makeButton(parent, QLatin1String(name), text, QStringLiteral("btnDarkGreyStyle1"));
     button->setFixedSize(75, 30);
+    // The style's least height and padding would make it taller than the room below the text.
+    button->setStyleSheet(QStringLiteral("min-height: 0px; padding: 0px;"));
     return button;
 }
 
@@ -41,6 +43,7 @@ TfrmMessageDlg::TfrmMessageDlg(QWidget* parent)
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setReadOnly(true);
+    Memo1->setAccessibleName(QStringLiteral("Error details"));
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     QFont fixed(QStringLiteral("Consolas"), 10);
     fixed.setStyleHint(QFont::Monospace);

@@ -37,6 +37,23 @@ TfrmLogin* frmLogin = nullptr;
 namespace {
 
 const QString kTwoBreaks = QStringLiteral("\n\n");
+constexpr int kCaptionPixels = 15;
+constexpr int kSmallestCaptionPixels = 10;
+
+// A long database code or step caption gets a smaller font rather than being
+// cut at both ends.
+void setFittedCaption(QPushButton* button, const QString& caption) {
+    button->setText(caption);
+    button->ensurePolished();
+    QFont font = button->font();
+    int pixels = kCaptionPixels;
+    const int room = button->width() - 8;
+    for (; pixels > kSmallestCaptionPixels; --pixels) {
+        font.setPixelSize(pixels);
+        if (QFontMetrics(font).horizontalAdvance(caption) <= room) break;
+    }
+    button->setStyleSheet(QStringLiteral("padding: 0px; font-size: %1px;").arg(pixels));
+}
 
 // Ends a guarded flag's span however the flow leaves, an exception included.
 class Busy {
@@ -110,29 +127,41 @@ void TfrmLogin::buildControls() {
     lblCAPS->setObjectName(QStringLiteral("lblCAPS"));
     lblCAPS->setAlignment(Qt::AlignCenter);
     style::setStyleLookup(lblCAPS, QStringLiteral("lblCAPSStyle1"));
-    auto* passwordRow = new QHBoxLayout;
-    passwordRow->addWidget(lblPassword);
-    passwordRow->addStretch();
-    passwordRow->addWidget(lblCAPS);
+    auto* passwordLabels = new QHBoxLayout;
+    passwordLabels->addWidget(lblPassword);
+    passwordLabels->addStretch();
+    passwordLabels->addWidget(lblCAPS);
     edtPassword = new QLineEdit(pnlLogin);
     edtPassword->setObjectName(QStringLiteral("edtPassword"));
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(30);
 
     btnKeyboard = makeButton(pnlLogin, QStringLiteral("btnKeyboard"), QStringLiteral("abc"), QStringLiteral("btnDarkGreyStyle1"));
-    btnKeyboard->setFixedSize(44, 46);
+    btnKeyboard->setFixedSize(44, 34);
     btnLogin = makeButton(pnlLogin, QStringLiteral("btnLogin"), QStringLiteral("Login"), QStringLiteral("btnGreenStyle1"));
-    btnLogin->setFixedHeight(46);
-    btnLogin->setStyleSheet(QStringLiteral("padding: 0px; font-size: 15px;"));
+    // The row's width less the settings button: room for every step caption.
+    btnLogin->setFixedSize(156, 46);
+    setFittedCaption(btnLogin, btnLogin->text());
     btnSettings = makeButton(pnlLogin, QStringLiteral("btnSettings"), QStringLiteral("\u2699"), QStringLiteral("btnDarkGreyStyle1"));
     btnSettings->setToolTip(QStringLiteral("Login settings"));
+    btnSettings->setAccessibleName(QStringLiteral("Login settings"));
+    btnSettings->setAccessibleDescription(QStringLiteral("Opens the login settings: defaults, servers and databases"));
+    btnKeyboard->setAccessibleName(QStringLiteral("abc"));
+    btnKeyboard->setAccessibleDescription(QStringLiteral("Shows the on-screen keyboard"));
+    ComboDatabase->setAccessibleName(lblDatabase->text());
+    edtUsername->setAccessibleName(lblUsername->text());
+    edtPassword->setAccessibleName(lblPassword->text());
     btnSettings->setFixedSize(44, 46);
     btnKeyboard->setStyleSheet(QStringLiteral("padding: 0px;"));
     btnSettings->setStyleSheet(QStringLiteral("padding: 0px; font-size: 20px;"));
+    // The keyboard beside the box it types into; the login button gets the row below.
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->setSpacing(4);
+    passwordRow->addWidget(edtPassword, 1);
+    passwordRow->addWidget(btnKeyboard);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(4);
-    buttons->addWidget(btnKeyboard);
-    buttons->addWidget(btnLogin, 1);
+    buttons->addWidget(btnLogin);
     buttons->addWidget(btnSettings);
 
     form->addWidget(lblDatabase);
@@ -141,28 +170,31 @@ void TfrmLogin::buildControls() {
     form->addWidget(lblUsername);
     form->addWidget(edtUsername);
     form->addSpacing(4);
+    form->addLayout(passwordLabels);
     form->addLayout(passwordRow);
-    form->addWidget(edtPassword);
     form->addStretch();
     form->addLayout(buttons);
 
     memMessages = new QPlainTextEdit(pnlShadow);
     memMessages->setObjectName(QStringLiteral("memMessages"));
     memMessages->setReadOnly(true);
+    memMessages->setAccessibleName(QStringLiteral("Messages"));
     memMessages->setFixedSize(430, 100);
     memMessages->setStyleSheet(QStringLiteral("font-size: 13px;"));
     shadowLayout->addWidget(memMessages, 1, 0, 1, 2);
 
     PanelExit = makePanel(Panel_frmLogin, QStringLiteral("PanelExit"), QStringLiteral("Panel2Style1"));
     PanelExit->setGeometry(0, 0, 100, 100);
-    Panel2 = new QLabel(QStringLiteral("\u2715"), PanelExit);
+    // A real button, so that a screen reader (and a keyboard) can press it too.
+    Panel2 = new QPushButton(QStringLiteral("\u2715"), PanelExit);
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setAlignment(Qt::AlignCenter);
+    Panel2->setAccessibleName(QStringLiteral("Exit"));
+    Panel2->setAccessibleDescription(QStringLiteral("Ends Ulmira"));
     Panel2->setGeometry(20, 20, 60, 60);
-    Panel2->setStyleSheet(QStringLiteral("font-size: 40px; color: rgba(255, 255, 255, 128); "
+    Panel2->setStyleSheet(QStringLiteral("min-height: 0px; padding: 0px; border: none; "
+                                         "font-size: 40px; color: rgba(255, 255, 255, 128); "
                                          "background: rgba(255, 255, 255, 64); border-radius: 8px;"));
     Panel2->setCursor(Qt::PointingHandCursor);
-    Panel2->installEventFilter(this);
 
     tmrInactivity = new QTimer(this);
     tmrInactivity->setObjectName(QStringLiteral("tmrInactivity"));
@@ -174,6 +206,7 @@ void TfrmLogin::buildControls() {
     setTag(tmrLogin, 3);
 
     connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
+    connect(Panel2, &QPushButton::clicked, this, &TfrmLogin::Panel2Click);
     connect(btnSettings, &QPushButton::clicked, this, &TfrmLogin::btnSettingsClick);
     connect(btnKeyboard, &QPushButton::clicked, this, &TfrmLogin::btnKeyboardClick);
     connect(ComboDatabase, &QComboBox::currentIndexChanged, this, &TfrmLogin::ComboDatabaseChange);
@@ -185,7 +218,6 @@ void TfrmLogin::buildControls() {
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel_frmLogin && event->type() == QEvent::Resize) Panel_frmLoginResize();
-    if (watched == Panel2 && event->type() == QEvent::MouseButtonRelease) Panel2Click();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -241,7 +273,7 @@ void TfrmLogin::ComboDatabaseChange() {
         if (settings_->cell(row, 1).trimmed().toUpper() != selected) continue;
         Master->LoginDatabase = settings_->cell(row, 0);
         Master->TargetDatabase = customer.targetOf(Master->LoginDatabase);
-        btnLogin->setText(QStringLiteral("Login ") + Master->LoginDatabase);
+        setFittedCaption(btnLogin, QStringLiteral("Login ") + Master->LoginDatabase);
         btnLogin->setEnabled(true);
     }
     const LoginPicture picture = customer.pictureFor(Master->TargetDatabase);
@@ -269,7 +301,7 @@ void TfrmLogin::tmrInactivityTimer() {
 }
 
 void TfrmLogin::showCaption(const QString& caption) {
-    btnLogin->setText(caption);
+    setFittedCaption(btnLogin, caption);
     QCoreApplication::processEvents();
 }
 
@@ -335,7 +367,7 @@ bool TfrmLogin::login() {
     struct RestoreCaption {
         QPushButton* button;
         QString caption;
-        ~RestoreCaption() { button->setText(caption); }
+        ~RestoreCaption() { setFittedCaption(button, caption); }
     } restoreCaption{btnLogin, QStringLiteral("Login ") + LD};
 
     return [&] {

@@ -41,7 +41,7 @@ public:
     QPushButton* btnSettings = nullptr;
     QPlainTextEdit* memMessages = nullptr;
     QFrame* PanelExit = nullptr;
-    QLabel* Panel2 = nullptr;
+    QPushButton* Panel2 = nullptr;  // the exit "X"
     QTimer* tmrInactivity = nullptr;
     QTimer* tmrLogin = nullptr;
 

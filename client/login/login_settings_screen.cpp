@@ -22,6 +22,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <stdexcept>
 
 TfrmLoginSettings* frmLoginSettings = nullptr;
@@ -39,6 +40,14 @@ QLineEdit* makeEdit(QWidget* parent, const char* name) {
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
+    return label;
+}
+
+// The label of a control, which also names the control for assistive technology.
+QLabel* makeLabelFor(QWidget* parent, const char* name, const QString& text, QWidget* control) {
+    QLabel* label = makeLabel(parent, name, text);
+    label->setBuddy(control);
+    control->setAccessibleName(text);
     return label;
 }
 
@@ -95,17 +104,18 @@ void TfrmLoginSettings::buildControls() {
     Button1->setFixedSize(30, 34);
     Button1->setStyleSheet(QStringLiteral("padding: 0px; font-size: 13px;"));
     Button1->setToolTip(QStringLiteral("Swap the two servers"));
+    Button1->setAccessibleName(Button1->toolTip());
 
-    fields->addWidget(makeLabel(p, "lblUsername", QStringLiteral("Default Username")), 0, 0);
-    fields->addWidget(makeLabel(p, "lblDefaultDatabase", QStringLiteral("Default Database")), 0, 2);
+    fields->addWidget(makeLabelFor(p, "lblUsername", QStringLiteral("Default Username"), edtUsername), 0, 0);
+    fields->addWidget(makeLabelFor(p, "lblDefaultDatabase", QStringLiteral("Default Database"), edtDatabase), 0, 2);
     fields->addWidget(edtUsername, 1, 0);
     fields->addWidget(edtDatabase, 1, 2);
-    fields->addWidget(makeLabel(p, "lblDefaultPassword", QStringLiteral("Default Password")), 2, 0);
-    fields->addWidget(makeLabel(p, "lblLaunchParameters", QStringLiteral("Launch Parameters")), 2, 2);
+    fields->addWidget(makeLabelFor(p, "lblDefaultPassword", QStringLiteral("Default Password"), edtPassword), 2, 0);
+    fields->addWidget(makeLabelFor(p, "lblLaunchParameters", QStringLiteral("Launch Parameters"), edtParameters), 2, 2);
     fields->addWidget(edtPassword, 3, 0);
     fields->addWidget(edtParameters, 3, 2);
-    fields->addWidget(makeLabel(p, "lblRelvaneServerOne", QStringLiteral("Server One")), 4, 0);
-    fields->addWidget(makeLabel(p, "lblRelvaneServerTwo", QStringLiteral("Server Two")), 4, 2);
+    fields->addWidget(makeLabelFor(p, "lblRelvaneServerOne", QStringLiteral("Server One"), edtRelvaneServerOne), 4, 0);
+    fields->addWidget(makeLabelFor(p, "lblRelvaneServerTwo", QStringLiteral("Server Two"), edtRelvaneServerTwo), 4, 2);
     fields->addWidget(edtRelvaneServerOne, 5, 0);
     fields->addWidget(Button1, 5, 1);
     fields->addWidget(edtRelvaneServerTwo, 5, 2);
@@ -119,8 +129,8 @@ void TfrmLoginSettings::buildControls() {
     layout->addWidget(lblNotice);
 
     layout->addSpacing(6);
-    layout->addWidget(makeLabel(p, "lblAvailableDatabases", QStringLiteral("Available Databases")));
     stgDatabases = new QTableWidget(0, kColumns, p);
+    layout->addWidget(makeLabelFor(p, "lblAvailableDatabases", QStringLiteral("Available Databases"), stgDatabases));
     stgDatabases->setObjectName(QStringLiteral("stgDatabases"));
     style::setStyleLookup(stgDatabases, QStringLiteral("stgDatabasesStyle1"));
     stgDatabases->setHorizontalHeaderLabels({QStringLiteral("Database"), QStringLiteral("Descriptive Name"),
@@ -140,13 +150,15 @@ void TfrmLoginSettings::buildControls() {
     layout->addWidget(stgDatabases, 1);
 
     auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(4);
+    bottom->setSpacing(6);
     btnGridDel = makeSizedButton(p, "btnGridDel", QStringLiteral("\u2212"), "btnDarkGreyStyle1", 40);
     btnGridDel->setToolTip(QStringLiteral("Remove the selected database"));
-    btnKeyboard = makeSizedButton(p, "btnKeyboard", QStringLiteral("abc"), "btnDarkGreyStyle1", 46);
-    BtnTestErrors = makeSizedButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 84);
-    btnUpdateDBList = makeSizedButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 96);
-    btnApply = makeSizedButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 62);
+    btnGridDel->setAccessibleName(btnGridDel->toolTip());
+    btnKeyboard = makeSizedButton(p, "btnKeyboard", QStringLiteral("abc"), "btnDarkGreyStyle1", 44);
+    btnKeyboard->setAccessibleDescription(QStringLiteral("Shows the on-screen keyboard"));
+    BtnTestErrors = makeSizedButton(p, "BtnTestErrors", QStringLiteral("Error Test"), "btnDarkGreyStyle1", 80);
+    btnUpdateDBList = makeSizedButton(p, "btnUpdateDBList", QStringLiteral("Update DBs"), "btnDarkGreyStyle1", 90);
+    btnApply = makeSizedButton(p, "btnApply", QStringLiteral("Apply"), "btnDarkGreenStyle1", 60);
     btnCancel = makeSizedButton(p, "btnCancel", QStringLiteral("Cancel"), "btnRedstyle1", 62);
     for (QPushButton* button : {btnGridDel, btnKeyboard, BtnTestErrors, btnUpdateDBList, btnApply, btnCancel}) {
         button->setStyleSheet(QStringLiteral("padding: 0px; font-size: 14px;"));
@@ -232,6 +244,7 @@ void TfrmLoginSettings::LoadSettings() {
         setCell(row, 2, entry.serverOne);
         setCell(row, 3, entry.serverTwo);
     }
+    fitCodeColumn();
 
     {
         const QSignalBlocker rebuilding(login_->ComboDatabase);
@@ -267,6 +280,15 @@ void TfrmLoginSettings::stgDatabasesEditingDone() {
     if (row < 0) return;
     const QSignalBlocker quiet(stgDatabases);
     setCell(row, 0, QLocale().toUpper(cell(row, 0)));
+    fitCodeColumn();
+}
+
+// At least 100 wide, and wider where a code needs it (a long code would be cut);
+// the description takes the rest.
+void TfrmLoginSettings::fitCodeColumn() {
+    stgDatabases->resizeColumnToContents(0);
+    stgDatabases->setColumnWidth(0, std::max(100, stgDatabases->columnWidth(0)));
+    FitGridColumn(stgDatabases, 1);
 }
 
 void TfrmLoginSettings::btnGridDelClick() {
@@ -319,6 +341,7 @@ void TfrmLoginSettings::btnUpdateDBListClick2() {
             setCell(row, 3, record.serverTwo.trimmed().toLower());
         }
     }
+    fitCodeColumn();
     stgDatabasesSelChanged();
 }
 

@@ -65,6 +65,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void fitCodeColumn();
     void buildControls();
     void returnToLogin();
     void restartLoginCountdown();

@@ -9,9 +9,4 @@ QString columnDay(const QString& column)
     return QStringLiteral("SUBSTR(CAST(%1 AS VARCHAR(40)), 1, 10)").arg(column);
 }
 
-QString serverDay(const QString& placeholder)
-{
-    return columnDay(QLatin1Char(':') + placeholder);
-}
-
 }  // namespace server::ipm

@@ -1,5 +1,7 @@
 #include "ipm_parts.h"
 
+#include <QDate>
+
 namespace server::ipm {
 namespace {
 
@@ -28,27 +30,26 @@ Provider lookupsProvider()
     parts << QStringLiteral(
         "SELECT group_type AS grouptype, lookup, sort_order AS sortorder, response FROM shared_lookup "
         "WHERE group_type IN (182, 183, 207) OR group_type BETWEEN 192 AND 204");
-    parts << QStringLiteral(
-                 "SELECT 1001, greenhouse, 0, long_name FROM greenhouse "
-                 "WHERE fiscal_year = CAST(SUBSTR(%1, 1, 4) AS INTEGER)")
-                 .arg(serverDay(QStringLiteral("NOW1")));
+    parts << QStringLiteral("SELECT 1001, greenhouse, 0, long_name FROM greenhouse WHERE fiscal_year = :THISYEAR");
     for (const BuiltGroup& group : kBuiltGroups)
         parts << QStringLiteral("SELECT %1, %2, 0, %3 FROM %4")
                      .arg(group.groupType)
                      .arg(QLatin1String(group.key), QLatin1String(group.name), QLatin1String(group.table));
     parts << QStringLiteral(
-                 "SELECT 1007, p.path, p.path, p.name FROM path p "
-                 "JOIN period w ON w.fiscal_year = p.fiscal_year AND w.week_number = p.week_number "
-                 "WHERE w.category = 'WKS' AND %1 <= %2 AND %3 >= %4")
-                 .arg(columnDay(QStringLiteral("w.start_date")), serverDay(QStringLiteral("NOW2")),
-                      columnDay(QStringLiteral("w.end_date")), serverDay(QStringLiteral("NOW3")));
+        "SELECT 1007, p.path, p.path, p.name FROM path p "
+        "JOIN period w ON w.fiscal_year = p.fiscal_year AND w.week_number = p.week_number "
+        "WHERE w.category = 'WKS' AND w.start_date <= :TODAY1 AND w.end_date >= :TODAY2");
 
     Provider lookups;
     lookups.sql = parts.join(QStringLiteral(" UNION "))
                   + QStringLiteral(" ORDER BY grouptype DESC, sortorder, response, lookup");
     lookups.columns = {{"GROUPTYPE", Type::Integer}, {"LOOKUP", Type::Integer},
                        {"SORTORDER", Type::Integer}, {"RESPONSE", Type::String}};
-    lookups.serverNow = {QStringLiteral("NOW1"), QStringLiteral("NOW2"), QStringLiteral("NOW3")};
+    // The server's own calendar, whatever the database's time zone.
+    const auto today = [] { return QVariant(QDate::currentDate()); };
+    lookups.serverValues = {{QStringLiteral("THISYEAR"), [] { return QVariant(QDate::currentDate().year()); }},
+                            {QStringLiteral("TODAY1"), today},
+                            {QStringLiteral("TODAY2"), today}};
     return lookups;
 }
 

@@ -5,10 +5,8 @@
 
 namespace server::ipm {
 
-// Text forms of days that compare the same on SQLite and PostgreSQL: "yyyy-MM-dd".
-// A placeholder bound to the server's time, cut to its day.
-QString serverDay(const QString& placeholder);
-// A DATE or TIMESTAMP column, cut to its day.
+// A DATE or TIMESTAMP column cut to its day, as text that compares the same
+// on SQLite and PostgreSQL: "yyyy-MM-dd".
 QString columnDay(const QString& column);
 
 Provider lookupsProvider();
