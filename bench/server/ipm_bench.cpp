@@ -207,6 +207,20 @@ void BM_IpmPhotoUpload(benchmark::State& state)
 }
 BENCHMARK(BM_IpmPhotoUpload)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The same insert straight on a connection of the bench: the database's share of the upload.
+void BM_IpmPhotoInsertInProcess(benchmark::State& state)
+{
+    const server::ProviderRegistry registry = server::standardProviders();
+    const server::Provider& add = registry.at("D0019_IPMAddPhoto");
+    const std::string photo = rig().photo.toStdString();
+    int photoId = kLast;
+    for (auto _ : state)
+        server::executeProvider(rig().db, add,
+                                {Value::integer(photoId--), Value::blob(photo), Value::blob(photo.substr(0, 60000)),
+                                 Value::string("SCOUT")});
+}
+BENCHMARK(BM_IpmPhotoInsertInProcess)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 int main(int argc, char** argv)

@@ -13,7 +13,9 @@ namespace style {
 QString locateFile() {
     const QString local = QDir::current().filePath(QLatin1String(kFileName));
     if (QFile::exists(local)) return local;
-    return QDir(QStringLiteral(ULMIRA_INSTALLED_STYLE_DIR)).filePath(QLatin1String(kFileName));
+    const QDir installed(QCoreApplication::applicationDirPath() + QLatin1Char('/') +
+                         QLatin1String(ULMIRA_STYLE_DIR_FROM_PROGRAM));
+    return installed.filePath(QLatin1String(kFileName));
 }
 
 namespace {

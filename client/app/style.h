@@ -11,8 +11,8 @@ namespace style {
 
 inline constexpr const char* kFileName = "UlmiraApp.style";
 
-// The style file to load: the working folder's when it has one, else the
-// installed one.
+// The style file to load: the working folder's when it has one, else the one
+// installed beside the program (share/ulmira next to its bin folder).
 QString locateFile();
 
 // Every named style the screens use; a style file must define each.
