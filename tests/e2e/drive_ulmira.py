@@ -3,9 +3,12 @@
 bus: under its own Xvfb and session D-Bus, against ulmira-server on a fresh
 demo database on a free loopback port. Logs in as SUPER, sees the menu's
 module buttons, opens Labour and IPM and returns from each, logs out, and
-sees a wrong password refused. Every process it starts ends with it."""
+sees a wrong password refused, and raises the test error, whose report the
+demo's mail relay receives. Every process it starts ends with it."""
 
 import argparse
+import email
+import glob
 import json
 import os
 import secrets
@@ -199,7 +202,16 @@ class User:
         self.wait_for("password text", name).queryEditableText().setTextContents(text)
 
 
-def drive(user):
+def start_mail_relay(processes, arguments, work):
+    port = free_port()
+    relay = processes.start("demo-mail", [sys.executable, arguments.mail_relay, "--port", str(port),
+                                          "--folder", os.path.join(work, "mail")],
+                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    relay.stdout.readline()  # it listens once it says so
+    return "smtp://127.0.0.1:%d" % port
+
+
+def drive(user, work):
     user.wait_for("push button", "Login DEMO")
     user.press("push button", "Login DEMO")
     for module in ("Labour", "IPM"):
@@ -222,6 +234,19 @@ def drive(user):
     user.gone("dialog", "DEMO Login Unsuccessful")
     user.wait_for("push button", "Login DEMO")
 
+    # A report that says it was sent has reached the relay.
+    user.press("push button", "Login settings")
+    user.press("push button", "Error Test")
+    user.wait_for("dialog", "[DEMO/SUPER] An unexpected error has been encountered")
+    user.press("push button", "Ok")
+    mail = poll("the error report's mail", lambda: glob.glob(os.path.join(work, "mail", "*.eml")))
+    with open(mail[0], "rb") as stored:
+        report = email.message_from_bytes(stored.read()).get_payload(decode=True).decode()
+    if "Error message: Error notification generated." not in report:
+        raise Failure("the mailed report lacks the error's message:\n" + report)
+    user.press("push button", "Cancel")
+    user.wait_for("push button", "Login DEMO")
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -229,8 +254,9 @@ def main():
     parser.add_argument("--server", required=True)
     parser.add_argument("--settings-tool", required=True)
     parser.add_argument("--style", required=True)
+    parser.add_argument("--mail-relay", required=True)
     arguments = parser.parse_args()
-    for name in ("client", "server", "settings_tool", "style"):
+    for name in ("client", "server", "settings_tool", "style", "mail_relay"):
         setattr(arguments, name, os.path.abspath(getattr(arguments, name)))
 
     started = time.monotonic()
@@ -256,12 +282,12 @@ def main():
             "ULMIRA_TRANSPORT_PASSWORD": secrets.token_urlsafe(16),
             "ULMIRA_WEB_URL": closed_url("https"),
             "ULMIRA_GEOIP_URL": closed_url("http", "/json"),
-            "ULMIRA_SMTP_URL": closed_url("smtp"),
             "ULMIRA_REPORT_DIR": os.path.join(work, "reports"),
             "ULMIRA_KEYBOARD_PROGRAM": "true",
         }
         environment["DISPLAY"] = start_display(processes, work)
         environment["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, environment)
+        environment["ULMIRA_SMTP_URL"] = start_mail_relay(processes, arguments, work)
         port = start_server(processes, arguments, work, environment)
         write_settings(arguments, environment, port)
 
@@ -273,7 +299,7 @@ def main():
         # pyatspi finds the accessibility bus through the session bus of this environment.
         os.environ.update(environment)
         import pyatspi
-        drive(User(pyatspi, client))
+        drive(User(pyatspi, client), work)
         failed = False
         print("passed in %.1f s" % (time.monotonic() - started))
     except Exception as error:  # reported with the logs; the processes end either way

@@ -3,6 +3,7 @@
 #include "app/master.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
+#include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
 #include "screens.h"
 
@@ -106,13 +107,18 @@ TEST_F(SettingsScreen, ApplyDropsBlankCodesAndKeepsOtherSections) {
     EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
 }
 
-TEST_F(SettingsScreen, ApplyOnAFreshAccountCreatesTheDocumentsFolder) {
+TEST_F(SettingsScreen, WritesOnAFreshAccountCreateTheDocumentsFolder) {
     const QString documents = QFileInfo(settingsPath()).absolutePath();
     ASSERT_TRUE(QDir(documents).removeRecursively());
     settings->edtUsername->setText(QStringLiteral("fresh"));
     EXPECT_NO_THROW(settings->btnApplyClick());
     EXPECT_EQ(login_settings::loadSettings(settingsPath()).username, QStringLiteral("fresh"));
     EXPECT_TRUE(master->Master1->isVisible());
+
+    // The Labour Manager's filter is written the same way.
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    EXPECT_NO_THROW(login_settings::writeWorkerList(login_settings::settingsFilePath(), 3));
+    EXPECT_EQ(login_settings::readWorkerList(settingsPath()), 3);
 }
 
 TEST_F(SettingsScreen, CancelAndEscapeThrowEditsAway) {
