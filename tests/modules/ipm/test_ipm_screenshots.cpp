@@ -1,5 +1,9 @@
-// Grabs every IPM tab to PNG for a person to look at: set ULMIRA_SCREENSHOT_DIR.
+// Every IPM tab with records, photos and a chart, at the two sizes tablets run
+// at: no caption cut, nothing outside its window, no two controls run
+// together. With ULMIRA_SCREENSHOT_DIR set, each tab is also saved as a PNG.
 #include "ipm_fixture.h"
+
+#include "support/layout_checks.h"
 
 #include "app/master.h"
 #include "modules/ipm/ipm_screen.h"
@@ -13,12 +17,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QCoreApplication>
 #include <QTest>
 
-TEST_F(IpmTest, Screenshots) {
+TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
     const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ULMIRA_SCREENSHOT_DIR not set";
-    QDir().mkpath(folder);
+    if (!folder.isEmpty()) QDir().mkpath(folder);
     const QDate today = QDate::currentDate();
     for (int week = 1; week < 12; ++week) {
         exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', ?, ?, ?, ?)"),
@@ -42,6 +46,7 @@ TEST_F(IpmTest, Screenshots) {
     painter.end();
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         master->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->Panel_frm217->size() == size; }, 5000));
         for (int index = 0; index < screen->TabControlTemplates->count(); ++index) {
             QWidget* tab = screen->TabControlTemplates->widget(index);
             clickTab(tab);
@@ -50,10 +55,13 @@ TEST_F(IpmTest, Screenshots) {
                 screen->T2Image->setImage(photo);
                 screen->comboT2Sticky[0]->setCurrentIndex(0);
             }
-            QTest::qWait(50);  // lets the layout and the chart settle before the grab
-            const QString name =
-                QStringLiteral("%1/ipm_%2_%3x%4.png").arg(folder, tab->objectName()).arg(size.width()).arg(size.height());
-            EXPECT_TRUE(master->grab().save(name)) << qPrintable(name);
+            QCoreApplication::processEvents();
+            const QString name = QStringLiteral("ipm_%1_%2x%3").arg(tab->objectName()).arg(size.width()).arg(size.height());
+            const QStringList faults = layoutFaults(master);
+            EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(master->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+            }
         }
     }
 }
