@@ -1,14 +1,14 @@
 #include "databases.h"
 
+#include "db/postgres_connection.h"
+#include "db/sqlite_connection.h"
 #include "schema/schema.h"
 
+#include <QSqlDatabase>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QUrl>
 
 #include <atomic>
-#include <sstream>
-#include <thread>
 
 namespace server {
 namespace {
@@ -19,11 +19,9 @@ QString uniquePrefix()
     return QStringLiteral("ulmira-server-%1/").arg(instances++);
 }
 
-QString threadTag()
+bool isPostgres(const DatabaseConfig& database)
 {
-    std::ostringstream id;
-    id << std::this_thread::get_id();
-    return QString::fromStdString(id.str());
+    return database.driver == QLatin1String("QPSQL");
 }
 
 // "host=h port=5432 dbname=d user=u password=p": the known keys become the
@@ -52,7 +50,7 @@ void configurePostgres(QSqlDatabase& db, const QString& location)
 
 void configure(QSqlDatabase& db, const DatabaseConfig& database)
 {
-    if (database.driver == QLatin1String("QPSQL")) {
+    if (isPostgres(database)) {
         configurePostgres(db, database.location);
         return;
     }
@@ -60,7 +58,24 @@ void configure(QSqlDatabase& db, const DatabaseConfig& database)
     QUrl url = QUrl::fromLocalFile(database.location);
     url.setQuery(QStringLiteral("mode=rw"));
     db.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
+}
+
+// The schema is created once per database through Qt SQL, which speaks both
+// engines' dialects of it; requests then run on the engines' own libraries.
+bool ensureSchemaThroughQt(const DatabaseConfig& database, const QString& name, QString* error)
+{
+    bool ready = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(database.driver, name);
+        configure(db, database);
+        if (!db.open())
+            *error = db.lastError().text();
+        else
+            ready = ensureSchema(db, error);
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ready;
 }
 
 }  // namespace
@@ -70,12 +85,7 @@ Databases::Databases(std::vector<DatabaseConfig> databases)
 {
 }
 
-Databases::~Databases()
-{
-    std::lock_guard lock(mutex_);
-    for (const QString& name : connectionNames_)
-        QSqlDatabase::removeDatabase(name);
-}
+Databases::~Databases() = default;
 
 const DatabaseConfig* Databases::find(const QString& code) const
 {
@@ -85,38 +95,37 @@ const DatabaseConfig* Databases::find(const QString& code) const
     return nullptr;
 }
 
-std::optional<QSqlDatabase> Databases::open(const DatabaseConfig& database, QString* error)
+db::Connection* Databases::open(const DatabaseConfig& database, QString* error)
 {
-    const QString name = prefix_ + database.code + QLatin1Char('/') + threadTag();
-    QSqlDatabase db;
-    if (QSqlDatabase::contains(name)) {
-        db = QSqlDatabase::database(name, false);
-    } else {
-        db = QSqlDatabase::addDatabase(database.driver, name);
-        configure(db, database);
+    const auto key = std::make_pair(database.code, std::this_thread::get_id());
+    {
         std::lock_guard lock(mutex_);
-        connectionNames_ << name;
+        const auto it = connections_.find(key);
+        if (it != connections_.end() && it->second->healthy())
+            return it->second.get();
     }
-    if (!db.isOpen()) {
-        if (!db.open()) {
-            *error = db.lastError().text();
-            return std::nullopt;
-        }
-        if (database.driver == QLatin1String("QSQLITE"))
-            QSqlQuery(QStringLiteral("PRAGMA foreign_keys = ON"), db);
+    if (!ensureSchemaOnce(database, error))
+        return nullptr;
+    std::unique_ptr<db::Connection> connection;
+    try {
+        connection = isPostgres(database) ? db::openPostgres(database.location)
+                                          : db::openSqlite(database.location);
+    } catch (const std::exception& failure) {
+        *error = QString::fromStdString(failure.what());
+        return nullptr;
     }
-    if (!ensureSchemaOnce(database, db, error))
-        return std::nullopt;
-    return db;
+    std::lock_guard lock(mutex_);
+    std::unique_ptr<db::Connection>& slot = connections_[key];
+    slot = std::move(connection);
+    return slot.get();
 }
 
-bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QSqlDatabase& db,
-                                 QString* error)
+bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QString* error)
 {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(schemaMutex_);
     if (schemaReady_.count(database.code))
         return true;
-    if (!ensureSchema(db, error))
+    if (!ensureSchemaThroughQt(database, prefix_ + database.code, error))
         return false;
     schemaReady_.insert(database.code);
     return true;

@@ -1,15 +1,17 @@
-// The configured plant databases. Qt SQL connections belong to one thread, so
-// each request thread opens its own connection per database on first use.
+// The configured plant databases. A connection serves one thread, so each
+// worker thread gets its own connection per database on first use, and keeps
+// it, with its prepared statements, for the next request.
 #pragma once
 
 #include "config.h"
+#include "db/statement.h"
 
-#include <QSqlDatabase>
-#include <QStringList>
-
+#include <map>
+#include <memory>
 #include <mutex>
-#include <optional>
 #include <set>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -24,17 +26,18 @@ public:
     // Matched without regard to case; nullptr when there is none.
     const DatabaseConfig* find(const QString& code) const;
 
-    // The calling thread's open connection, its schema ensured; nullopt with
+    // The calling thread's open connection, its schema ensured; nullptr with
     // `error` set when the database cannot be opened.
-    std::optional<QSqlDatabase> open(const DatabaseConfig& database, QString* error);
+    db::Connection* open(const DatabaseConfig& database, QString* error);
 
 private:
-    bool ensureSchemaOnce(const DatabaseConfig& database, QSqlDatabase& db, QString* error);
+    bool ensureSchemaOnce(const DatabaseConfig& database, QString* error);
 
     const std::vector<DatabaseConfig> databases_;
     const QString prefix_;
     std::mutex mutex_;
-    QStringList connectionNames_;
+    std::map<std::pair<QString, std::thread::id>, std::unique_ptr<db::Connection>> connections_;
+    std::mutex schemaMutex_;
     std::set<QString> schemaReady_;
 };
 

@@ -148,7 +148,7 @@ void Server::Impl::callProvider(const httplib::Request& req, httplib::Response& 
         throw RequestError(400, "The provider " + found->first + (open ? " returns no rows; execute it."
                                                                       : " returns rows; open it."));
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
-    QSqlDatabase db = sessionDatabase(databases, *login);
+    db::Connection& db = sessionDatabase(databases, *login);
     if (open) {
         answerRows(res, std::make_shared<ProviderRows>(db, provider, values));
     } else {

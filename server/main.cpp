@@ -1,4 +1,4 @@
-// ulmira-server --config FILE | --init-demo FILE [--seed N] | --hash-password
+// ulmira-server --config FILE | --init-demo FILE [--seed N] [--scale site] | --hash-password
 #include "config.h"
 #include "http_server.h"
 #include "password.h"
@@ -30,7 +30,7 @@ int usage()
 {
     std::fprintf(stderr,
                  "usage: ulmira-server --config FILE\n"
-                 "       ulmira-server --init-demo FILE [--seed N]\n"
+                 "       ulmira-server --init-demo FILE [--seed N] [--scale demo|site]\n"
                  "       ulmira-server --hash-password   (reads the password from stdin)\n");
     return 2;
 }
@@ -53,12 +53,13 @@ int serve(const QString& configFile)
     }
 }
 
-int initDemo(const QString& file, unsigned seed)
+int initDemo(const QString& file, unsigned seed, bool site)
 {
 #ifdef ULMIRA_HAVE_DEMO
     QTextStream out(stdout);
     QString error;
-    if (!createDemoDatabase(file, seed, out, &error)) {
+    if (!createDemoDatabase(file, seed, QDate::currentDate(), site ? DemoScale::site() : DemoScale::demo(), out,
+                            &error)) {
         std::fprintf(stderr, "ulmira-server: %s\n", qPrintable(error));
         return 1;
     }
@@ -66,6 +67,7 @@ int initDemo(const QString& file, unsigned seed)
 #else
     Q_UNUSED(file);
     Q_UNUSED(seed);
+    Q_UNUSED(site);
     std::fprintf(stderr, "ulmira-server: this build has no demo data\n");
     return 1;
 #endif
@@ -93,15 +95,21 @@ int main(int argc, char** argv)
         return serve(args[1]);
     if (args.size() == 1 && args[0] == QLatin1String("--hash-password"))
         return hashFromStdin();
-    if ((args.size() == 2 || args.size() == 4) && args[0] == QLatin1String("--init-demo")) {
+    if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == QLatin1String("--init-demo")) {
         unsigned seed = 1;
-        if (args.size() == 4) {
-            bool ok = false;
-            seed = args[3].toUInt(&ok);
-            if (args[2] != QLatin1String("--seed") || !ok)
+        bool site = false;
+        for (qsizetype i = 2; i < args.size(); i += 2) {
+            bool ok = true;
+            if (args[i] == QLatin1String("--seed"))
+                seed = args[i + 1].toUInt(&ok);
+            else if (args[i] == QLatin1String("--scale"))
+                ok = args[i + 1] == QLatin1String("demo") || (site = args[i + 1] == QLatin1String("site"));
+            else
+                ok = false;
+            if (!ok)
                 return usage();
         }
-        return initDemo(args[1], seed);
+        return initDemo(args[1], seed, site);
     }
     return usage();
 }

@@ -3,9 +3,6 @@
 #include "sql_values.h"
 
 #include <QDateTime>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 #include <cstdint>
 
@@ -45,22 +42,73 @@ wire::Value checked(const ProviderParam& param, wire::Value value)
     return value;
 }
 
-QSqlQuery prepared(QSqlDatabase& db, const Provider& provider,
-                   const std::vector<wire::Value>& values)
+// A value the server worked out, in the wire type it has.
+wire::Value wireValue(const QVariant& value)
 {
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(provider.sql))
-        throw std::runtime_error(query.lastError().text().toStdString());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        query.bindValue(QLatin1Char(':') + provider.params[i].name, toSqlValue(values[i]));
-    const QDateTime now = QDateTime::currentDateTime();
-    for (const QString& name : provider.serverNow)
-        query.bindValue(QLatin1Char(':') + name, now);
+    if (value.isNull())
+        return wire::Value();
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return wire::Value::date(value.toDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    case QMetaType::QDateTime:
+        return wire::Value::dateTime(
+            value.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
+    case QMetaType::QTime:
+        return wire::Value::time(value.toTime().toString(QStringLiteral("HH:mm:ss")).toStdString());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+        return wire::Value::integer(value.toLongLong());
+    case QMetaType::Double:
+        return wire::Value::real(value.toDouble());
+    case QMetaType::QByteArray:
+        return wire::Value::blob(value.toByteArray().toStdString());
+    default:
+        return wire::Value::string(value.toString().toStdString());
+    }
+}
+
+const Provider::ServerValue* serverValue(const Provider& provider, const QString& name)
+{
     for (const Provider::ServerValue& value : provider.serverValues)
-        query.bindValue(QLatin1Char(':') + value.name, value.value());
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
+        if (value.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &value;
+    return nullptr;
+}
+
+// The value of each of the statement's placeholders: a parameter's, the
+// server's current time, or another value the server works out.
+std::vector<wire::Value> placeholderValues(const db::Statement& statement,
+                                           const Provider& provider,
+                                           const std::vector<wire::Value>& values)
+{
+    std::vector<wire::Value> ordered;
+    ordered.reserve(statement.names().size());
+    for (const std::string& name : statement.names()) {
+        const QString wanted = QString::fromStdString(name);
+        std::size_t i = 0;
+        while (i < provider.params.size() && provider.params[i].name.compare(wanted, Qt::CaseInsensitive) != 0)
+            ++i;
+        if (i < values.size()) {
+            ordered.push_back(values[i]);
+        } else if (provider.serverNow.contains(wanted, Qt::CaseInsensitive)) {
+            ordered.push_back(wireValue(QDateTime::currentDateTime()));
+        } else if (const Provider::ServerValue* server = serverValue(provider, wanted)) {
+            ordered.push_back(wireValue(server->value()));
+        } else {
+            throw std::logic_error("a provider's statement has the undeclared placeholder :"
+                                   + name);
+        }
+    }
+    return ordered;
+}
+
+db::StatementLease prepared(db::Connection& db, const Provider& provider,
+                            const std::vector<wire::Value>& values)
+{
+    db::StatementLease query = db.statement(provider.sql.toStdString());
+    query->run(placeholderValues(*query, provider, values));
     return query;
 }
 
@@ -90,13 +138,13 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
     return values;
 }
 
-ProviderRows::ProviderRows(QSqlDatabase& db, const Provider& provider,
+ProviderRows::ProviderRows(db::Connection& db, const Provider& provider,
                            const std::vector<wire::Value>& values)
     : provider_(provider), query_(prepared(db, provider, values))
 {
-    if (query_.record().count() != int(provider.columns.size()))
+    if (query_->columnCount() != int(provider.columns.size()))
         throw std::logic_error("a provider's statement selects "
-                               + std::to_string(query_.record().count()) + " columns for "
+                               + std::to_string(query_->columnCount()) + " columns for "
                                + std::to_string(provider.columns.size()) + " declared");
     writer_.columns(provider.columns);
 }
@@ -105,16 +153,14 @@ bool ProviderRows::fill(std::size_t bytes)
 {
     const int width = int(provider_.columns.size());
     while (!complete_ && pending_.size() < bytes) {
-        if (!query_.next()) {
-            if (query_.lastError().isValid())
-                throw std::runtime_error(query_.lastError().text().toStdString());
+        if (!query_->next()) {
             writer_.finish();
             complete_ = true;
             break;
         }
         writer_.beginRow();
         for (int c = 0; c < width; ++c)
-            writeCell(writer_, provider_.columns[std::size_t(c)].type, query_.value(c));
+            writeCell(writer_, provider_.columns[std::size_t(c)].type, query_->cell(c));
         writer_.endRow();
     }
     return complete_;
@@ -127,7 +173,7 @@ std::string ProviderRows::take()
     return piece;
 }
 
-std::string openProvider(QSqlDatabase& db, const Provider& provider,
+std::string openProvider(db::Connection& db, const Provider& provider,
                          const std::vector<wire::Value>& values)
 {
     ProviderRows rows(db, provider, values);
@@ -135,10 +181,10 @@ std::string openProvider(QSqlDatabase& db, const Provider& provider,
     return rows.take();
 }
 
-int executeProvider(QSqlDatabase& db, const Provider& provider,
+int executeProvider(db::Connection& db, const Provider& provider,
                     const std::vector<wire::Value>& values)
 {
-    return prepared(db, provider, values).numRowsAffected();
+    return int(prepared(db, provider, values)->affected());
 }
 
 }  // namespace server

@@ -3,13 +3,14 @@
 // their providers as entries of a registry.
 #pragma once
 
+#include "db/statement.h"
+
 #include "wire/json.h"
 #include "wire/value.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <cstddef>
 #include <functional>
@@ -76,7 +77,8 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
 // throw std::runtime_error with the driver's message.
 class ProviderRows {
 public:
-    ProviderRows(QSqlDatabase& db, const Provider& provider, const std::vector<wire::Value>& values);
+    ProviderRows(db::Connection& db, const Provider& provider,
+                 const std::vector<wire::Value>& values);
 
     // Writes rows until at least `bytes` are waiting or the answer is complete;
     // true when it is complete.
@@ -86,17 +88,17 @@ public:
 
 private:
     const Provider& provider_;
-    QSqlQuery query_;
+    db::StatementLease query_;
     std::string pending_;
     wire::RowsWriter writer_{pending_};
     bool complete_ = false;
 };
 
 // The whole answer of an Open provider at once.
-std::string openProvider(QSqlDatabase& db, const Provider& provider,
+std::string openProvider(db::Connection& db, const Provider& provider,
                          const std::vector<wire::Value>& values);
 // Runs an Execute provider; returns the rows affected.
-int executeProvider(QSqlDatabase& db, const Provider& provider,
+int executeProvider(db::Connection& db, const Provider& provider,
                     const std::vector<wire::Value>& values);
 
 }  // namespace server

@@ -3,9 +3,6 @@
 #include "password.h"
 #include "standard_providers.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-
 #include <array>
 
 namespace server {
@@ -76,19 +73,22 @@ MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& p
     if (!database)
         return {"DB Failed.", std::nullopt};
     QString error;
-    std::optional<QSqlDatabase> db = databases_.open(*database, &error);
+    db::Connection* db = databases_.open(*database, &error);
     if (!db)
         return {"IP Failed.", std::nullopt};
 
     const QString username = qtext(params[1]).toUpper();
-    QSqlQuery query(*db);
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT password_hash FROM app_user WHERE username = :USERNAME"));
-    query.bindValue(QStringLiteral(":USERNAME"), username);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
-    const bool known = query.next();
-    const std::string hash = known ? query.value(0).toString().toStdString() : absentUserHash_;
+    std::string hash = absentUserHash_;
+    bool known = false;
+    {
+        db::StatementLease query =
+            db->statement("SELECT password_hash FROM app_user WHERE username = :USERNAME");
+        query->run({wire::Value::string(username.toStdString())});
+        if (query->next() && query->cell(0).kind == db::Cell::Kind::Text) {
+            known = true;
+            hash = std::string(query->cell(0).bytes);
+        }
+    }
     const bool verified = verifyPassword(hash, params[2].value.text());
     if (!known || !verified)
         return {"Auth Failed.", std::nullopt};
@@ -108,16 +108,15 @@ MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params,
         named.push_back({kNames[i], params[i].value});
     const Provider& log = providers_.at(kLogProvider);
     const std::vector<wire::Value> values = matchParams(log, std::move(named));
-    QSqlDatabase db = sessionDatabase(databases_, login);
-    executeProvider(db, log, values);
+    executeProvider(sessionDatabase(databases_, login), log, values);
     return {"Logged.", std::nullopt};
 }
 
-QSqlDatabase sessionDatabase(Databases& databases, const SessionLogin& login)
+db::Connection& sessionDatabase(Databases& databases, const SessionLogin& login)
 {
     const DatabaseConfig* database = databases.find(login.database);
     QString error = QStringLiteral("it is no longer configured");
-    std::optional<QSqlDatabase> db = database ? databases.open(*database, &error) : std::nullopt;
+    db::Connection* db = database ? databases.open(*database, &error) : nullptr;
     if (!db)
         throw std::runtime_error("The database " + login.database.toStdString()
                                  + " cannot be reached: " + error.toStdString());

@@ -40,6 +40,6 @@ private:
 
 // The calling thread's connection to the session's database; throws
 // std::runtime_error when it cannot be reached.
-QSqlDatabase sessionDatabase(Databases& databases, const SessionLogin& login);
+db::Connection& sessionDatabase(Databases& databases, const SessionLogin& login);
 
 }  // namespace server

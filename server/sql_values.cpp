@@ -4,28 +4,14 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <simdjson.h>
+
+#include <charconv>
+
 #include <stdexcept>
 
 namespace server {
 namespace {
-
-QMetaType sqlType(wire::Type type)
-{
-    switch (type) {
-    case wire::Type::Integer: return QMetaType(QMetaType::LongLong);
-    case wire::Type::Float: return QMetaType(QMetaType::Double);
-    case wire::Type::Date: return QMetaType(QMetaType::QDate);
-    case wire::Type::DateTime: return QMetaType(QMetaType::QDateTime);
-    case wire::Type::Time: return QMetaType(QMetaType::QTime);
-    case wire::Type::Blob: return QMetaType(QMetaType::QByteArray);
-    default: return QMetaType(QMetaType::QString);
-    }
-}
-
-QString qtext(const wire::Value& value)
-{
-    return QString::fromUtf8(value.text().data(), qsizetype(value.text().size()));
-}
 
 [[noreturn]] void unfit(wire::Type type, const QVariant& value)
 {
@@ -34,42 +20,8 @@ QString qtext(const wire::Value& value)
                              + " belongs");
 }
 
-const QString* heldText(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QString ? static_cast<const QString*>(value.constData())
-                                                : nullptr;
-}
-
-std::u16string_view utf16(const QString& text)
-{
-    return {reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())};
-}
-
-// SQLite hands dates back as the text they were stored as; canonical text
-// passes through without a round trip through QDateTime.
-bool writeCanonicalTemporal(wire::RowsWriter& writer, wire::Type type, const QString& held)
-{
-    char ascii[24];
-    if (held.size() >= qsizetype(sizeof ascii))
-        return false;
-    for (qsizetype i = 0; i < held.size(); ++i) {
-        if (held[i].unicode() >= 0x80)
-            return false;
-        ascii[i] = char(held[i].unicode());
-    }
-    const std::string_view text(ascii, std::size_t(held.size()));
-    const bool canonical = type == wire::Type::Date       ? wire::isValidDate(text)
-                         : type == wire::Type::DateTime ? wire::isValidDateTime(text)
-                                                        : wire::isValidTime(text);
-    if (canonical)
-        writer.plainText(text);
-    return canonical;
-}
-
 void writeTemporal(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
 {
-    if (const QString* held = heldText(value); held && writeCanonicalTemporal(writer, type, *held))
-        return;
     QByteArray formatted;
     if (type == wire::Type::Date) {
         const QDate date = value.toDate();
@@ -89,52 +41,20 @@ void writeTemporal(wire::RowsWriter& writer, wire::Type type, const QVariant& va
     writer.text(std::string_view(formatted.constData(), std::size_t(formatted.size())));
 }
 
-}  // namespace
-
-QVariant toSqlValue(const wire::Value& value)
+// Any other pairing of stored kind and column type, converted as Qt converts.
+void writeVariant(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
 {
-    if (value.isNull())
-        return QVariant(sqlType(value.type()));
-    switch (value.type()) {
-    case wire::Type::Integer:
-        return QVariant(qlonglong(value.integer()));
-    case wire::Type::Float:
-        return QVariant(value.real());
-    case wire::Type::Date:
-        return QDate::fromString(qtext(value), QStringLiteral("yyyy-MM-dd"));
-    case wire::Type::DateTime:
-        return QDateTime::fromString(qtext(value), QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
-    case wire::Type::Time:
-        return QTime::fromString(qtext(value), QStringLiteral("HH:mm:ss"));
-    case wire::Type::Blob:
-        return QByteArray(value.text().data(), qsizetype(value.text().size()));
-    default:
-        return qtext(value);
-    }
-}
-
-void writeCell(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
-{
-    if (value.isNull()) {
-        writer.null();
-        return;
-    }
     bool ok = true;
     switch (type) {
     case wire::Type::Integer: {
-        // SQLite's integers arrive as qlonglong; no conversion machinery for them.
-        const qlonglong number = value.typeId() == QMetaType::LongLong
-            ? *static_cast<const qlonglong*>(value.constData())
-            : value.toLongLong(&ok);
+        const qlonglong number = value.toLongLong(&ok);
         if (!ok)
             unfit(type, value);
         writer.integer(number);
         return;
     }
     case wire::Type::Float: {
-        const double number = value.typeId() == QMetaType::Double
-            ? *static_cast<const double*>(value.constData())
-            : value.toDouble(&ok);
+        const double number = value.toDouble(&ok);
         if (!ok)
             unfit(type, value);
         writer.real(number);
@@ -150,12 +70,115 @@ void writeCell(wire::RowsWriter& writer, wire::Type type, const QVariant& value)
         writer.blob(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         return;
     }
-    default:
-        if (const QString* held = heldText(value))
-            writer.text(utf16(*held));
-        else
-            writer.text(utf16(value.toString()));
+    default: {
+        const QString text = value.toString();
+        writer.text(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
+                                        std::size_t(text.size())));
     }
+    }
+}
+
+QVariant variantOf(const db::Cell& cell)
+{
+    switch (cell.kind) {
+    case db::Cell::Kind::Integer: return QVariant(qlonglong(cell.integer));
+    case db::Cell::Kind::Real: return QVariant(cell.real);
+    case db::Cell::Kind::Blob: return QByteArray(cell.bytes.data(), qsizetype(cell.bytes.size()));
+    default: return QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size()));
+    }
+}
+
+// Stored temporal text in its canonical form where it is one with a
+// different spelling: "HH:mm:ss.zzz" times, "yyyy-MM-dd HH:mm:ss[.f]" stamps.
+bool writeStoredTemporal(wire::RowsWriter& writer, wire::Type type, std::string_view text)
+{
+    if (type == wire::Type::Date) {
+        if (!wire::isValidDate(text))
+            return false;
+        writer.plainText(text);
+        return true;
+    }
+    if (type == wire::Type::Time) {
+        if (text.size() > 8 && text[8] == '.')
+            text = text.substr(0, 8);
+        if (!wire::isValidTime(text))
+            return false;
+        writer.plainText(text);
+        return true;
+    }
+    if (wire::isValidDateTime(text)) {
+        writer.plainText(text);
+        return true;
+    }
+    if (text.size() < 19 || (text[10] != ' ' && text[10] != 'T'))
+        return false;
+    char stamp[] = "yyyy-MM-ddTHH:mm:ss.000";
+    text.copy(stamp, 19);
+    stamp[10] = 'T';
+    std::size_t i = 19;
+    if (i < text.size() && text[i] == '.')
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+            if (i - 20 < 3)
+                stamp[i] = text[i];
+    const std::string_view canonical(stamp, sizeof stamp - 1);
+    if (i != text.size() || !wire::isValidDateTime(canonical))
+        return false;
+    writer.plainText(canonical);
+    return true;
+}
+
+template <typename Number>
+bool parsed(std::string_view text, Number* number)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *number);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The pairings a database returns in bulk go straight to the writer.
+bool writeDirect(wire::RowsWriter& writer, wire::Type type, const db::Cell& cell)
+{
+    using Kind = db::Cell::Kind;
+    switch (type) {
+    case wire::Type::Integer: {
+        std::int64_t number = cell.integer;
+        if (cell.kind != Kind::Integer && !(cell.kind == Kind::Text && parsed(cell.bytes, &number)))
+            return false;
+        writer.integer(number);
+        return true;
+    }
+    case wire::Type::Float: {
+        double number = cell.kind == Kind::Integer ? double(cell.integer) : cell.real;
+        if (cell.kind == Kind::Text ? !parsed(cell.bytes, &number) : cell.kind == Kind::Blob)
+            return false;
+        writer.real(number);
+        return true;
+    }
+    case wire::Type::Date:
+    case wire::Type::DateTime:
+    case wire::Type::Time:
+        return cell.kind == Kind::Text && writeStoredTemporal(writer, type, cell.bytes);
+    case wire::Type::Blob:
+        if (cell.kind != Kind::Blob && cell.kind != Kind::Text)
+            return false;
+        writer.blob(cell.bytes);
+        return true;
+    default:
+        if (cell.kind != Kind::Text
+            || !simdjson::validate_utf8(cell.bytes.data(), cell.bytes.size()))
+            return false;
+        writer.text(cell.bytes);
+        return true;
+    }
+}
+
+}  // namespace
+
+void writeCell(wire::RowsWriter& writer, wire::Type type, const db::Cell& cell)
+{
+    if (cell.kind == db::Cell::Kind::Null)
+        writer.null();
+    else if (!writeDirect(writer, type, cell))
+        writeVariant(writer, type, variantOf(cell));
 }
 
 }  // namespace server

@@ -2,6 +2,7 @@
 // side with the bare query of the same statement, the provider calls of a
 // Reset, and the server's part of a sticky-card save of three cards with a
 // photo of a 12-megapixel camera.
+#include "db/sqlite_connection.h"
 #include "running_server.h"
 #include "wire_client.h"
 
@@ -74,6 +75,7 @@ struct Rig {
         db.setDatabaseName(demoFile);
         if (!db.open())
             throw std::runtime_error(db.lastError().text().toStdString());
+        connection = server::db::openSqlite(demoFile);
         photo = cameraJpeg();
     }
 
@@ -82,6 +84,7 @@ struct Rig {
     std::unique_ptr<server_test::RunningServer> server;
     std::unique_ptr<server_test::WireClient> client;
     QSqlDatabase db;
+    std::unique_ptr<server::db::Connection> connection;  // as a worker of the server has it
     QByteArray photo;
 };
 
@@ -215,7 +218,7 @@ void BM_IpmPhotoInsertInProcess(benchmark::State& state)
     const std::string photo = rig().photo.toStdString();
     int photoId = kLast;
     for (auto _ : state)
-        server::executeProvider(rig().db, add,
+        server::executeProvider(*rig().connection, add,
                                 {Value::integer(photoId--), Value::blob(photo), Value::blob(photo.substr(0, 60000)),
                                  Value::string("SCOUT")});
 }

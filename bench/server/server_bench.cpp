@@ -1,6 +1,7 @@
 // The server's cost over the bare query: a 10,000-row, 7-column provider
 // answered over loopback HTTP against the same statement run through Qt SQL,
 // and the round trips of a 1-row provider and of the authentication test.
+#include "db/sqlite_connection.h"
 #include "password.h"
 #include "running_server.h"
 #include "wire_client.h"
@@ -10,6 +11,7 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <memory>
 #include <stdexcept>
@@ -119,14 +121,49 @@ void BM_BareQuery10k(benchmark::State& state)
 }
 BENCHMARK(BM_BareQuery10k)->Unit(benchmark::kMillisecond);
 
+// The engine's own floor: the same query through the sqlite3 C API, every
+// cell read in its stored form.
+void BM_Sqlite3CApi10k(benchmark::State& state)
+{
+    const QByteArray file = (rig().server.folder() + "/plant.sqlite").toUtf8();
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the bench database");
+        return;
+    }
+    sqlite3_stmt* statement = nullptr;
+    sqlite3_prepare_v2(db, kSelect, -1, &statement, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_int(statement, 1, kRows);
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            for (int c = 0; c < 7; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(statement, c)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(statement, c)); break;
+                default: benchmark::DoNotOptimize(sqlite3_column_text(statement, c));
+                }
+            }
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        if (rows != kRows)
+            state.SkipWithError("wrong row count");
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+BENCHMARK(BM_Sqlite3CApi10k)->Unit(benchmark::kMillisecond);
+
 // The answer written straight from the query, without HTTP.
 void BM_OpenProviderInProcess10k(benchmark::State& state)
 {
     const server::ProviderRegistry registry = benchProvider();
     const server::Provider& rows = registry.at("BENCH_Rows");
     const std::vector<wire::Value> values{wire::Value::integer(kRows)};
+    const auto db = server::db::openSqlite(rig().server.folder() + "/plant.sqlite");
     for (auto _ : state)
-        benchmark::DoNotOptimize(server::openProvider(rig().server.db(), rows, values));
+        benchmark::DoNotOptimize(server::openProvider(*db, rows, values));
 }
 BENCHMARK(BM_OpenProviderInProcess10k)->Unit(benchmark::kMillisecond);
 

@@ -41,7 +41,7 @@ void writePeriods(DemoContext& context)
                         {"category", "start_date", "end_date", "fiscal_year", "week_number"});
     const int year = context.today.year();
     const QDate last(year + 1, 1, 31);
-    for (QDate day(year - 1, 1, 1); day <= last;) {
+    for (QDate day(year - context.scale.yearsBack, 1, 1); day <= last;) {
         const FiscalWeek week = fiscalWeekOf(day);
         periods.add({QStringLiteral("WKS"), week.start, week.end, week.year, week.week});
         day = week.end.addDays(1);
@@ -53,7 +53,7 @@ void writeGreenhouses(DemoContext& context)
     const int thisYear = context.today.year();
     TableWriter greenhouses(context.db, QStringLiteral("greenhouse"),
                             {"fiscal_year", "greenhouse", "short_name", "long_name"});
-    for (int year = thisYear - 1; year <= thisYear; ++year)
+    for (int year = thisYear - context.scale.yearsBack; year <= thisYear; ++year)
         for (int gh = 1; gh <= greenhousesOfYear(year, thisYear); ++gh)
             greenhouses.add({year, gh, QStringLiteral("GH%1").arg(gh), greenhouseName(gh, year, thisYear)});
 
@@ -67,7 +67,7 @@ void writePaths(DemoContext& context)
     TableWriter paths(context.db, QStringLiteral("path"),
                       {"fiscal_year", "week_number", "path", "name", "greenhouse", "phase"});
     const int thisYear = context.today.year();
-    for (int year = thisYear - 1; year <= thisYear; ++year) {
+    for (int year = thisYear - context.scale.yearsBack; year <= thisYear; ++year) {
         const std::vector<DemoPath> yearPaths = pathsOfYear(year, thisYear);
         for (QDate day(year, 1, 1); day.year() == year;) {
             const FiscalWeek week = fiscalWeekOf(day);

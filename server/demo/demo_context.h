@@ -30,10 +30,23 @@ private:
     std::mt19937 engine_;
 };
 
+// How big a plant: the demo of a few teams, or a whole site for measuring.
+struct DemoScale {
+    int lastWorker = 1060;  // workers are numbered from 1001
+    int teams = 5;
+    int days = 40;          // days of work up to today
+    int yearsBack = 1;      // calendar years before this one with weeks, houses and paths
+    int supervisorTeams = 3;  // SUPER sees teams 1 to this
+
+    static DemoScale demo() { return {}; }
+    static DemoScale site() { return {1500, 10, 3 * 365, 3, 10}; }
+};
+
 struct DemoContext {
     QSqlDatabase db;
     QDate today;
     DemoRandom random;
+    DemoScale scale = DemoScale::demo();
 };
 
 // One prepared insert into one table, reused for every row.

@@ -24,16 +24,36 @@ const char* const kSummaryTables[] = {
     "ipm_record", "ipm_photo", "ipm_photo_link",
 };
 
+// A site's years of work are planned and written a worker at a time, so that
+// they never all sit in memory; the totals follow once the work is known.
+void writeSiteWork(DemoContext& context, std::vector<DemoWorker>& roster)
+{
+    std::vector<WorkRow> rows;
+    for (DemoWorker& worker : roster) {
+        rows.clear();
+        planWorker(context, worker, rows);
+        writeWork(context, rows);
+        execDemo(context.db, QStringLiteral("UPDATE worker SET total_hours = ?, total_days = ? WHERE employee = ?"),
+                 {worker.totalHours, worker.totalDays, worker.employee});
+    }
+}
+
 void fill(DemoContext& context)
 {
     writeCalendar(context);
     writePlant(context);
     writeIpmLists(context);
     std::vector<DemoWorker> roster = makeRoster(context);
-    const std::vector<WorkRow> work = planWork(context, roster);
-    writeUsers(context);
-    writeWorkforce(context, roster);
-    writeWork(context, work);
+    if (context.scale.days > DemoScale::demo().days) {
+        writeUsers(context);
+        writeWorkforce(context, roster);
+        writeSiteWork(context, roster);
+    } else {
+        const std::vector<WorkRow> work = planWork(context, roster);
+        writeUsers(context);
+        writeWorkforce(context, roster);
+        writeWork(context, work);
+    }
     writeNotes(context, roster);
     writeMenu(context);
     writeIpmRecords(context, roster);
@@ -60,15 +80,19 @@ void printSummary(const QSqlDatabase& db, const QString& file, unsigned seed, co
     out.flush();
 }
 
-void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDate& today, QTextStream& out)
+void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
+           QTextStream& out)
 {
     db.setDatabaseName(file);
     if (!db.open()) throw DemoError(QStringLiteral("Cannot create %1: %2").arg(file, db.lastError().text()));
     execDemo(db, QStringLiteral("PRAGMA foreign_keys = ON"));
+    // A site's millions of rows go in as one transaction; with the pages in
+    // memory the indexes are not rewritten on disk as they grow.
+    execDemo(db, QStringLiteral("PRAGMA cache_size = -262144"));
     QString schemaError;
     if (!ensureSchema(db, &schemaError)) throw DemoError(schemaError);
     if (!db.transaction()) throw DemoError(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
-    DemoContext context{db, today, DemoRandom(seed)};
+    DemoContext context{db, today, DemoRandom(seed), scale};
     try {
         fill(context);
     } catch (...) {
@@ -88,6 +112,12 @@ bool createDemoDatabase(const QString& file, unsigned seed, QTextStream& out, QS
 
 bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, QTextStream& out, QString* error)
 {
+    return createDemoDatabase(file, seed, today, DemoScale::demo(), out, error);
+}
+
+bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
+                        QTextStream& out, QString* error)
+{
     const QFileInfo info(file);
     if (info.exists() && (!info.isFile() || info.size() > 0)) {
         if (error)
@@ -99,7 +129,7 @@ bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, 
     bool created = false;
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        build(db, file, seed, today, out);
+        build(db, file, seed, today, scale, out);
         db.close();
         created = true;
     } catch (const DemoError& failure) {

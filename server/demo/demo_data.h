@@ -1,5 +1,7 @@
 #pragma once
 
+#include "demo/demo_context.h"
+
 #include <QDate>
 #include <QString>
 #include <QTextStream>
@@ -13,3 +15,8 @@ bool createDemoDatabase(const QString& file, unsigned seed, QTextStream& out, QS
 
 // The same around a given day.
 bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, QTextStream& out, QString* error);
+
+// The same at another scale (DemoScale::site(): 500 workers in 10 teams, three
+// years of work, for measuring).
+bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
+                        QTextStream& out, QString* error);

@@ -44,7 +44,7 @@ void writeAccess(DemoContext& context)
     for (const ModuleRow& module : kModules)
         access.add({super, module.module, 0, module.module == 190 ? QVariant(mail) : QVariant(),
                     module.module == 190 ? QVariant(QStringLiteral("labour@ulmira.local")) : QVariant()});
-    for (int team = 1; team <= 3; ++team) access.add({super, kTeamVisibility, team, QVariant(), QVariant()});
+    for (int team = 1; team <= context.scale.supervisorTeams; ++team) access.add({super, kTeamVisibility, team, QVariant(), QVariant()});
     access.add({QStringLiteral("SCOUT"), 217, 0, QVariant(QStringLiteral("ipm@ulmira.local")), QVariant()});
 }
 

@@ -177,24 +177,27 @@ void addTotals(DemoWorker& worker, const std::vector<WorkRow>& rows, size_t from
 
 }  // namespace
 
+void planWorker(DemoContext& context, DemoWorker& worker, std::vector<WorkRow>& rows)
+{
+    const size_t first = rows.size();
+    if (worker.employee == demo_worker::LongAway) {
+        DayPlanner planner(context, worker, context.today.addDays(-400), rows);
+        planner.ordinaryDay(false);
+    }
+    for (int back = context.scale.days - 1; back >= 0; --back) {
+        const QDate day = context.today.addDays(-back);
+        DayPlanner planner(context, worker, day, rows);
+        if (!planner.assigned() || !worksOn(context, worker, day)) continue;
+        if (day == context.today && planner.specialToday()) continue;
+        planner.ordinaryDay(day == context.today && context.random.chance(50));
+    }
+    addTotals(worker, rows, first);
+}
+
 std::vector<WorkRow> planWork(DemoContext& context, std::vector<DemoWorker>& roster)
 {
     std::vector<WorkRow> rows;
-    for (DemoWorker& worker : roster) {
-        const size_t first = rows.size();
-        if (worker.employee == demo_worker::LongAway) {
-            DayPlanner planner(context, worker, context.today.addDays(-400), rows);
-            planner.ordinaryDay(false);
-        }
-        for (int back = kDemoDays - 1; back >= 0; --back) {
-            const QDate day = context.today.addDays(-back);
-            DayPlanner planner(context, worker, day, rows);
-            if (!planner.assigned() || !worksOn(context, worker, day)) continue;
-            if (day == context.today && planner.specialToday()) continue;
-            planner.ordinaryDay(day == context.today && context.random.chance(50));
-        }
-        addTotals(worker, rows, first);
-    }
+    for (DemoWorker& worker : roster) planWorker(context, worker, rows);
     return rows;
 }
 

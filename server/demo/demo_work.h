@@ -20,10 +20,9 @@ struct WorkRow {
     QDateTime modified;
 };
 
-constexpr int kDemoDays = 40;
-
 // Clock punches (live and voided) and the work intervals made from them, over
-// the last 40 days; the roster's totals grow by what was worked.
+// the scale's days up to today; the worker's totals grow by what was worked.
+void planWorker(DemoContext& context, DemoWorker& worker, std::vector<WorkRow>& rows);
 std::vector<WorkRow> planWork(DemoContext& context, std::vector<DemoWorker>& roster);
 
 void writeWork(DemoContext& context, const std::vector<WorkRow>& rows);

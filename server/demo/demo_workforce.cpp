@@ -10,9 +10,11 @@
 
 namespace {
 
-const char* const kTeamNames[] = {"Propagation Crew", "Harvest Team A", "Harvest Team B", "Crop Protection",
-                                  "Packhouse"};
-constexpr int kTeams = 5;
+// A site has a second crew of each kind; crew team + 5 works as crew team.
+const char* const kTeamNames[] = {"Propagation Crew",   "Harvest Team A", "Harvest Team B", "Crop Protection",
+                                  "Packhouse",          "Propagation Night Crew", "Harvest Team C",
+                                  "Harvest Team D",     "Crop Protection East", "Packhouse Line 2"};
+constexpr int kCrews = 5;
 constexpr int kDayShift = 1, kLateShift = 2;
 
 const std::vector<QString> kFirstNames = {
@@ -26,8 +28,13 @@ const std::vector<QString> kLastNames = {
     "Rahman", "Santos", "Tanaka", "Usman", "Varga", "Wojcik", "Yilmaz", "Zeller",
 };
 
-int teamOfNumber(int employee)
+int crewOf(int team) { return (team - 1) % kCrews + 1; }
+
+// The demo's numbers keep their teams at every scale; a site's further
+// workers are dealt over all its teams.
+int teamOfNumber(int employee, const DemoScale& scale)
 {
+    if (employee > demo_worker::Last) return 1 + (employee - demo_worker::Last - 1) % scale.teams;
     if (employee <= 1012) return 1;
     if (employee <= 1026) return 2;
     if (employee <= 1040) return 3;
@@ -36,14 +43,15 @@ int teamOfNumber(int employee)
 
 int shiftOfNumber(int employee, int team)
 {
-    const bool lateTeam = team == 2 || team == 3 || team == 5;
+    const int crew = crewOf(team);
+    const bool lateTeam = crew == 2 || crew == 3 || crew == 5;
     return lateTeam && employee % 3 == 0 ? kLateShift : kDayShift;
 }
 
-void setAssignments(DemoWorker& worker, const QDate& today)
+void setAssignments(DemoWorker& worker, const QDate& today, const DemoScale& scale)
 {
     using namespace demo_worker;
-    const int team = teamOfNumber(worker.employee);
+    const int team = teamOfNumber(worker.employee, scale);
     const int shift = shiftOfNumber(worker.employee, team);
     const QDate start = worker.employee == NotStarted ? today.addDays(3) : worker.hired;
     worker.teams = {{start, team}};
@@ -84,10 +92,10 @@ void setDefaults(DemoWorker& worker, DemoContext& context)
     worker.skills.erase(std::unique(worker.skills.begin(), worker.skills.end()), worker.skills.end());
 }
 
-// What the worker had worked before the demo's 40 days; the work plan adds the rest.
-void setEarlierTotals(DemoWorker& worker, const QDate& today)
+// What the worker had worked before the demo's days of work; the work plan adds the rest.
+void setEarlierTotals(DemoWorker& worker, const QDate& firstWorkDay)
 {
-    const qint64 earlierDays = std::max<qint64>(0, worker.hired.daysTo(today.addDays(-40)));
+    const qint64 earlierDays = std::max<qint64>(0, worker.hired.daysTo(firstWorkDay));
     worker.totalDays = double(earlierDays * 5 / 7);
     worker.totalHours = worker.totalDays * 7.75;
 }
@@ -95,7 +103,7 @@ void setEarlierTotals(DemoWorker& worker, const QDate& today)
 void writeTeamsAndShifts(DemoContext& context)
 {
     TableWriter teams(context.db, QStringLiteral("team"), {"team", "long_name"});
-    for (int team = 1; team <= kTeams; ++team) teams.add({team, QString::fromLatin1(kTeamNames[team - 1])});
+    for (int team = 1; team <= context.scale.teams; ++team) teams.add({team, QString::fromLatin1(kTeamNames[team - 1])});
     TableWriter shifts(context.db, QStringLiteral("shift"), {"shift", "long_name", "start_time", "finish_time"});
     shifts.add({kDayShift, QStringLiteral("Day Shift"), demoShift(kDayShift).start, demoShift(kDayShift).finish});
     shifts.add({kLateShift, QStringLiteral("Late Shift"), demoShift(kLateShift).start, demoShift(kLateShift).finish});
@@ -124,7 +132,7 @@ DemoShift demoShift(int shift)
 std::vector<int> teamActivities(int team)
 {
     using namespace demo_activity;
-    switch (team) {
+    switch (crewOf(team)) {
     case 1: return {Seeding, Transplanting, Spacing, HandPollination};
     case 2: return {Harvesting, Deleafing, Pruning, ClipRemoval};
     case 3: return {Harvesting, Deleafing, Pruning};
@@ -135,7 +143,7 @@ std::vector<int> teamActivities(int team)
 
 std::vector<int> teamGreenhouses(int team)
 {
-    switch (team) {
+    switch (crewOf(team)) {
     case 1: return {1};
     case 2: return {2, 3};
     case 3: return {4, 5};
@@ -148,7 +156,7 @@ std::vector<DemoWorker> makeRoster(DemoContext& context)
 {
     std::vector<DemoUser> users = demoUsers();
     std::vector<DemoWorker> roster;
-    for (int employee = demo_worker::First; employee <= demo_worker::Last; ++employee) {
+    for (int employee = demo_worker::First; employee <= context.scale.lastWorker; ++employee) {
         DemoWorker worker;
         worker.employee = employee;
         worker.firstName = context.random.pick(kFirstNames);
@@ -163,9 +171,9 @@ std::vector<DemoWorker> makeRoster(DemoContext& context)
         worker.excluded = employee == demo_worker::Excluded || employee == demo_worker::ExcludedToo;
         worker.hired = context.today.addDays(-context.random.between(45, 1500));
         if (employee == demo_worker::LongAway) worker.hired = context.today.addDays(-900);
-        setAssignments(worker, context.today);
+        setAssignments(worker, context.today, context.scale);
         setDefaults(worker, context);
-        setEarlierTotals(worker, context.today);
+        setEarlierTotals(worker, context.today.addDays(-context.scale.days));
         worker.hasPhoto = context.random.chance(70);
         roster.push_back(worker);
     }

@@ -36,14 +36,14 @@ Provider toggle()
 
 Provider activityList()
 {
-    // The worker number comes as text; a text that is no number matches no
-    // worker on SQLite and fails on PostgreSQL, both without harm.
+    // The worker number comes as text and is compared as text: a text that is
+    // no number matches nobody instead of failing the cast on one engine.
     Provider activities = rowsProvider(
         QStringLiteral("SELECT a.activity, a.name, "
                        "(SELECT COUNT(*) FROM work_data wd WHERE wd.activity = a.activity "
                        "AND wd.start_date > :SINCE) AS workcount "
                        "FROM skill sk JOIN activity a ON a.activity = sk.activity "
-                       "WHERE sk.employee = CAST(:EMPLOYEE1 AS INTEGER) AND a.status = 1 "
+                       "WHERE CAST(sk.employee AS VARCHAR(12)) = :EMPLOYEE1 AND a.status = 1 "
                        "ORDER BY workcount DESC, a.activity"),
         {{QStringLiteral("EMPLOYEE1"), Type::String, 12}},
         {{"ACTIVITY", Type::Integer}, {"NAME", Type::String}, {"WORKCOUNT", Type::Integer}});

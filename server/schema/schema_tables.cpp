@@ -275,7 +275,11 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS shared_lookup_by_group ON shared_lookup (group_type, lookup)",
     "CREATE INDEX IF NOT EXISTS work_data_by_day ON work_data (employee, start_date, timetype)",
     "CREATE INDEX IF NOT EXISTS work_data_by_start ON work_data (employee, starting)",
-    "CREATE INDEX IF NOT EXISTS work_data_by_activity ON work_data (start_date, activity)",
+    // A worker's first and last interval, his last live punch.
+    "CREATE INDEX IF NOT EXISTS work_data_by_type ON work_data (employee, timetype, starting)",
+    // How often an activity was booked lately: a range of one activity's days.
+    "DROP INDEX IF EXISTS work_data_by_activity",
+    "CREATE INDEX IF NOT EXISTS work_data_by_activity_day ON work_data (activity, start_date)",
     "CREATE INDEX IF NOT EXISTS worker_note_by_date ON worker_note (employee, note_date)",
     "CREATE INDEX IF NOT EXISTS ipm_photo_link_by_record ON ipm_photo_link (ipm_id)",
 };

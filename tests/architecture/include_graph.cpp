@@ -17,6 +17,7 @@ constexpr std::array kQtModules{"QtCore", "QtGui", "QtWidgets", "QtSql", "QtTest
 const std::map<std::string, std::string> kLibraries{
     {"X11", "X11"},         {"curl", "curl"},         {"httplib.h", "httplib"}, {"nlohmann", "nlohmann"},
     {"openssl", "openssl"}, {"simdjson.h", "simdjson"}, {"sodium.h", "sodium"},
+    {"sqlite3.h", "sqlite3"}, {"libpq-fe.h", "libpq"},
 };
 
 bool isSource(const fs::path& path) {

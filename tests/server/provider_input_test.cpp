@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadProviderCalls, testing::Values(
             "The parameter module is given twice."},
     BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute",
             replaced("USERNAME", Value::null(Type::String)), 500,
-            "NOT NULL constraint failed: module_log.username Unable to fetch row"}),
+            "NOT NULL constraint failed: module_log.username"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Body {

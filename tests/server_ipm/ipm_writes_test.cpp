@@ -1,6 +1,7 @@
 #include "ipm_rows.h"
 #include "plant_suite.h"
 
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace server_test {

@@ -1,0 +1,220 @@
+#include "db/postgres_connection.h"
+
+#include "db/placeholders.h"
+
+#include <libpq-fe.h>
+
+#include <charconv>
+#include <stdexcept>
+
+namespace server::db {
+namespace {
+
+// Type numbers of the server's built-in types (pg_type.oid).
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700,
+              kFloat8 = 701;
+
+std::string message(PGconn* connection)
+{
+    std::string text = PQerrorMessage(connection);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Values travel as text; the server reads each in the type its place in the
+// statement asks for, as a typed literal would be read.
+std::string textOf(const wire::Value& value)
+{
+    if (value.type() == wire::Type::Integer)
+        return std::to_string(value.integer());
+    if (value.type() == wire::Type::Float) {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value.real()).ptr;
+        return std::string(buffer, end);
+    }
+    if (value.type() == wire::Type::Blob) {
+        static const char digits[] = "0123456789abcdef";
+        std::string hex = "\\x";
+        hex.reserve(2 + 2 * value.text().size());
+        for (const unsigned char c : value.text()) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        return hex;
+    }
+    return value.text();
+}
+
+class PostgresStatement final : public Statement {
+public:
+    PostgresStatement(PGconn* connection, std::string name, NumberedSql numbered)
+        : Statement(std::move(numbered.names)), connection_(connection), name_(std::move(name))
+    {
+        PGresult* prepared = PQprepare(connection_, name_.c_str(), numbered.sql.c_str(),
+                                       int(names().size()), nullptr);
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+        if (!ok)
+            throw std::runtime_error(message(connection_));
+    }
+    ~PostgresStatement() override
+    {
+        reset();
+        if (PQstatus(connection_) == CONNECTION_OK)
+            PQclear(PQexec(connection_, ("DEALLOCATE " + name_).c_str()));
+    }
+
+    void run(std::vector<wire::Value> values) override
+    {
+        reset();
+        std::vector<std::string> texts(values.size());
+        std::vector<const char*> pointers(values.size(), nullptr);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i].isNull())
+                continue;
+            texts[i] = textOf(values[i]);
+            pointers[i] = texts[i].c_str();
+        }
+        result_ = PQexecPrepared(connection_, name_.c_str(), int(values.size()), pointers.data(),
+                                 nullptr, nullptr, 0);
+        const ExecStatusType status = PQresultStatus(result_);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const std::string text = PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
+                                       ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
+                                       : message(connection_);
+            reset();
+            throw std::runtime_error(text);
+        }
+        rows_ = PQntuples(result_);
+        blobs_.assign(std::size_t(PQnfields(result_)), std::string());
+    }
+
+    bool next() override { return result_ && ++row_ < rows_; }
+
+    int columnCount() const override { return result_ ? PQnfields(result_) : 0; }
+
+    Cell cell(int column) override
+    {
+        Cell cell;
+        if (PQgetisnull(result_, row_, column))
+            return cell;
+        const std::string_view text(PQgetvalue(result_, row_, column),
+                                    std::size_t(PQgetlength(result_, row_, column)));
+        switch (PQftype(result_, column)) {
+        case kInt2:
+        case kInt4:
+        case kInt8:
+            cell.kind = Cell::Kind::Integer;
+            std::from_chars(text.data(), text.data() + text.size(), cell.integer);
+            return cell;
+        case kFloat4:
+        case kFloat8:
+            cell.kind = Cell::Kind::Real;
+            std::from_chars(text.data(), text.data() + text.size(), cell.real);
+            return cell;
+        case kBool:
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = text == "t";
+            return cell;
+        case kBytea:
+            cell.kind = Cell::Kind::Blob;
+            cell.bytes = unhex(column, text);
+            return cell;
+        default:
+            cell.kind = Cell::Kind::Text;
+            cell.bytes = text;
+            return cell;
+        }
+    }
+
+    long long affected() const override
+    {
+        const char* count = result_ ? PQcmdTuples(result_) : "";
+        long long number = 0;
+        std::from_chars(count, count + std::char_traits<char>::length(count), number);
+        return number;
+    }
+
+    void reset() override
+    {
+        PQclear(result_);
+        result_ = nullptr;
+        rows_ = 0;
+        row_ = -1;
+    }
+
+private:
+    // bytea arrives as "\x" and two hex digits a byte.
+    std::string_view unhex(int column, std::string_view text)
+    {
+        std::string& bytes = blobs_[std::size_t(column)];
+        bytes.clear();
+        if (text.size() < 2 || text.substr(0, 2) != "\\x")
+            throw std::runtime_error("the database returned a binary value in an unknown form");
+        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+            const int high = hexDigit(text[i]);
+            const int low = hexDigit(text[i + 1]);
+            if (high < 0 || low < 0)
+                throw std::runtime_error("the database returned a malformed binary value");
+            bytes += char(high * 16 + low);
+        }
+        return bytes;
+    }
+
+    PGconn* connection_;
+    std::string name_;
+    PGresult* result_ = nullptr;
+    int rows_ = 0;
+    int row_ = -1;
+    std::vector<std::string> blobs_;
+};
+
+class PostgresConnection final : public Connection {
+public:
+    explicit PostgresConnection(const QString& conninfo)
+        : connection_(PQconnectdb(conninfo.toUtf8().constData()))
+    {
+        if (PQstatus(connection_) != CONNECTION_OK) {
+            const std::string text = message(connection_);
+            PQfinish(connection_);
+            throw std::runtime_error(text);
+        }
+        PQsetClientEncoding(connection_, "UTF8");
+    }
+    ~PostgresConnection() override
+    {
+        dropStatements();
+        PQfinish(connection_);
+    }
+
+    bool healthy() const override { return PQstatus(connection_) == CONNECTION_OK; }
+
+protected:
+    std::unique_ptr<Statement> prepare(const std::string& sql) override
+    {
+        return std::make_unique<PostgresStatement>(connection_, "ulmira_" + std::to_string(++count_),
+                                                   numberPlaceholders(sql, '$'));
+    }
+
+private:
+    PGconn* connection_;
+    long long count_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> openPostgres(const QString& conninfo)
+{
+    return std::make_unique<PostgresConnection>(conninfo);
+}
+
+}  // namespace server::db

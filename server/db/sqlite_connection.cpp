@@ -1,0 +1,199 @@
+#include "db/sqlite_connection.h"
+
+#include "db/placeholders.h"
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace server::db {
+namespace {
+
+constexpr int kBusyWaitMs = 10000;
+constexpr int kWalSwitchWaitMs = 200;
+
+// Memory statistics take a process-wide lock on every allocation; they must
+// be off before the library's first use, so this runs at load time.
+const bool memoryStatisticsOff = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return true;
+}();
+
+[[noreturn]] void fail(sqlite3* db)
+{
+    throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+class SqliteStatement final : public Statement {
+public:
+    SqliteStatement(sqlite3* db, NumberedSql numbered)
+        : Statement(std::move(numbered.names)), db_(db)
+    {
+        if (sqlite3_prepare_v3(db_, numbered.sql.c_str(), int(numbered.sql.size()),
+                               SQLITE_PREPARE_PERSISTENT, &statement_, nullptr)
+            != SQLITE_OK)
+            fail(db_);
+    }
+    ~SqliteStatement() override { sqlite3_finalize(statement_); }
+
+    void run(std::vector<wire::Value> values) override
+    {
+        sqlite3_reset(statement_);
+        bound_ = std::move(values);
+        for (std::size_t i = 0; i < bound_.size(); ++i)
+            bind(int(i) + 1, bound_[i]);
+        rowWaiting_ = step();
+        affected_ = sqlite3_changes64(db_);
+    }
+
+    bool next() override
+    {
+        if (rowWaiting_) {
+            rowWaiting_ = false;
+            return true;
+        }
+        return !done_ && step();
+    }
+
+    int columnCount() const override { return sqlite3_column_count(statement_); }
+
+    Cell cell(int column) override
+    {
+        Cell cell;
+        switch (sqlite3_column_type(statement_, column)) {
+        case SQLITE_INTEGER:
+            cell.kind = Cell::Kind::Integer;
+            cell.integer = sqlite3_column_int64(statement_, column);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = Cell::Kind::Real;
+            cell.real = sqlite3_column_double(statement_, column);
+            break;
+        case SQLITE_TEXT:
+            cell.kind = Cell::Kind::Text;
+            cell.bytes = {reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)),
+                          std::size_t(sqlite3_column_bytes(statement_, column))};
+            break;
+        case SQLITE_BLOB:
+            cell.kind = Cell::Kind::Blob;
+            cell.bytes = {static_cast<const char*>(sqlite3_column_blob(statement_, column)),
+                          std::size_t(sqlite3_column_bytes(statement_, column))};
+            break;
+        default:
+            break;
+        }
+        return cell;
+    }
+
+    long long affected() const override { return affected_; }
+
+    void reset() override
+    {
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        bound_.clear();
+        rowWaiting_ = false;
+        done_ = false;
+    }
+
+private:
+    // Values are stored in the forms the plant database has always held:
+    // dates, date-times and times as ISO text, times with milliseconds.
+    void bind(int index, const wire::Value& value)
+    {
+        int rc = SQLITE_OK;
+        if (value.isNull()) {
+            rc = sqlite3_bind_null(statement_, index);
+        } else if (value.type() == wire::Type::Integer) {
+            rc = sqlite3_bind_int64(statement_, index, value.integer());
+        } else if (value.type() == wire::Type::Float) {
+            rc = sqlite3_bind_double(statement_, index, value.real());
+        } else if (value.type() == wire::Type::Blob) {
+            rc = sqlite3_bind_blob64(statement_, index, value.text().data(), value.text().size(),
+                                     SQLITE_STATIC);
+        } else if (value.type() == wire::Type::Time) {
+            const std::string withMs = value.text() + ".000";
+            rc = sqlite3_bind_text64(statement_, index, withMs.data(), withMs.size(),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+        } else {
+            rc = sqlite3_bind_text64(statement_, index, value.text().data(), value.text().size(),
+                                     SQLITE_STATIC, SQLITE_UTF8);
+        }
+        if (rc != SQLITE_OK)
+            fail(db_);
+    }
+
+    bool step()
+    {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (rc != SQLITE_DONE)
+            fail(db_);
+        return false;
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* statement_ = nullptr;
+    std::vector<wire::Value> bound_;  // bound without a copy
+    bool rowWaiting_ = false;
+    bool done_ = false;
+    long long affected_ = 0;
+};
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const QString& file)
+    {
+        const QByteArray path = file.toUtf8();
+        const int rc = sqlite3_open_v2(path.constData(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            throw std::runtime_error(message);
+        }
+        // Readers never block the writer and a writer never blocks readers.
+        // The switch needs the file to itself; while another connection
+        // reads, it is left to the next connection, so an open never hangs.
+        sqlite3_busy_timeout(db_, kWalSwitchWaitMs);
+        sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+        sqlite3_busy_timeout(db_, kBusyWaitMs);
+        execute("PRAGMA foreign_keys = ON");
+    }
+    ~SqliteConnection() override
+    {
+        dropStatements();
+        sqlite3_close_v2(db_);
+    }
+
+    bool healthy() const override { return true; }
+
+protected:
+    std::unique_ptr<Statement> prepare(const std::string& sql) override
+    {
+        return std::make_unique<SqliteStatement>(db_, numberPlaceholders(sql, '?'));
+    }
+
+private:
+    void execute(const char* sql)
+    {
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db_);
+            sqlite3_close(db_);
+            throw std::runtime_error(message);
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> openSqlite(const QString& file)
+{
+    return std::make_unique<SqliteConnection>(file);
+}
+
+}  // namespace server::db

@@ -1,0 +1,95 @@
+// Statements prepared once per connection and run again and again, on the
+// engines' own C libraries.
+#pragma once
+
+#include "wire/value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace server::db {
+
+// One result cell as the engine hands it over; text and blob bytes stay
+// valid until the next call of next() or reset().
+struct Cell {
+    enum class Kind { Null, Integer, Real, Text, Blob };
+    Kind kind = Kind::Null;
+    std::int64_t integer = 0;
+    double real = 0;
+    std::string_view bytes;  // Text (UTF-8) or Blob
+};
+
+class Statement {
+public:
+    virtual ~Statement() = default;
+
+    // The distinct ":NAME" placeholders of the statement, in order of first
+    // appearance; run() takes one value per name, in this order.
+    const std::vector<std::string>& names() const { return names_; }
+
+    // Runs the statement with new values, which it keeps until the next run
+    // or reset(); rows then come from next(). Failures throw
+    // std::runtime_error with the engine's message.
+    virtual void run(std::vector<wire::Value> values) = 0;
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual Cell cell(int column) = 0;
+    virtual long long affected() const = 0;
+    // Ends the current run and lets go of what it holds.
+    virtual void reset() = 0;
+
+protected:
+    explicit Statement(std::vector<std::string> names) : names_(std::move(names)) {}
+
+private:
+    std::vector<std::string> names_;
+};
+
+// A statement lent by its connection; returned, reset, when the lease ends.
+class StatementLease {
+public:
+    // `busy` is the kept statement's flag, cleared when the lease ends.
+    StatementLease(Statement* kept, bool* busy);
+    explicit StatementLease(std::unique_ptr<Statement> own);
+    StatementLease(StatementLease&& other) noexcept;
+    StatementLease& operator=(StatementLease&&) = delete;
+    ~StatementLease();
+
+    Statement* operator->() const { return statement_; }
+    Statement& operator*() const { return *statement_; }
+
+private:
+    Statement* statement_;
+    bool* busy_ = nullptr;
+    std::unique_ptr<Statement> own_;  // set when the kept one was busy
+};
+
+// One connection of one worker thread to one database.
+class Connection {
+public:
+    virtual ~Connection() = default;
+
+    // The statement for `sql`, prepared on its first use and kept for the
+    // next; while the kept one is still running, a separate one.
+    StatementLease statement(const std::string& sql);
+    // False once the engine has lost the connection; a new one is needed.
+    virtual bool healthy() const = 0;
+
+protected:
+    virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
+    // For the engine's destructor: the statements go before the connection.
+    void dropStatements() { kept_.clear(); }
+
+private:
+    struct Kept {
+        std::unique_ptr<Statement> statement;
+        bool busy = false;
+    };
+    std::unordered_map<std::string, Kept> kept_;
+};
+
+}  // namespace server::db
