@@ -2,9 +2,10 @@
 // side with the bare query of the same statement, the provider calls of a
 // Reset, and the server's part of a sticky-card save of three cards with a
 // photo of a 12-megapixel camera.
+#include "ipm_bench.h"
+
 #include "db/sqlite_connection.h"
 #include "running_server.h"
-#include "wire_client.h"
 
 #include "demo/demo_data.h"
 #include "standard_providers.h"
@@ -94,28 +95,33 @@ Rig& rig()
     return instance;
 }
 
-Answer call(benchmark::State& state, const std::string& provider, const char* action,
-            const std::vector<wire::Param>& params)
+}  // namespace
+
+QString demoPlantFile()
 {
-    Answer answer = rig().client->provider(provider, action, params);
+    return rig().demoFile;
+}
+
+namespace {
+
+}  // namespace
+
+Answer callProvider(benchmark::State& state, server_test::WireClient& client, const std::string& provider,
+                    const char* action, const std::vector<wire::Param>& params)
+{
+    Answer answer = client.provider(provider, action, params);
     if (answer.status != 200)
         state.SkipWithError((provider + ": " + answer.error()).c_str());
     return answer;
 }
 
-std::vector<wire::Param> ownRange()
-{
-    return {{"USERID1", Value::integer(kFirst)}, {"USERID2", Value::integer(kFirst)},
-            {"USERID3", Value::integer(kLast)}};
-}
-
-void BM_IpmLookupsBareQuery(benchmark::State& state)
+void lookupsBareQuery(benchmark::State& state, QSqlDatabase& db)
 {
     const server::ProviderRegistry registry = server::standardProviders();
     const server::Provider& lookups = registry.at("DSP_0012_IPM_LOOKUPS");
     int rows = 0;
     for (auto _ : state) {
-        QSqlQuery query(rig().db);
+        QSqlQuery query(db);
         query.setForwardOnly(true);
         query.prepare(lookups.sql);
         for (const server::Provider::ServerValue& value : lookups.serverValues)
@@ -131,14 +137,38 @@ void BM_IpmLookupsBareQuery(benchmark::State& state)
     }
     state.counters["rows"] = rows;
 }
+
+void lookupsServer(benchmark::State& state, server_test::WireClient& client)
+{
+    std::size_t bytes = 0;
+    for (auto _ : state)
+        bytes = callProvider(state, client, "DSP_0012_IPM_LOOKUPS", "open", {}).body.size();
+    state.counters["answer_bytes"] = double(bytes);
+}
+
+namespace {
+
+Answer call(benchmark::State& state, const std::string& provider, const char* action,
+            const std::vector<wire::Param>& params)
+{
+    return callProvider(state, *rig().client, provider, action, params);
+}
+
+std::vector<wire::Param> ownRange()
+{
+    return {{"USERID1", Value::integer(kFirst)}, {"USERID2", Value::integer(kFirst)},
+            {"USERID3", Value::integer(kLast)}};
+}
+
+void BM_IpmLookupsBareQuery(benchmark::State& state)
+{
+    lookupsBareQuery(state, rig().db);
+}
 BENCHMARK(BM_IpmLookupsBareQuery)->Unit(benchmark::kMicrosecond);
 
 void BM_IpmLookupsServer(benchmark::State& state)
 {
-    std::size_t bytes = 0;
-    for (auto _ : state)
-        bytes = call(state, "DSP_0012_IPM_LOOKUPS", "open", {}).body.size();
-    state.counters["answer_bytes"] = double(bytes);
+    lookupsServer(state, *rig().client);
 }
 BENCHMARK(BM_IpmLookupsServer)->Unit(benchmark::kMicrosecond);
 
@@ -233,6 +263,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     rig();  // the demo plant and the picture are made before anything is timed
+    postgresRig();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,7 +1,8 @@
 // Every labour provider on the site-scale demo database (500 workers in 10
 // teams, three years of work): the server's answer over loopback HTTP beside
 // the bare Qt SQL query of the same statement and values, first with the
-// schema's indexes, then with the labour indexes dropped.
+// schema's indexes, then with the indexes as they were before the labour
+// providers came (a worker's intervals by type, an activity's recent days).
 //
 //   bench_labour [--benchmark_filter=...]
 // ULMIRA_SITE_DB=FILE reuses a site database made by
@@ -31,10 +32,10 @@ using wire::Value;
 const QDate kToday = QDate::currentDate();
 constexpr int kWorker = 1001;  // two live punches and one voided today, a full history
 
-const char* const kLabourIndexes[] = {
-    "work_data_by_day",       "work_data_by_start", "work_data_by_type",        "work_data_by_activity_day",
-    "team_assignment_by_team", "shift_assignment_by_shift", "worker_note_by_date", "path_by_phase",
-    "period_by_end",          "shared_lookup_by_group",
+const char* const kEarlierIndexes[] = {
+    "DROP INDEX IF EXISTS work_data_by_type",
+    "DROP INDEX IF EXISTS work_data_by_activity_day",
+    "CREATE INDEX IF NOT EXISTS work_data_by_activity ON work_data (start_date, activity)",
 };
 
 std::string day(const QDate& date) { return date.toString(Qt::ISODate).toStdString(); }
@@ -120,16 +121,16 @@ public:
     server_test::WireClient& client() { return *client_; }
     const server::Provider& provider(const char* name) const { return providers_.at(name); }
 
-    // Dropped once for the second half of the run; put back by ensureSchema
-    // when the server next opens the file afresh.
-    void dropLabourIndexes()
+    // Once, for the second half of the run; ensureSchema puts the indexes
+    // back when the file is next opened.
+    void useEarlierIndexes()
     {
-        if (dropped_)
+        if (earlier_)
             return;
-        dropped_ = true;
+        earlier_ = true;
         QSqlQuery query(db_);
-        for (const char* index : kLabourIndexes)
-            query.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QLatin1String(index)));
+        for (const char* statement : kEarlierIndexes)
+            query.exec(QString::fromLatin1(statement));
     }
 
 private:
@@ -139,7 +140,7 @@ private:
     QSqlDatabase db_;
     std::unique_ptr<server_test::WireClient> client_;
     const server::ProviderRegistry providers_ = server::standardProviders();
-    bool dropped_ = false;
+    bool earlier_ = false;
 };
 
 Rig& rig()
@@ -167,7 +168,7 @@ QVariant qtValue(const wire::Value& value)
 void bare(benchmark::State& state, const Call& call, bool withIndexes)
 {
     if (!withIndexes)
-        rig().dropLabourIndexes();
+        rig().useEarlierIndexes();
     const server::Provider& provider = rig().provider(call.provider);
     std::size_t rows = 0;
     for (auto _ : state) {
@@ -200,7 +201,7 @@ void bare(benchmark::State& state, const Call& call, bool withIndexes)
 void served(benchmark::State& state, const Call& call, bool withIndexes)
 {
     if (!withIndexes)
-        rig().dropLabourIndexes();
+        rig().useEarlierIndexes();
     const server::Provider& provider = rig().provider(call.provider);
     const std::string action = provider.kind == server::Provider::Kind::Open ? "open" : "execute";
     std::size_t bytes = 0;
@@ -222,7 +223,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (const bool indexed : {true, false}) {
-        const std::string suffix = indexed ? "" : "/without_indexes";
+        const std::string suffix = indexed ? "" : "/earlier_indexes";
         for (const Call& call : calls()) {
             benchmark::RegisterBenchmark(("Bare/" + std::string(call.provider) + suffix).c_str(), bare, call, indexed)
                 ->Unit(benchmark::kMillisecond);

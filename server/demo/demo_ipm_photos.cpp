@@ -22,7 +22,7 @@ void drawLeaf(QPainter& painter, DemoRandom& random, const QRect& area)
     painter.drawEllipse(area.adjusted(120, 60, -120, -60));
     painter.setBrush(QColor::fromHsv(50, 200, 220));
     for (int spot = random.between(8, 30); spot > 0; --spot)
-        painter.drawEllipse(QPoint(random.between(250, 770), random.between(180, 590)), 6, 4);
+        painter.drawEllipse(QPoint(random.between(250, 770), random.between(180, 590)), 11, 8);
 }
 
 void drawCard(QPainter& painter, DemoRandom& random, const QRect& area)
@@ -38,7 +38,7 @@ void drawCard(QPainter& painter, DemoRandom& random, const QRect& area)
     for (int insect = random.between(10, 60); insect > 0; --insect)
         painter.drawEllipse(QPoint(random.between(card.left() + 5, card.right() - 5),
                                    random.between(card.top() + 5, card.bottom() - 5)),
-                            3, 2);
+                            7, 5);
 }
 
 }  // namespace

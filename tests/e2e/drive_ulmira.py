@@ -251,13 +251,19 @@ def drive(user, work):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--client", required=True)
-    parser.add_argument("--server", required=True)
+    parser.add_argument("--server", help="the server program, started on a fresh demo database")
+    parser.add_argument("--running-server-port", type=int,
+                        help="a server already running on this loopback port, on the demo database; the "
+                             "transport credentials come from ULMIRA_TRANSPORT_USER and ULMIRA_TRANSPORT_PASSWORD")
     parser.add_argument("--settings-tool", required=True)
-    parser.add_argument("--style", required=True)
+    parser.add_argument("--style", help="copied into the working folder; without it the client finds its own")
     parser.add_argument("--mail-relay", required=True)
     arguments = parser.parse_args()
+    if bool(arguments.server) == bool(arguments.running_server_port):
+        parser.error("give either --server or --running-server-port")
     for name in ("client", "server", "settings_tool", "style", "mail_relay"):
-        setattr(arguments, name, os.path.abspath(getattr(arguments, name)))
+        if getattr(arguments, name):
+            setattr(arguments, name, os.path.abspath(getattr(arguments, name)))
 
     started = time.monotonic()
     work = tempfile.mkdtemp(prefix="ulmira-e2e-")
@@ -270,7 +276,8 @@ def main():
                        os.path.join(work, "runtime")):
             os.makedirs(folder)
         os.chmod(os.path.join(work, "runtime"), 0o700)
-        shutil.copy(arguments.style, run)
+        if arguments.style:
+            shutil.copy(arguments.style, run)
         environment = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": home,
@@ -278,8 +285,8 @@ def main():
             "XDG_DATA_HOME": os.path.join(home, ".local/share"),
             "XDG_RUNTIME_DIR": os.path.join(work, "runtime"),
             "LANG": "C.UTF-8",
-            "ULMIRA_TRANSPORT_USER": "e2e-tablet",
-            "ULMIRA_TRANSPORT_PASSWORD": secrets.token_urlsafe(16),
+            "ULMIRA_TRANSPORT_USER": os.environ.get("ULMIRA_TRANSPORT_USER", "e2e-tablet"),
+            "ULMIRA_TRANSPORT_PASSWORD": os.environ.get("ULMIRA_TRANSPORT_PASSWORD", secrets.token_urlsafe(16)),
             "ULMIRA_WEB_URL": closed_url("https"),
             "ULMIRA_GEOIP_URL": closed_url("http", "/json"),
             "ULMIRA_REPORT_DIR": os.path.join(work, "reports"),
@@ -288,7 +295,7 @@ def main():
         environment["DISPLAY"] = start_display(processes, work)
         environment["DBUS_SESSION_BUS_ADDRESS"] = start_session_bus(processes, work, environment)
         environment["ULMIRA_SMTP_URL"] = start_mail_relay(processes, arguments, work)
-        port = start_server(processes, arguments, work, environment)
+        port = arguments.running_server_port or start_server(processes, arguments, work, environment)
         write_settings(arguments, environment, port)
 
         client_environment = dict(environment, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
