@@ -37,7 +37,7 @@ Screens::Screens(const ModuleRegistry& modules) {
     loginSettings_->setLoginScreen(login_.get());
     login_->setSettingsScreen(loginSettings_.get());
     login_->setMainMenu(mainMenu_.get());
-    mainMenu_->setLoginScreen(login_.get());
+    mainMenu_->setLogin(login_.get());
     mainMenu_->setModules(modules);
 
     master_->registerScreen(master_->Master1, login_.get());

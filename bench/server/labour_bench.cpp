@@ -31,6 +31,9 @@ using wire::Value;
 
 const QDate kToday = QDate::currentDate();
 constexpr int kWorker = 1001;  // two live punches and one voided today, a full history
+// The commands add rows on every run: for another worker, on a day no read looks at.
+constexpr int kWriter = 1500;
+const QDate kWriteDay = kToday.addDays(-700);
 
 const char* const kEarlierIndexes[] = {
     "DROP INDEX IF EXISTS work_data_by_type",
@@ -57,6 +60,9 @@ std::vector<Call> calls()
     const Value today = Value::date(day(kToday));
     const Value worker = Value::integer(kWorker);
     const std::string noon = day(kToday) + "T12:00:00.000";
+    const Value writeDay = Value::date(day(kWriteDay));
+    const Value writer = Value::integer(kWriter);
+    const Value writeNoon = Value::dateTime(day(kWriteDay) + "T12:00:00.000");
     return {
         {"DSP_0001_Workers", workerList()},
         {"DSP_0001_Workers_Present", workerList()},
@@ -70,18 +76,17 @@ std::vector<Call> calls()
           {"ACTIVITY1", Value::integer(0)}, {"TIMETYPE2", Value::integer(0)}}},
         {"D0014_ActivityList", {{"EMPLOYEE1", Value::string(std::to_string(kWorker))}}},
         {"D0015_AddPunch",
-         {{"EMPLOYEE1", worker}, {"STARTING", Value::dateTime(noon)}, {"STARTDATE", today},
-          {"ENDING", Value::dateTime(noon)}, {"ENDDATE", today}, {"STARTDATE2", today}, {"STARTDATE3", today},
-          {"STARTDATE4", today}, {"STARTDATE5", today}, {"ACTIVITY", Value::integer(111)},
-          {"GREENHOUSE", Value::integer(0)}, {"PHASE", Value::integer(0)}, {"PATH", Value::integer(0)},
-          {"SHIFT", Value::integer(1)}, {"TEAM", Value::integer(1)}, {"EMPLOYEE2", worker},
-          {"MODIFIER", Value::string("SUPER")}}},
+         {{"EMPLOYEE1", writer}, {"STARTING", writeNoon}, {"STARTDATE", writeDay}, {"ENDING", writeNoon},
+          {"ENDDATE", writeDay}, {"STARTDATE2", writeDay}, {"STARTDATE3", writeDay}, {"STARTDATE4", writeDay},
+          {"STARTDATE5", writeDay}, {"ACTIVITY", Value::integer(111)}, {"GREENHOUSE", Value::integer(0)},
+          {"PHASE", Value::integer(0)}, {"PATH", Value::integer(0)}, {"SHIFT", Value::integer(1)},
+          {"TEAM", Value::integer(1)}, {"EMPLOYEE2", writer}, {"MODIFIER", Value::string("SUPER")}}},
         {"D0021_Labour_Lookups", {}},
         {"D0022_WorkHistory", {{"EMPLOYEE1", worker}, {"EMPLOYEE2", worker}, {"DISPTYPE", Value::integer(1)}}},
         {"D0023_WorkerNotes", {{"EMPLOYEE", worker}}},
         {"D0024_AddWorkerNote",
-         {{"EMPLOYEE", worker}, {"COMMENT", Value::string("Measured.", wire::Type::WideString)},
-          {"NOTEDATE", today}, {"MODIFIER", Value::string("SUPER")}}},
+         {{"EMPLOYEE", writer}, {"COMMENT", Value::string("Measured.", wire::Type::WideString)},
+          {"NOTEDATE", writeDay}, {"MODIFIER", Value::string("SUPER")}}},
         {"D0025_DelWorkerNote",
          {{"EMPLOYEE", worker}, {"NOTEDATE", today}, {"MODIFIED", Value::dateTime(noon)},
           {"MODIFIER", Value::string("SUPER")}}},

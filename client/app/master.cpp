@@ -23,6 +23,31 @@
 
 TMaster* Master = nullptr;
 
+namespace {
+
+// The start-up sequence: the timer counts the step down from 100, one per
+// 50 ms tick; these steps do work, the others fade.
+struct StartupStep {
+    int step;
+    void (TMaster::*run)();
+};
+
+// Fades run on the steps from `first` down to `last` that do no work.
+struct Fade {
+    int first;
+    int last;
+    double change;
+};
+
+constexpr Fade kSplashFadeIn{75, 41, 0.05};
+constexpr Fade kSplashFadeOut{39, 21, -0.08};
+constexpr Fade kLoginFadeIn{19, 1, 0.15};
+constexpr int kSplashGone = 0;
+
+bool within(const Fade& fade, int step) { return step <= fade.first && step >= fade.last; }
+
+}  // namespace
+
 TMaster::TMaster() {
     Master = this;
     setObjectName(QStringLiteral("Master"));
@@ -128,34 +153,46 @@ void TMaster::SplashTimerTimer() {
         }
     } done{this, step};
     QCoreApplication::processEvents();
-    if (startup_) {
-        if (step == 100) {
-            startup_->loadSettings();
-            if (HasLaunchOption(QStringLiteral("FULLSCREEN"))) showFullScreen();
-        } else if (step == 90) {
-            if (HasLaunchOption(QStringLiteral("NOTIMEOUTS"))) startup_->switchTimeoutsOff();
-        } else if (step == 80) {
-            if (HasLaunchOption(QStringLiteral("NOLOGOUT"))) startup_->disableLogout();
-        } else if (step == 70) {
-            Debug = HasLaunchOption(QStringLiteral("DEBUG"));
-        } else if (step == 60) {
-            const bool autoLogin = startup_->loginFilledIn() && HasLaunchOption(QStringLiteral("AUTOLOGIN"));
-            setTag(startup_->loginButton(), autoLogin ? 1 : 0);
-        } else if (step == 50) {
-            installScreens();
-        } else if (step == 20) {
-            startLogin();
-        }
+    static constexpr StartupStep kSteps[] = {
+        {100, &TMaster::loadSettingsStep},   {90, &TMaster::timeoutsOptionStep},   {80, &TMaster::logoutOptionStep},
+        {70, &TMaster::debugOptionStep},     {60, &TMaster::autoLoginOptionStep}, {50, &TMaster::installScreens},
+        {20, &TMaster::startLogin},
+    };
+    bool works = false;
+    for (const StartupStep& entry : kSteps) {
+        if (entry.step != step) continue;
+        works = true;
+        if (startup_) (this->*entry.run)();
     }
-    if (step <= 75 && step >= 41 && step != 70 && step != 60 && step != 50) {
-        setOpacity(Splash, opacityOf(Splash) + 0.05);
-    } else if (step <= 39 && step >= 21) {
-        setOpacity(Splash, opacityOf(Splash) - 0.08);
-    } else if (step <= 19 && step >= 1) {
-        setOpacity(Master1, opacityOf(Master1) + 0.15);
-    } else if (step == 0) {
+    if (within(kSplashFadeIn, step) && !works) {
+        setOpacity(Splash, opacityOf(Splash) + kSplashFadeIn.change);
+    } else if (within(kSplashFadeOut, step)) {
+        setOpacity(Splash, opacityOf(Splash) + kSplashFadeOut.change);
+    } else if (within(kLoginFadeIn, step)) {
+        setOpacity(Master1, opacityOf(Master1) + kLoginFadeIn.change);
+    } else if (step == kSplashGone) {
         Splash->hide();
     }
+}
+
+void TMaster::loadSettingsStep() {
+    startup_->loadSettings();
+    if (HasLaunchOption(QStringLiteral("FULLSCREEN"))) showFullScreen();
+}
+
+void TMaster::timeoutsOptionStep() {
+    if (HasLaunchOption(QStringLiteral("NOTIMEOUTS"))) startup_->switchTimeoutsOff();
+}
+
+void TMaster::logoutOptionStep() {
+    if (HasLaunchOption(QStringLiteral("NOLOGOUT"))) startup_->disableLogout();
+}
+
+void TMaster::debugOptionStep() { Debug = HasLaunchOption(QStringLiteral("DEBUG")); }
+
+void TMaster::autoLoginOptionStep() {
+    const bool autoLogin = startup_->loginFilledIn() && HasLaunchOption(QStringLiteral("AUTOLOGIN"));
+    setTag(startup_->loginButton(), autoLogin ? 1 : 0);
 }
 
 void TMaster::installScreens() {

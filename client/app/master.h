@@ -74,6 +74,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The work of the start-up steps (the table in master.cpp).
+    void loadSettingsStep();
+    void timeoutsOptionStep();
+    void logoutOptionStep();
+    void debugOptionStep();
+    void autoLoginOptionStep();
     void buildSplash();
     void installScreens();
     void startLogin();

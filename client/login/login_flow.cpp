@@ -13,6 +13,39 @@ ServerAddress parseServerAddress(const QString& text, const QString& emptyHost) 
     return {text, QLatin1String(kDefaultPort)};
 }
 
+namespace {
+
+struct OutcomeNotice {
+    LoginOutcome outcome;
+    const char* title;  // after the database code
+    const char* text;   // %1 is the database code
+    bool showsAnswer;   // the server's answer follows the text
+};
+
+constexpr OutcomeNotice kOutcomeNotices[] = {
+    {LoginOutcome::CredentialsRefused, " Login Unsuccessful",
+     "Could not login to the %1 database using the username/password credentials provided.", false},
+    {LoginOutcome::DatabaseUndefined, " Connection Unsuccessful",
+     "Could not connect to the %1 database.  It appears that the %1 database connection has not been correctly defined.",
+     false},
+    {LoginOutcome::NetworkFailure, " Connection Unsuccessful",
+     "Could not connect to the %1 database due to an unexpected network error.", false},
+    {LoginOutcome::Unexpected, " Connection Error", "Unexpected error connecting to the %1 database:", true},
+};
+
+}  // namespace
+
+std::optional<LoginNotice> noticeForOutcome(LoginOutcome outcome, const QString& database, const QString& answer) {
+    const QString twoBreaks = QStringLiteral("\n\n");
+    for (const OutcomeNotice& notice : kOutcomeNotices) {
+        if (notice.outcome != outcome) continue;
+        QString text = QString::fromLatin1(notice.text).arg(database);
+        if (notice.showsAnswer) text += twoBreaks + answer;
+        return LoginNotice{database + QLatin1String(notice.title), text + twoBreaks + QStringLiteral("Try again?")};
+    }
+    return std::nullopt;
+}
+
 LoginOutcome classifyLoginAnswer(const QString& answer) {
     if (answer == QLatin1String("Passed.")) return LoginOutcome::Success;
     if (answer == QLatin1String("Failed.") || answer == QLatin1String("Auth Failed.") ||

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct TIPInfo;
 
 struct ServerAddress {
@@ -24,6 +26,15 @@ enum class LoginOutcome { Success, CredentialsRefused, DatabaseUndefined, Networ
 LoginOutcome classifyLoginAnswer(const QString& answer);
 // The answer an authentication error stands for; an unmatched message is kept.
 QString answerForLoginError(const QString& message);
+
+struct LoginNotice {
+    QString title;
+    QString text;
+    bool operator==(const LoginNotice&) const = default;
+};
+// The notice an authentication outcome shows for the login database, ending
+// in "Try again?"; nothing for a success.
+std::optional<LoginNotice> noticeForOutcome(LoginOutcome outcome, const QString& database, const QString& answer);
 
 // A coordinate rounded to five significant digits, shown with three decimals
 // and the locale's separators: 39.80167 gives "39.802", -104.99025 "-104.990".

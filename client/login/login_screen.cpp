@@ -32,8 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-TfrmLogin* frmLogin = nullptr;
-
 namespace {
 
 const QString kTwoBreaks = QStringLiteral("\n\n");
@@ -68,7 +66,6 @@ private:
 }  // namespace
 
 TfrmLogin::TfrmLogin() {
-    frmLogin = this;
     setObjectName(QStringLiteral("frmLogin"));
     resize(1024, 768);
     buildControls();
@@ -77,9 +74,7 @@ TfrmLogin::TfrmLogin() {
     SQLC1.setParam(QLatin1String(RemoteConnection::CommunicationIPVersion), QStringLiteral("IP_IPv4"));
 }
 
-TfrmLogin::~TfrmLogin() {
-    if (frmLogin == this) frmLogin = nullptr;
-}
+TfrmLogin::~TfrmLogin() = default;
 
 QWidget* TfrmLogin::rootPanel() const { return Panel_frmLogin; }
 
@@ -251,6 +246,20 @@ void TfrmLogin::restartInactivityCount() {
     tmrInactivity->start();
 }
 
+QString TfrmLogin::loginHost() const { return SQLC1.param(QLatin1String(RemoteConnection::HostName)); }
+
+QString TfrmLogin::loginPort() const { return SQLC1.param(QLatin1String(RemoteConnection::Port)); }
+
+QString TfrmLogin::typedPassword() const { return edtPassword->text(); }
+
+QString TfrmLogin::launchOptions() const { return settings_->edtParameters->text(); }
+
+void TfrmLogin::resumeLoginCountdown() {
+    if (tagOf(tmrLogin) >= 0) restartLoginCountdown();
+}
+
+QWidget* TfrmLogin::passwordBox() const { return edtPassword; }
+
 void TfrmLogin::btnSettingsClick() {
     // Switched-off time-outs stay off: a count of 5 would end the program.
     if (tagOf(tmrLogin) >= 0) {
@@ -322,13 +331,42 @@ bool TfrmLogin::btnLoginClick() {
 
 bool TfrmLogin::login() {
     const std::int64_t start = platform::monotonicMs();
+    beginAttempt();
+    if (!inputsComplete()) return false;
+    pauseTimeouts();
+    // However the attempt ends, an exception included, the button offers the login again.
+    struct RestoreCaption {
+        QPushButton* button;
+        QString caption;
+        ~RestoreCaption() { setFittedCaption(button, caption); }
+    } restoreCaption{btnLogin, QStringLiteral("Login ") + Master->LoginDatabase};
+
+    if (!connectOrExplain()) return false;
+    showCaption(QStringLiteral("Authenticating..."));
+    const LoginIdentity identity = identify();
+    const QString answer = authenticate(identity);
+    if (const auto notice = noticeForOutcome(classifyLoginAnswer(answer), Master->LoginDatabase, answer)) {
+        askAgain(notice->title, notice->text);
+        return false;
+    }
+    showCaption(QStringLiteral("Loading..."));
+    if (!logLogin(identity, start)) return false;
+    handOver();
+    return true;
+}
+
+void TfrmLogin::beginAttempt() {
     Master->Username = edtUsername->text().trimmed().toUpper();
     Master->UsernameQ = QLatin1Char('\'') + QString(Master->Username).replace(QLatin1Char('\''), QStringLiteral("''")) +
                         QLatin1Char('\'');
     Master->UserID = 9999;
     Master->Elapsed = QDateTime::currentDateTime();
-    const QString LD = Master->LoginDatabase;
+}
 
+// Database, user name and password are there; else a notice and the focus
+// on what is missing.
+bool TfrmLogin::inputsComplete() {
+    const QString LD = Master->LoginDatabase;
     if (Master->TargetDatabase.trimmed().isEmpty()) {
         askAgain(QStringLiteral("No Database Selected"),
                  QStringLiteral("Please select a database from the list provided.  If this list is empty or does not "
@@ -356,106 +394,82 @@ bool TfrmLogin::login() {
         edtPassword->selectAll();
         return false;
     }
+    return true;
+}
 
+void TfrmLogin::pauseTimeouts() {
     tmrLogin->stop();
     if (tagOf(tmrInactivity) > 0) {
         tmrInactivity->stop();
         tmrInactivity->start(600000);
     }
+}
 
-    // However the attempt ends, an exception included, the button offers the login again.
-    struct RestoreCaption {
-        QPushButton* button;
-        QString caption;
-        ~RestoreCaption() { setFittedCaption(button, caption); }
-    } restoreCaption{btnLogin, QStringLiteral("Login ") + LD};
+bool TfrmLogin::connectOrExplain() {
+    if (connectToServers()) return true;
+    askAgain(Master->LoginDatabase + QStringLiteral(" Connection Error"),
+             QStringLiteral("Could not connect to either Relvane Server: ") + kTwoBreaks + QStringLiteral("    ") +
+                 settings_->edtRelvaneServerOne->text() + QStringLiteral("\n    ") +
+                 settings_->edtRelvaneServerTwo->text() + kTwoBreaks +
+                 QStringLiteral("Please check that at least one Relvane Server is available and that you are "
+                                "connected to the same network.") +
+                 kTwoBreaks + QStringLiteral(" Would you like to try again?"));
+    return false;
+}
 
-    return [&] {
-        if (!connectToServers()) {
-            askAgain(LD + QStringLiteral(" Connection Error"),
-                     QStringLiteral("Could not connect to either Relvane Server: ") + kTwoBreaks + QStringLiteral("    ") +
-                         settings_->edtRelvaneServerOne->text() + QStringLiteral("\n    ") +
-                         settings_->edtRelvaneServerTwo->text() + kTwoBreaks +
-                         QStringLiteral("Please check that at least one Relvane Server is available and that you are "
-                                        "connected to the same network.") +
-                         kTwoBreaks + QStringLiteral(" Would you like to try again?"));
-            return false;
-        }
+LoginIdentity TfrmLogin::identify() const {
+    LoginIdentity identity;
+    identity.computer = platform::computerName();
+    TIPInfo info;
+    if (TMyIP::GetInfo(info)) identity.take(info);
+    return identity;
+}
 
-        showCaption(QStringLiteral("Authenticating..."));
-        LoginIdentity identity;
-        identity.computer = platform::computerName();
-        TIPInfo info;
-        if (TMyIP::GetInfo(info)) identity.take(info);
+// The server's answer, or the answer an error of the call stands for.
+QString TfrmLogin::authenticate(const LoginIdentity& identity) {
+    aClient = std::make_unique<TServerMethods1Client>(SQLC1);
+    try {
+        return aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, edtUsername->text(), edtPassword->text(),
+                                                  identity.ip + QLatin1Char('/') + identity.computer);
+    } catch (const std::exception& error) {
+        return answerForLoginError(QString::fromUtf8(error.what()));
+    }
+}
 
-        aClient = std::make_unique<TServerMethods1Client>(SQLC1);
-        QString answer;
-        try {
-            answer = aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, edtUsername->text(), edtPassword->text(),
-                                                        identity.ip + QLatin1Char('/') + identity.computer);
-        } catch (const std::exception& error) {
-            answer = answerForLoginError(QString::fromUtf8(error.what()));
-        }
+// False when the user ends the program over a failed entry.
+bool TfrmLogin::logLogin(const LoginIdentity& identity, std::int64_t start) {
+    try {
+        aClient->ULMIRA_LogAccess(edtUsername->text(), 2001, identity.accessRecord(), QStringLiteral("UT/") + aVersion,
+                                  static_cast<int>(platform::monotonicMs() - start));
+    } catch (const std::exception& error) {
+        const QString LD = Master->LoginDatabase;
+        return askAgain(LD + QStringLiteral(" Activity Log Error"),
+                        QStringLiteral("An error was encoutnered after logging into the ") + LD +
+                            QStringLiteral(" database.") + kTwoBreaks + QString::fromUtf8(error.what()) + kTwoBreaks +
+                            QStringLiteral("Would you like to continue?"));
+    }
+    return true;
+}
 
-        switch (classifyLoginAnswer(answer)) {
-        case LoginOutcome::Success:
-            break;
-        case LoginOutcome::CredentialsRefused:
-            askAgain(LD + QStringLiteral(" Login Unsuccessful"),
-                     QStringLiteral("Could not login to the ") + LD +
-                         QStringLiteral(" database using the username/password credentials provided.") + kTwoBreaks +
-                         QStringLiteral("Try again?"));
-            return false;
-        case LoginOutcome::DatabaseUndefined:
-            askAgain(LD + QStringLiteral(" Connection Unsuccessful"),
-                     QStringLiteral("Could not connect to the ") + LD + QStringLiteral(" database.  It appears that the ") +
-                         LD + QStringLiteral(" database connection has not been correctly defined.") + kTwoBreaks +
-                         QStringLiteral("Try again?"));
-            return false;
-        case LoginOutcome::NetworkFailure:
-            askAgain(LD + QStringLiteral(" Connection Unsuccessful"),
-                     QStringLiteral("Could not connect to the ") + LD +
-                         QStringLiteral(" database due to an unexpected network error.") + kTwoBreaks +
-                         QStringLiteral("Try again?"));
-            return false;
-        case LoginOutcome::Unexpected:
-            askAgain(LD + QStringLiteral(" Connection Error"),
-                     QStringLiteral("Unexpected error connecting to the ") + LD + QStringLiteral(" database:") +
-                         kTwoBreaks + answer + kTwoBreaks + QStringLiteral("Try again?"));
-            return false;
-        }
-
-        showCaption(QStringLiteral("Loading..."));
-        try {
-            aClient->ULMIRA_LogAccess(edtUsername->text(), 2001, identity.accessRecord(), QStringLiteral("UT/") + aVersion,
-                                      static_cast<int>(platform::monotonicMs() - start));
-        } catch (const std::exception& error) {
-            if (!askAgain(LD + QStringLiteral(" Activity Log Error"),
-                          QStringLiteral("An error was encoutnered after logging into the ") + LD +
-                              QStringLiteral(" database.") + kTwoBreaks + QString::fromUtf8(error.what()) + kTwoBreaks +
-                              QStringLiteral("Would you like to continue?"))) {
-                return false;
-            }
-        }
-
-        Master->setCaption(LD);
-        if (menu_) {
-            menu_->logoutButton()->setText(QStringLiteral("Logout ") + LD);
-            menu_->settingsButton()->setText(Master->Username + QStringLiteral("\n Settings"));
-            menu_->btnTitle7Click();
-        }
-        Master->Tag = 0;
-        Master->setDefaultButton(nullptr);
-        if (HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("AUTOLOGIN="))) {
-            if (menu_) menu_->FormShow();
-        } else {
-            Master->Master3->show();
-        }
-        Master->Master1->hide();
-        // An opened module has focused its own button; a hidden logout button must not take the focus.
-        if (menu_ && Master->Master3->isVisible()) menu_->logoutButton()->setFocus();
-        return true;
-    }();
+// The menu, or with "AUTOLOGIN=" the module it names, in place of the login.
+void TfrmLogin::handOver() {
+    const QString LD = Master->LoginDatabase;
+    Master->setCaption(LD);
+    if (menu_) {
+        menu_->logoutButton()->setText(QStringLiteral("Logout ") + LD);
+        menu_->settingsButton()->setText(Master->Username + QStringLiteral("\n Settings"));
+        menu_->btnTitle7Click();
+    }
+    Master->Tag = 0;
+    Master->setDefaultButton(nullptr);
+    if (HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("AUTOLOGIN="))) {
+        if (menu_) menu_->FormShow();
+    } else {
+        Master->Master3->show();
+    }
+    Master->Master1->hide();
+    // An opened module has focused its own button; a hidden logout button must not take the focus.
+    if (menu_ && Master->Master3->isVisible()) menu_->logoutButton()->setFocus();
 }
 
 // Server one, else server two; an error of either open is not shown as such.

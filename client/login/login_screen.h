@@ -2,6 +2,8 @@
 #pragma once
 
 #include "app/hosted_screen.h"
+#include "login/login_access.h"
+#include "login/login_flow.h"
 #include "remote/connection.h"
 #include "remote/server_methods.h"
 
@@ -19,7 +21,7 @@ class QPushButton;
 class QTimer;
 class TfrmLoginSettings;
 
-class TfrmLogin : public QWidget, public HostedScreen {
+class TfrmLogin : public QWidget, public HostedScreen, public LoginAccess {
     Q_OBJECT
 public:
     TfrmLogin();
@@ -70,7 +72,16 @@ public:
     static QDateTime GetAppRevision();
 
     void restartLoginCountdown();
-    void restartInactivityCount();
+    void restartInactivityCount() override;
+
+    QString loginHost() const override;
+    QString loginPort() const override;
+    QString typedPassword() const override;
+    QString versionText() const override { return aVersion; }
+    QString launchOptions() const override;
+    void resumeLoginCountdown() override;
+    QPushButton* loginButton() const override { return btnLogin; }
+    QWidget* passwordBox() const override;
 
     QWidget* rootPanel() const override;
     void escapePressed() override {}
@@ -80,8 +91,17 @@ protected:
 
 private:
     void buildControls();
+    // The login's steps, in order.
     bool login();
+    void beginAttempt();
+    bool inputsComplete();
+    void pauseTimeouts();
+    bool connectOrExplain();
     bool connectToServers();
+    LoginIdentity identify() const;
+    QString authenticate(const LoginIdentity& identity);
+    bool logLogin(const LoginIdentity& identity, std::int64_t start);
+    void handOver();
     void showCaption(const QString& caption);
     bool askAgain(const QString& title, const QString& text);
 
@@ -89,5 +109,3 @@ private:
     MainMenuAccess* menu_ = nullptr;
     bool loggingIn_ = false;
 };
-
-extern TfrmLogin* frmLogin;

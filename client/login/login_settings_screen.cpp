@@ -25,8 +25,6 @@
 #include <algorithm>
 #include <stdexcept>
 
-TfrmLoginSettings* frmLoginSettings = nullptr;
-
 namespace {
 
 constexpr int kColumns = 4;
@@ -60,16 +58,13 @@ QPushButton* makeSizedButton(QWidget* parent, const char* name, const QString& t
 }  // namespace
 
 TfrmLoginSettings::TfrmLoginSettings() {
-    frmLoginSettings = this;
     setObjectName(QStringLiteral("frmLoginSettings"));
     setWindowTitle(QStringLiteral("Ulmira Login Settings"));
     resize(1024, 768);
     buildControls();
 }
 
-TfrmLoginSettings::~TfrmLoginSettings() {
-    if (frmLoginSettings == this) frmLoginSettings = nullptr;
-}
+TfrmLoginSettings::~TfrmLoginSettings() = default;
 
 QWidget* TfrmLoginSettings::rootPanel() const { return Panel_frmLoginSettings; }
 

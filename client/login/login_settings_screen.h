@@ -72,5 +72,3 @@ private:
 
     TfrmLogin* login_ = nullptr;
 };
-
-extern TfrmLoginSettings* frmLoginSettings;

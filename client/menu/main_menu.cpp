@@ -8,10 +8,7 @@
 #include "base/platform.h"
 #include "app/style.h"
 #include "app/tag.h"
-#include "login/login_screen.h"
-#include "login/login_settings_screen.h"
-#include "login/settings/settings_file.h"
-#include "login/settings/settings_store.h"
+#include "login/login_access.h"
 #include "menu/menu_button.h"
 #include "menu/menu_layout.h"
 #include "menu/module_launcher.h"
@@ -20,12 +17,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
-
-TfrmMain* frmMain = nullptr;
 
 namespace {
 
@@ -61,7 +54,6 @@ QString moduleCaption(const ModuleRegistry& registry, int clientModule, const QS
 }  // namespace
 
 TfrmMain::TfrmMain() {
-    frmMain = this;
     setObjectName(QStringLiteral("frmMain"));
     resize(1024, 768);
     buildControls();
@@ -72,9 +64,7 @@ void TfrmMain::setModules(const ModuleRegistry& registry) { modules_ = std::make
 
 ModuleScreen* TfrmMain::moduleScreen(int number) const { return modules_ ? modules_->screen(number) : nullptr; }
 
-TfrmMain::~TfrmMain() {
-    if (frmMain == this) frmMain = nullptr;
-}
+TfrmMain::~TfrmMain() = default;
 
 void TfrmMain::buildControls() {
     Panel_frmMain = makePanel(this, QStringLiteral("Panel_frmMain"), QStringLiteral("Panel2Style1"));
@@ -186,12 +176,11 @@ void TfrmMain::btnTitle7Click() {
 
     resetGrid();
     SQLConnection1.close();
-    SQLConnection1.setParam(QLatin1String(RemoteConnection::HostName),
-                            login_->SQLC1.param(QLatin1String(RemoteConnection::HostName)));
-    SQLConnection1.setParam(QLatin1String(RemoteConnection::Port), login_->SQLC1.param(QLatin1String(RemoteConnection::Port)));
+    SQLConnection1.setParam(QLatin1String(RemoteConnection::HostName), login_->loginHost());
+    SQLConnection1.setParam(QLatin1String(RemoteConnection::Port), login_->loginPort());
     SQLConnection1.open();
     aClient = std::make_unique<TServerMethods1Client>(SQLConnection1);
-    aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, Master->Username, login_->edtPassword->text(),
+    aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, Master->Username, login_->typedPassword(),
                                        build_settings::value("ULMIRA_MENU_CLIENT_ADDRESS"));
     OpenProvider(ClientDataSet1, QStringLiteral("DSP_0003_GetMenu"), {ProviderParam::String(QStringLiteral("USERNAME"), Master->Username)});
     if (ClientDataSet1.Active()) fillGrid();
@@ -201,34 +190,38 @@ void TfrmMain::btnTitle7Click() {
 void TfrmMain::fillGrid() {
     ClientDataSet1.First();
     Master->UserID = ClientDataSet1.IsEmpty() ? 0 : ClientDataSet1.AsInteger("EMPLOYEE");
+    // Groups fill the columns from the left; the information group always
+    // takes the last column. Rows before the first group, and groups and
+    // rows beyond the grid, are not shown.
     QString group = QStringLiteral("Undefined");
-    int g = 1;
-    int b = 1;
+    int column = -1;     // of the current group
+    int nextColumn = 0;  // where the next group opens
+    int row = 0;         // within the current group
     for (; !ClientDataSet1.Eof(); ClientDataSet1.Next()) {
         const QString name = ClientDataSet1.AsString("MNAME").trimmed();
         if (name != group) {
             group = name;
-            if (group == QLatin1String("System Information") || group == QLatin1String("About")) g = 7;
-            if (g >= 1 && g <= kColumns) {
-                btnTitles[g - 1]->setText(group);
-                btnTitles[g - 1]->show();
-                btnTitles[g - 1]->setEnabled(true);
-                Panels[g - 1]->show();
+            if (group == QLatin1String("System Information") || group == QLatin1String("About")) nextColumn = kColumns - 1;
+            column = nextColumn++;
+            row = 0;
+            if (column < kColumns) {
+                btnTitles[column]->setText(group);
+                btnTitles[column]->show();
+                btnTitles[column]->setEnabled(true);
+                Panels[column]->show();
             }
-            ++g;
-            b = 1;
         }
         const int clientModule = ClientDataSet1.AsInteger("CLIENTMODULE");
         const ModuleRegistry& registry = modules_->registry();
         const int tag = registry.find(clientModule) || clientModule == kRefreshMenu ? clientModule : 0;
-        if (g - 1 >= 1 && g - 1 <= kColumns && b >= 1 && b <= kButtonsPerColumn) {
-            QPushButton* button = moduleButtons[g - 2][b - 1];
+        if (column >= 0 && column < kColumns && row < kButtonsPerColumn) {
+            QPushButton* button = moduleButtons[column][row];
             button->setText(moduleCaption(registry, clientModule, ClientDataSet1.AsString("NAME").trimmed()));
             button->show();
             lightButton(button, tag > 0);
             setTag(button, tag);
         }
-        ++b;
+        ++row;
     }
 }
 
@@ -258,7 +251,7 @@ void TfrmMain::restartInactivityCount() { login_->restartInactivityCount(); }
 
 void TfrmMain::logAccess(int module, const QString& action, int processTime) {
     try {
-        aClient->ULMIRA_LogAccess(Master->Username, module, action, QStringLiteral("UT/") + login_->aVersion, processTime);
+        aClient->ULMIRA_LogAccess(Master->Username, module, action, QStringLiteral("UT/") + login_->versionText(), processTime);
     } catch (const std::exception& error) {
         if (ShowMessageDialog(QStringLiteral("Connection Error"),
                               QStringLiteral("An error was encoutnered after logging into the ") + Master->LoginDatabase +
@@ -270,7 +263,7 @@ void TfrmMain::logAccess(int module, const QString& action, int processTime) {
 }
 
 void TfrmMain::FormShow() {
-    const QString options = frmLoginSettings->edtParameters->text();
+    const QString options = login_->launchOptions();
     QPushButton* title = btnTitles[0];
     const auto launch = [&](int module, const QString& text) {
         setTag(title, module);
@@ -292,11 +285,11 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::btnLogoutClick() {
     if (!btnLogout->isEnabled() && Master->Tag != 3) return;
-    if (tagOf(login_->tmrLogin) >= 0) login_->restartLoginCountdown();
+    login_->resumeLoginCountdown();
     if (Master->Debug) Master->setCaption();
     Master->Tag = 0;
-    Master->setDefaultButton(login_->btnLogin);
-    Master->switchScreen(Master->Master3, Master->Master1, login_->edtPassword);
+    Master->setDefaultButton(login_->loginButton());
+    Master->switchScreen(Master->Master3, Master->Master1, login_->passwordBox());
     for (QFrame* other : Master->hosts()) {
         if (other != Master->Master1) other->hide();  // a module, even one left open
     }

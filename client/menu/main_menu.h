@@ -18,7 +18,7 @@ class ModuleLauncher;
 class ModuleRegistry;
 class ModuleScreen;
 class QPushButton;
-class TfrmLogin;
+class LoginAccess;
 
 class TfrmMain : public QWidget, public HostedScreen, public MainMenuAccess {
     Q_OBJECT
@@ -40,7 +40,7 @@ public:
     RowSet ClientDataSet1{SQLConnection1};
     std::unique_ptr<TServerMethods1Client> aClient;
 
-    void setLoginScreen(TfrmLogin* login) { login_ = login; }
+    void setLogin(LoginAccess* login) { login_ = login; }
     // Creates the modules' hosts; a menu row opens a module only when its
     // number is registered here.
     void setModules(const ModuleRegistry& registry);
@@ -74,8 +74,6 @@ private:
     void fillGrid();
     int visibleColumns() const;
 
-    TfrmLogin* login_ = nullptr;
+    LoginAccess* login_ = nullptr;
     std::unique_ptr<ModuleLauncher> modules_;
 };
-
-extern TfrmMain* frmMain;

@@ -2,7 +2,6 @@
 
 #include "app/master.h"
 #include "base/platform.h"
-#include "login/login_screen.h"
 #include "menu/main_menu.h"
 #include "modules/module_services.h"
 

@@ -69,6 +69,34 @@ TEST(LoginAnswer, ErrorMessagesStandForAnswersWithLaterTestsWinning) {
               LoginOutcome::CredentialsRefused);
 }
 
+TEST(LoginAnswer, EachRefusalHasItsNoticeAndSuccessNone) {
+    struct Case {
+        LoginOutcome outcome;
+        const char* title;
+        const char* text;
+    };
+    // A database code with a placeholder in it stays as typed.
+    const QString database = QStringLiteral("GH%2");
+    const QString answer = QStringLiteral("ORA-1 %1 broke");
+    const Case cases[] = {
+        {LoginOutcome::CredentialsRefused, "GH%2 Login Unsuccessful",
+         "Could not login to the GH%2 database using the username/password credentials provided.\n\nTry again?"},
+        {LoginOutcome::DatabaseUndefined, "GH%2 Connection Unsuccessful",
+         "Could not connect to the GH%2 database.  It appears that the GH%2 database connection has not been correctly "
+         "defined.\n\nTry again?"},
+        {LoginOutcome::NetworkFailure, "GH%2 Connection Unsuccessful",
+         "Could not connect to the GH%2 database due to an unexpected network error.\n\nTry again?"},
+        {LoginOutcome::Unexpected, "GH%2 Connection Error",
+         "Unexpected error connecting to the GH%2 database:\n\nORA-1 %1 broke\n\nTry again?"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(noticeForOutcome(c.outcome, database, answer),
+                  (LoginNotice{QLatin1String(c.title), QLatin1String(c.text)}))
+            << static_cast<int>(c.outcome);
+    }
+    EXPECT_EQ(noticeForOutcome(LoginOutcome::Success, database, answer), std::nullopt);
+}
+
 TEST(Coordinates, FiveSignificantDigitsShownWithThreeDecimals) {
     QLocale::setDefault(QLocale::c());
     struct Case {

@@ -1,0 +1,169 @@
+// The worker-list refresh of the Labour Manager with 500 listed workers: the
+// provider call alone, the list refresh into the grid (fetch, decode, model,
+// layout and paint of the visible rows), and the refresh with the punches tab
+// that follows the selected worker.
+#include "app/session.h"
+#include "demo/demo_data.h"
+#include "modules/labour/labour_screen.h"
+#include "modules/module_services.h"
+#include "remote/connection.h"
+#include "remote/providers.h"
+#include "remote/server_methods.h"
+#include "running_server.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr int kAddedWorkers = 470;  // with the demo's own, more than 500 listed
+
+void run(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery query(db);
+    if (!query.exec(sql)) throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+// Workers 3001 on, in team 1 on the day shift, each with worker 1001's rows of today.
+void growPlant(const QString& file) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("grow"));
+    db.setDatabaseName(file);
+    if (!db.open()) throw std::runtime_error("cannot open the bench plant");
+    QStringList workColumns;
+    {
+        QSqlQuery columns(QStringLiteral("PRAGMA table_info(work_data)"), db);
+        while (columns.next())
+            if (columns.value(1).toString() != QLatin1String("work_id")) workColumns << columns.value(1).toString();
+    }
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    run(db, QStringLiteral("BEGIN"));
+    for (int n = 0; n < kAddedWorkers; ++n) {
+        const QString employee = QString::number(3001 + n);
+        run(db, QStringLiteral("INSERT INTO employee (employee, first_name, last_name) VALUES (%1, 'Bench', 'Worker %1')")
+                    .arg(employee));
+        run(db, QStringLiteral("INSERT INTO worker (employee, status, def_activity, def_station, def_path) "
+                               "SELECT %1, 1, def_activity, def_station, def_path FROM worker WHERE employee = 1001")
+                    .arg(employee));
+        run(db, QStringLiteral("INSERT INTO team_assignment (employee, start_date, team) VALUES (%1, '2020-01-01', 1)")
+                    .arg(employee));
+        run(db, QStringLiteral("INSERT INTO shift_assignment (employee, start_date, shift) VALUES (%1, '2020-01-01', 1)")
+                    .arg(employee));
+        QStringList copied = workColumns;
+        copied.replaceInStrings(QRegularExpression(QStringLiteral("^employee$")), employee);
+        run(db, QStringLiteral("INSERT INTO work_data (%1) SELECT %2 FROM work_data WHERE employee = 1001 AND start_date = '%3'")
+                    .arg(workColumns.join(QLatin1Char(',')), copied.join(QLatin1Char(',')), today));
+    }
+    run(db, QStringLiteral("COMMIT"));
+    db.close();
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("grow"));
+}
+
+class BenchServices : public ModuleServices {
+public:
+    explicit BenchServices(RemoteConnection& connection) : connection_(connection) {
+        session_.Username = QStringLiteral("SUPER");
+        session_.TargetDatabase = session_.LoginDatabase = QStringLiteral("DEMO");
+    }
+    Session& session() override { return session_; }
+    RemoteConnection& connection() override { return connection_; }
+    void logAccess(int, const QString&, int) override {}
+    void restartInactivityCount() override {}
+    void returnToMainMenu(QPushButton*) override {}
+    void showCaption(const QString&) override {}
+
+private:
+    RemoteConnection& connection_;
+    Session session_;
+};
+
+struct Plant {
+    Plant() {
+        const QString file = folder.filePath(QStringLiteral("plant.sqlite"));
+        QString output, error;
+        QTextStream out(&output);
+        if (!createDemoDatabase(file, 1, out, &error)) throw std::runtime_error(error.toStdString());
+        growPlant(file);
+        server = std::make_unique<server_test::RunningServer>(
+            server::ProviderRegistry{}, [file](server::Config& config) { config.databases.front().location = file; });
+        qputenv("ULMIRA_TRANSPORT_USER", server_test::kTransportUser);
+        qputenv("ULMIRA_TRANSPORT_PASSWORD", server_test::kTransportPassword);
+        connection.setParam(RemoteConnection::HostName, QStringLiteral("127.0.0.1"));
+        connection.setParam(RemoteConnection::Port, QString::number(server->port()));
+        connection.open();
+        TServerMethods1Client(connection).ULMIRA_AuthenticationTest(QStringLiteral("DEMO"), QStringLiteral("super"),
+                                                                    QStringLiteral("super-demo"), QStringLiteral("127.0.0.1"));
+        services = std::make_unique<BenchServices>(connection);
+        screen = std::make_unique<Tfrm190>(*services);
+        screen->resize(1024, 768);
+        screen->Panel_frm190->resize(1024, 768);
+        screen->show();
+        screen->btnReloadListsClick();
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<server_test::RunningServer> server;
+    RemoteConnection connection;
+    std::unique_ptr<BenchServices> services;
+    std::unique_ptr<Tfrm190> screen;
+};
+
+Plant& plant() {
+    static Plant instance;
+    return instance;
+}
+
+void refreshInto(benchmark::State& state, QWidget* tab) {
+    Tfrm190& screen = *plant().screen;
+    screen.TabControl1->setCurrentWidget(tab);
+    for (auto _ : state) {
+        screen.DateEdit1Change();
+        // Layout and paint of what a person sees of the list.
+        benchmark::DoNotOptimize(screen.stgWorkers->grab());
+    }
+    state.counters["workers"] = screen.stgWorkers->model()->rowCount();
+}
+
+void WorkerListProvider(benchmark::State& state) {
+    RowSet rows(plant().connection);
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        OpenProvider(rows, QStringLiteral("DSP_0001_Workers"),
+                     {ProviderParam::Date(QStringLiteral("STARTDATE1"), today),
+                      ProviderParam::Date(QStringLiteral("STARTDATE2"), today),
+                      ProviderParam::Date(QStringLiteral("STARTDATE3"), today),
+                      ProviderParam::Date(QStringLiteral("STARTDATE4"), today),
+                      ProviderParam::String(QStringLiteral("USERNAME1"), QStringLiteral("SUPER"))});
+    }
+    state.counters["workers"] = rows.RecordCount();
+}
+BENCHMARK(WorkerListProvider)->Unit(benchmark::kMillisecond);
+
+void WorkerListRefresh(benchmark::State& state) { refreshInto(state, plant().screen->TabShiftExceptions); }
+BENCHMARK(WorkerListRefresh)->Unit(benchmark::kMillisecond);
+
+void WorkerListRefreshWithPunches(benchmark::State& state) { refreshInto(state, plant().screen->TabRawPunches); }
+BENCHMARK(WorkerListRefreshWithPunches)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// What the main menu asks of the login side; the login screen implements it.
+#pragma once
+
+#include <QString>
+
+class QPushButton;
+class QWidget;
+
+class LoginAccess {
+public:
+    virtual ~LoginAccess() = default;
+    // The server the login connection reached, which the menu connection copies.
+    virtual QString loginHost() const = 0;
+    virtual QString loginPort() const = 0;
+    virtual QString typedPassword() const = 0;
+    // The program version the access log names.
+    virtual QString versionText() const = 0;
+    // The loaded "Parameters" text, as edited.
+    virtual QString launchOptions() const = 0;
+    virtual void restartInactivityCount() = 0;
+    // Restarts the login countdown unless the time-outs are switched off.
+    virtual void resumeLoginCountdown() = 0;
+    virtual QPushButton* loginButton() const = 0;
+    virtual QWidget* passwordBox() const = 0;
+};

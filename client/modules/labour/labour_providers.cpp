@@ -1,0 +1,87 @@
+#include "modules/labour/labour_providers.h"
+
+namespace labour_providers {
+
+QString workerListProvider(int filter) {
+    switch (filter) {
+    case 1: return QStringLiteral("DSP_0001_Workers_Present");
+    case 2: return QStringLiteral("DSP_0001_Workers_Absent");
+    case 3: return QStringLiteral("DSP_0001_Workers_Check");
+    default: return QStringLiteral("DSP_0001_Workers");
+    }
+}
+
+Params workerListParams(const QDate& day, const QString& username) {
+    return {ProviderParam::Date(QStringLiteral("STARTDATE1"), day), ProviderParam::Date(QStringLiteral("STARTDATE2"), day),
+            ProviderParam::Date(QStringLiteral("STARTDATE3"), day), ProviderParam::Date(QStringLiteral("STARTDATE4"), day),
+            ProviderParam::String(QStringLiteral("USERNAME1"), username)};
+}
+
+Params rawPunchesParams(int employee, const QDate& day) {
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee),
+            ProviderParam::Date(QStringLiteral("STARTDATE1"), day)};
+}
+
+Params workerInfoParams(const QDate& day, int employee) {
+    return {ProviderParam::Date(QStringLiteral("STARTDATE1"), day), ProviderParam::Date(QStringLiteral("STARTDATE2"), day),
+            ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee)};
+}
+
+Params toggleParams(int newType, int employee, const QDateTime& starting, int activity, int presentType) {
+    return {ProviderParam::Integer(QStringLiteral("TIMETYPE1"), newType),
+            ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee),
+            ProviderParam::DateTime(QStringLiteral("STARTING1"), starting),
+            ProviderParam::Integer(QStringLiteral("ACTIVITY1"), activity),
+            ProviderParam::Integer(QStringLiteral("TIMETYPE2"), presentType)};
+}
+
+Params activityListParams(int employee) {
+    return {ProviderParam::String(QStringLiteral("EMPLOYEE1"), QString::number(employee))};
+}
+
+Params addPunchParams(const NewPunch& punch) {
+    const QDateTime starting(punch.day, punch.time);
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), punch.employee),
+            ProviderParam::DateTime(QStringLiteral("STARTING"), starting),
+            ProviderParam::Date(QStringLiteral("STARTDATE"), punch.day),
+            ProviderParam::DateTime(QStringLiteral("ENDING"), starting),
+            ProviderParam::Date(QStringLiteral("ENDDATE"), punch.day),
+            ProviderParam::Date(QStringLiteral("STARTDATE2"), punch.day),
+            ProviderParam::Date(QStringLiteral("STARTDATE3"), punch.day),
+            ProviderParam::Date(QStringLiteral("STARTDATE4"), punch.day),
+            ProviderParam::Date(QStringLiteral("STARTDATE5"), punch.day),
+            ProviderParam::Integer(QStringLiteral("ACTIVITY"), punch.activity),
+            ProviderParam::Integer(QStringLiteral("GREENHOUSE"), punch.greenhouse),
+            ProviderParam::Integer(QStringLiteral("PHASE"), punch.phase),
+            ProviderParam::Integer(QStringLiteral("PATH"), punch.path),
+            ProviderParam::Integer(QStringLiteral("SHIFT"), punch.shift),
+            ProviderParam::Integer(QStringLiteral("TEAM"), punch.team),
+            ProviderParam::Integer(QStringLiteral("EMPLOYEE2"), punch.employee),
+            ProviderParam::String(QStringLiteral("MODIFIER"), punch.modifier)};
+}
+
+Params workHistoryParams(int employee, int displayType) {
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee),
+            ProviderParam::Integer(QStringLiteral("EMPLOYEE2"), employee),
+            ProviderParam::Integer(QStringLiteral("DISPTYPE"), displayType)};
+}
+
+Params workerNotesParams(int employee) { return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee)}; }
+
+Params addNoteParams(int employee, const QString& comment, const QDate& noteDate, const QString& modifier) {
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee),
+            ProviderParam::WideString(QStringLiteral("COMMENT"), comment),
+            ProviderParam::Date(QStringLiteral("NOTEDATE"), noteDate),
+            ProviderParam::String(QStringLiteral("MODIFIER"), modifier)};
+}
+
+Params deleteNoteParams(int employee, const QDate& noteDate, const QDateTime& modified, const QString& modifier) {
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee),
+            ProviderParam::Date(QStringLiteral("NOTEDATE"), noteDate),
+            ProviderParam::DateTime(QStringLiteral("MODIFIED"), modified),
+            ProviderParam::String(QStringLiteral("MODIFIER"), modifier)};
+}
+
+Params workerPhotoParams(int employee) { return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee)}; }
+
+}  // namespace labour_providers

@@ -1,0 +1,61 @@
+// SUPER logged in on a copy of the demo plant, with the Labour Manager opened
+// through the menu: today's workers of teams 1 to 3.
+#pragma once
+
+#include "support/login_fixture.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+#include <string>
+
+class QComboBox;
+class QTableView;
+class Tfrm190;
+
+class LabourTest : public LoginTest {
+protected:
+    LabourTest();
+    ~LabourTest() override;
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+
+    // Logs in and presses the menu's Labour button.
+    void openLabour();
+    Tfrm190& screen() const;
+    // A control of the screen by its name; throws when there is none of that kind.
+    template <typename Control>
+    Control* control(const char* name) const {
+        auto* found = dynamic_cast<Control*>(findControl(name));
+        if (!found) throw std::runtime_error(std::string("no control of that kind: ") + name);
+        return found;
+    }
+
+    // The direct connection of the test to the served database.
+    QSqlDatabase& plant() { return plant_; }
+    // The first value of a query with positional values; throws on a failing query.
+    QVariant scalar(const QString& sql, const QVariantList& values = {});
+    void exec(const QString& sql, const QVariantList& values = {});
+
+    void clickButton(const char* name);
+    // Clicks the worker's row in the list; fails the test when he is not listed.
+    void selectWorker(int employee);
+    void clickTab(QWidget* tab);
+    void doubleClickTab(QWidget* tab);
+    void setDate(const QDate& day);
+
+    static QStringList columnTexts(const QTableView* grid, int column);
+    static QStringList itemTexts(const QComboBox* box);
+    static int rowOf(const QTableView* grid, int column, const QString& text);
+
+private:
+    QWidget* findControl(const char* name) const;
+    static QString demoFile();
+
+    QTemporaryDir copyDir_;
+    QString connectionName_;
+    QSqlDatabase plant_;
+};
