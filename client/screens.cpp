@@ -2,8 +2,8 @@
 
 #include "app/errors/error_context.h"
 #include "app/master.h"
-#include "app/tag.h"
 #include "app/message_dialog.h"
+#include "app/tag.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
 #include "menu/main_menu.h"

@@ -246,7 +246,7 @@ void BM_IpmPhotoInsertInProcess(benchmark::State& state)
     const server::ProviderRegistry registry = server::standardProviders();
     const server::Provider& add = registry.at("D0019_IPMAddPhoto");
     const std::string photo = rig().photo.toStdString();
-    int photoId = kLast;
+    static int photoId = kLast;  // numbers stay unused across repetitions
     for (auto _ : state)
         server::executeProvider(*rig().connection, add,
                                 {Value::integer(photoId--), Value::blob(photo), Value::blob(photo.substr(0, 60000)),

@@ -1,13 +1,13 @@
-#include "app/controls.h"
 #include "app/master.h"
+#include "app/controls.h"
 
-#include "app/hosted_screen.h"
-#include "base/launch_options.h"
-#include "app/opacity.h"
 #include "app/desktop.h"
-#include "base/platform.h"
+#include "app/hosted_screen.h"
+#include "app/opacity.h"
 #include "app/startup_client.h"
 #include "app/tag.h"
+#include "base/launch_options.h"
+#include "base/platform.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -154,8 +154,8 @@ void TMaster::SplashTimerTimer() {
     } done{this, step};
     QCoreApplication::processEvents();
     static constexpr StartupStep kSteps[] = {
-        {100, &TMaster::loadSettingsStep},   {90, &TMaster::timeoutsOptionStep},   {80, &TMaster::logoutOptionStep},
-        {70, &TMaster::debugOptionStep},     {60, &TMaster::autoLoginOptionStep}, {50, &TMaster::installScreens},
+        {100, &TMaster::loadSettingsStep}, {90, &TMaster::timeoutsOptionStep},  {80, &TMaster::logoutOptionStep},
+        {70, &TMaster::debugOptionStep},   {60, &TMaster::autoLoginOptionStep}, {50, &TMaster::installScreens},
         {20, &TMaster::startLogin},
     };
     bool works = false;

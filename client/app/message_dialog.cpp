@@ -1,6 +1,5 @@
-#include "app/controls.h"
 #include "app/message_dialog.h"
-
+#include "app/controls.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -10,10 +10,10 @@ class StartupClient {
 public:
     virtual ~StartupClient() = default;
 
-    virtual void loadSettings() = 0;             // fills the settings and login screens
-    virtual QString launchOptions() const = 0;   // the loaded "Parameters" text, as edited
-    virtual void switchTimeoutsOff() = 0;        // "NOTIMEOUTS"
-    virtual void disableLogout() = 0;            // "NOLOGOUT"
+    virtual void loadSettings() = 0;            // fills the settings and login screens
+    virtual QString launchOptions() const = 0;  // the loaded "Parameters" text, as edited
+    virtual void switchTimeoutsOff() = 0;       // "NOTIMEOUTS"
+    virtual void disableLogout() = 0;           // "NOLOGOUT"
 
     // User name, password and database filled in and the login button enabled.
     virtual bool loginFilledIn() const = 0;

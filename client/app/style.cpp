@@ -67,9 +67,10 @@ QString structuralError(const QString& sheet) {
 QString qtParseError(const QString& sheet) {
     static QString captured;
     captured.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
-        if (message.contains(QLatin1String("parse"), Qt::CaseInsensitive)) captured = message;
-    });
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& message) {
+            if (message.contains(QLatin1String("parse"), Qt::CaseInsensitive)) captured = message;
+        });
     QWidget probe;
     probe.setStyleSheet(sheet);
     probe.ensurePolished();
@@ -81,10 +82,10 @@ QString qtParseError(const QString& sheet) {
 
 const QStringList& requiredNames() {
     static const QStringList names = {
-        QStringLiteral("btnGreenStyle1"),      QStringLiteral("btnDarkGreenStyle1"), QStringLiteral("btnDarkGreyStyle1"),
-        QStringLiteral("btnRedStyle1"),        QStringLiteral("btnBlueStyle1"),      QStringLiteral("Panel2Style1"),
-        QStringLiteral("pnlshadowstyle1"),     QStringLiteral("pnlshadowstyle2"),    QStringLiteral("IPMGreenhouseStyle1"),
-        QStringLiteral("lblCAPSStyle1"),       QStringLiteral("stgDatabasesStyle1"), QStringLiteral("edtDatabaseStyle1"),
+        QStringLiteral("btnGreenStyle1"),  QStringLiteral("btnDarkGreenStyle1"), QStringLiteral("btnDarkGreyStyle1"),
+        QStringLiteral("btnRedStyle1"),    QStringLiteral("btnBlueStyle1"),      QStringLiteral("Panel2Style1"),
+        QStringLiteral("pnlshadowstyle1"), QStringLiteral("pnlshadowstyle2"),    QStringLiteral("IPMGreenhouseStyle1"),
+        QStringLiteral("lblCAPSStyle1"),   QStringLiteral("stgDatabasesStyle1"), QStringLiteral("edtDatabaseStyle1"),
     };
     return names;
 }
@@ -109,7 +110,8 @@ LoadResult loadFile(const QString& path) {
         if (!defined.contains(name.toLower())) missing << name;
     }
     if (!missing.isEmpty()) {
-        return {{}, QStringLiteral("the style file %1 does not define: %2").arg(path, missing.join(QStringLiteral(", ")))};
+        return {{},
+                QStringLiteral("the style file %1 does not define: %2").arg(path, missing.join(QStringLiteral(", ")))};
     }
     if (const QString error = qtParseError(sheet); !error.isEmpty()) {
         return {{}, QStringLiteral("the style file %1 is not a valid style sheet: %2").arg(path, error)};

@@ -19,8 +19,8 @@ QString locateFile();
 const QStringList& requiredNames();
 
 struct LoadResult {
-    QString sheet;   // ready for QApplication::setStyleSheet
-    QString error;   // empty when the file is valid
+    QString sheet;  // ready for QApplication::setStyleSheet
+    QString error;  // empty when the file is valid
 };
 
 // Reads and checks a style file: readable, UTF-8, comments closed, braces

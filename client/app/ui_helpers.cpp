@@ -12,7 +12,8 @@
 
 #include <cmath>
 
-std::optional<double> FittedColumnWidth(double gridWidth, int rowCount, const std::vector<GridColumn>& columns, int index) {
+std::optional<double> FittedColumnWidth(double gridWidth, int rowCount, const std::vector<GridColumn>& columns,
+                                        int index) {
     if (rowCount <= 0 || columns.empty() || index < 0 || index >= static_cast<int>(columns.size())) return std::nullopt;
     long long others = 0;
     for (int i = 0; i < static_cast<int>(columns.size()); ++i) {

@@ -13,7 +13,8 @@ struct GridColumn {
 
 // The width the column at `index` gets so that it fills the room the other
 // visible columns leave (at least 10); nothing for an empty grid or a bad index.
-std::optional<double> FittedColumnWidth(double gridWidth, int rowCount, const std::vector<GridColumn>& columns, int index);
+std::optional<double> FittedColumnWidth(double gridWidth, int rowCount, const std::vector<GridColumn>& columns,
+                                        int index);
 void FitGridColumn(QTableView* grid, int index);
 
 // Waits about `milliseconds` while the interface keeps processing events

@@ -1,5 +1,3 @@
 #include "base/launch_options.h"
 
-bool HasLaunchOption(const QString& options, const QString& name) {
-    return options.toUpper().contains(name);
-}
+bool HasLaunchOption(const QString& options, const QString& name) { return options.toUpper().contains(name); }

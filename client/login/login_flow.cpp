@@ -26,7 +26,8 @@ constexpr OutcomeNotice kOutcomeNotices[] = {
     {LoginOutcome::CredentialsRefused, " Login Unsuccessful",
      "Could not login to the %1 database using the username/password credentials provided.", false},
     {LoginOutcome::DatabaseUndefined, " Connection Unsuccessful",
-     "Could not connect to the %1 database.  It appears that the %1 database connection has not been correctly defined.",
+     "Could not connect to the %1 database.  It appears that the %1 database connection has not been correctly "
+     "defined.",
      false},
     {LoginOutcome::NetworkFailure, " Connection Unsuccessful",
      "Could not connect to the %1 database due to an unexpected network error.", false},
@@ -64,12 +65,9 @@ LoginOutcome classifyLoginAnswer(const QString& answer) {
 QString answerForLoginError(const QString& message) {
     // Later tests override earlier ones, so a credentials text wins over a network one.
     static const std::pair<const char*, const char*> overrides[] = {
-        {"SQL1013N", "DB Failed."},
-        {"database alias name or database name", "DB Failed."},
-        {"SQL30081N", "IP Failed."},
-        {"TCP/IP", "IP Failed."},
-        {"SQL30082N", "Auth Failed."},
-        {"USERNAME AND/OR PASSWORD INVALID", "Auth Failed."},
+        {"SQL1013N", "DB Failed."},    {"database alias name or database name", "DB Failed."},
+        {"SQL30081N", "IP Failed."},   {"TCP/IP", "IP Failed."},
+        {"SQL30082N", "Auth Failed."}, {"USERNAME AND/OR PASSWORD INVALID", "Auth Failed."},
     };
     QString answer = message;
     for (const auto& [contained, meaning] : overrides) {

@@ -1,15 +1,15 @@
 #include "login/login_screen.h"
 
 #include "app/controls.h"
-#include "base/build_settings.h"
-#include "base/launch_options.h"
+#include "app/desktop.h"
 #include "app/master.h"
 #include "app/message_dialog.h"
-#include "app/desktop.h"
-#include "base/platform.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
+#include "base/build_settings.h"
+#include "base/launch_options.h"
+#include "base/platform.h"
 #include "login/customer_configuration.h"
 #include "login/login_flow.h"
 #include "login/login_settings_screen.h"
@@ -131,13 +131,16 @@ void TfrmLogin::buildControls() {
     edtPassword->setEchoMode(QLineEdit::Password);
     edtPassword->setMaxLength(30);
 
-    btnKeyboard = makeButton(pnlLogin, QStringLiteral("btnKeyboard"), QStringLiteral("abc"), QStringLiteral("btnDarkGreyStyle1"));
+    btnKeyboard =
+        makeButton(pnlLogin, QStringLiteral("btnKeyboard"), QStringLiteral("abc"), QStringLiteral("btnDarkGreyStyle1"));
     btnKeyboard->setFixedSize(44, 34);
-    btnLogin = makeButton(pnlLogin, QStringLiteral("btnLogin"), QStringLiteral("Login"), QStringLiteral("btnGreenStyle1"));
+    btnLogin =
+        makeButton(pnlLogin, QStringLiteral("btnLogin"), QStringLiteral("Login"), QStringLiteral("btnGreenStyle1"));
     // The row's width less the settings button: room for every step caption.
     btnLogin->setFixedSize(156, 46);
     setFittedCaption(btnLogin, btnLogin->text());
-    btnSettings = makeButton(pnlLogin, QStringLiteral("btnSettings"), QStringLiteral("\u2699"), QStringLiteral("btnDarkGreyStyle1"));
+    btnSettings = makeButton(pnlLogin, QStringLiteral("btnSettings"), QStringLiteral("\u2699"),
+                             QStringLiteral("btnDarkGreyStyle1"));
     btnSettings->setToolTip(QStringLiteral("Login settings"));
     btnSettings->setAccessibleName(QStringLiteral("Login settings"));
     btnSettings->setAccessibleDescription(QStringLiteral("Opens the login settings: defaults, servers and databases"));
@@ -186,9 +189,10 @@ void TfrmLogin::buildControls() {
     Panel2->setAccessibleName(QStringLiteral("Exit"));
     Panel2->setAccessibleDescription(QStringLiteral("Ends Ulmira"));
     Panel2->setGeometry(20, 20, 60, 60);
-    Panel2->setStyleSheet(QStringLiteral("min-height: 0px; padding: 0px; border: none; "
-                                         "font-size: 40px; color: rgba(255, 255, 255, 128); "
-                                         "background: rgba(255, 255, 255, 64); border-radius: 8px;"));
+    Panel2->setStyleSheet(
+        QStringLiteral("min-height: 0px; padding: 0px; border: none; "
+                       "font-size: 40px; color: rgba(255, 255, 255, 128); "
+                       "background: rgba(255, 255, 255, 64); border-radius: 8px;"));
     Panel2->setCursor(Qt::PointingHandCursor);
 
     tmrInactivity = new QTimer(this);
@@ -226,8 +230,9 @@ void TfrmLogin::FormCreate() {
     Master->ApplicationTitle = QStringLiteral("Ulmira   ") + aVersion;
     memMessages->clear();
     memMessages->appendPlainText(QStringLiteral("Ulmira is a product of Fennorak. All rights reserved."));
-    memMessages->appendPlainText(QStringLiteral("Ulmira App %1.  Released %2.")
-                                     .arg(aVersion, QLocale::c().toString(GetAppRevision().date(), QStringLiteral("yyyy-MMM-dd"))));
+    memMessages->appendPlainText(
+        QStringLiteral("Ulmira App %1.  Released %2.")
+            .arg(aVersion, QLocale::c().toString(GetAppRevision().date(), QStringLiteral("yyyy-MMM-dd"))));
 }
 
 void TfrmLogin::Panel_frmLoginResize() { PanelExit->move(Panel_frmLogin->width() - 100, 0); }
@@ -287,8 +292,9 @@ void TfrmLogin::ComboDatabaseChange() {
     }
     const LoginPicture picture = customer.pictureFor(Master->TargetDatabase);
     LoginImage->setPixmap(QPixmap(QStringLiteral(":/ulmira/login/%1.png").arg(picture.picture)));
-    LoginImage->setStyleSheet(QStringLiteral("#LoginImage { border: %1px solid rgba(255, 255, 255, 160); border-radius: 5px; }")
-                                  .arg(picture.borderWidth));
+    LoginImage->setStyleSheet(
+        QStringLiteral("#LoginImage { border: %1px solid rgba(255, 255, 255, 160); border-radius: 5px; }")
+            .arg(picture.borderWidth));
     LoginImage->setProperty("picture", picture.picture);
     LoginImage->setProperty("borderWidth", picture.borderWidth);
 }
@@ -387,9 +393,9 @@ bool TfrmLogin::inputsComplete() {
         return false;
     }
     if (edtPassword->text().trimmed().isEmpty()) {
-        askAgain(QStringLiteral("No Passsword Specified"),
-                 QStringLiteral("Please enter a password to login to the ") + LD + QStringLiteral(" database.") +
-                     kTwoBreaks + QStringLiteral("Would you like to try again?"));
+        askAgain(QStringLiteral("No Passsword Specified"), QStringLiteral("Please enter a password to login to the ") +
+                                                               LD + QStringLiteral(" database.") + kTwoBreaks +
+                                                               QStringLiteral("Would you like to try again?"));
         edtPassword->setFocus();
         edtPassword->selectAll();
         return false;
@@ -479,7 +485,8 @@ bool TfrmLogin::connectToServers() {
         SQLC1.setParam(QLatin1String(RemoteConnection::HostName), address.host);
         SQLC1.setParam(QLatin1String(RemoteConnection::Port), address.port);
     };
-    pointAt(parseServerAddress(settings_->edtRelvaneServerOne->text(), build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
+    pointAt(parseServerAddress(settings_->edtRelvaneServerOne->text(),
+                               build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
     showCaption(QStringLiteral("Connecting..."));
     try {
         SQLC1.open();
@@ -496,8 +503,8 @@ bool TfrmLogin::connectToServers() {
 }
 
 void TfrmLogin::ShowVersion() {
-    const VersionCheckResult result =
-        checkVersion(GetAppVersionStr(), HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("DEBUG")), srvstr);
+    const VersionCheckResult result = checkVersion(
+        GetAppVersionStr(), HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("DEBUG")), srvstr);
     for (const QString& line : result.lines) memMessages->appendPlainText(line);
     srvstr = result.serverList;
 }

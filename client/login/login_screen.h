@@ -47,7 +47,7 @@ public:
     QTimer* tmrInactivity = nullptr;
     QTimer* tmrLogin = nullptr;
 
-    RemoteConnection SQLC1;                        // the login connection
+    RemoteConnection SQLC1;  // the login connection
     std::unique_ptr<TServerMethods1Client> aClient;
     QString aVersion;
     QString srvstr;  // the central server list of the last version check

@@ -69,7 +69,8 @@ TfrmLoginSettings::~TfrmLoginSettings() = default;
 QWidget* TfrmLoginSettings::rootPanel() const { return Panel_frmLoginSettings; }
 
 void TfrmLoginSettings::buildControls() {
-    Panel_frmLoginSettings = makePanel(this, QStringLiteral("Panel_frmLoginSettings"), QStringLiteral("pnlshadowstyle2"));
+    Panel_frmLoginSettings =
+        makePanel(this, QStringLiteral("Panel_frmLoginSettings"), QStringLiteral("pnlshadowstyle2"));
     Panel_frmLoginSettings->installEventFilter(this);
 
     pnlShadow = makePanel(Panel_frmLoginSettings, QStringLiteral("pnlShadow"), QStringLiteral("pnlShadowStyle1"));
@@ -224,7 +225,8 @@ void TfrmLoginSettings::LoadSettings() {
     // An unreadable stored password is cleared rather than locking the user out.
     lblNotice->setText(loaded.passwordNotice);
     lblNotice->setVisible(!loaded.passwordNotice.isEmpty());
-    const QString placeholder = loaded.passwordNotice.isEmpty() ? QString() : QStringLiteral("stored password unreadable");
+    const QString placeholder =
+        loaded.passwordNotice.isEmpty() ? QString() : QStringLiteral("stored password unreadable");
     edtPassword->setPlaceholderText(placeholder);
 
     login_->edtUsername->setText(edtUsername->text());

@@ -1,13 +1,13 @@
 #include "menu/main_menu.h"
 
 #include "app/controls.h"
-#include "base/build_settings.h"
-#include "base/launch_options.h"
 #include "app/master.h"
 #include "app/message_dialog.h"
-#include "base/platform.h"
 #include "app/style.h"
 #include "app/tag.h"
+#include "base/build_settings.h"
+#include "base/launch_options.h"
+#include "base/platform.h"
 #include "login/login_access.h"
 #include "menu/menu_button.h"
 #include "menu/menu_layout.h"
@@ -60,7 +60,9 @@ TfrmMain::TfrmMain() {
     installEventFilter(this);
 }
 
-void TfrmMain::setModules(const ModuleRegistry& registry) { modules_ = std::make_unique<ModuleLauncher>(*this, registry); }
+void TfrmMain::setModules(const ModuleRegistry& registry) {
+    modules_ = std::make_unique<ModuleLauncher>(*this, registry);
+}
 
 ModuleScreen* TfrmMain::moduleScreen(int number) const { return modules_ ? modules_->screen(number) : nullptr; }
 
@@ -71,7 +73,8 @@ void TfrmMain::buildControls() {
     Panel_frmMain->installEventFilter(this);
 
     for (int g = 0; g < kColumns; ++g) {
-        QFrame* panel = makePanel(Panel_frmMain, QStringLiteral("Panel%1").arg(g + 1), QStringLiteral("Pnlshadowstyle1"));
+        QFrame* panel =
+            makePanel(Panel_frmMain, QStringLiteral("Panel%1").arg(g + 1), QStringLiteral("Pnlshadowstyle1"));
         auto* column = new QVBoxLayout(panel);
         column->setContentsMargins(5, 5, 5, 5);
         column->setSpacing(5);
@@ -182,7 +185,8 @@ void TfrmMain::btnTitle7Click() {
     aClient = std::make_unique<TServerMethods1Client>(SQLConnection1);
     aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, Master->Username, login_->typedPassword(),
                                        build_settings::value("ULMIRA_MENU_CLIENT_ADDRESS"));
-    OpenProvider(ClientDataSet1, QStringLiteral("DSP_0003_GetMenu"), {ProviderParam::String(QStringLiteral("USERNAME"), Master->Username)});
+    OpenProvider(ClientDataSet1, QStringLiteral("DSP_0003_GetMenu"),
+                 {ProviderParam::String(QStringLiteral("USERNAME"), Master->Username)});
     if (ClientDataSet1.Active()) fillGrid();
     Panel_frmMainResize();  // the shown columns may differ from those of the last size change
 }
@@ -201,7 +205,8 @@ void TfrmMain::fillGrid() {
         const QString name = ClientDataSet1.AsString("MNAME").trimmed();
         if (name != group) {
             group = name;
-            if (group == QLatin1String("System Information") || group == QLatin1String("About")) nextColumn = kColumns - 1;
+            if (group == QLatin1String("System Information") || group == QLatin1String("About"))
+                nextColumn = kColumns - 1;
             column = nextColumn++;
             row = 0;
             if (column < kColumns) {
@@ -251,11 +256,13 @@ void TfrmMain::restartInactivityCount() { login_->restartInactivityCount(); }
 
 void TfrmMain::logAccess(int module, const QString& action, int processTime) {
     try {
-        aClient->ULMIRA_LogAccess(Master->Username, module, action, QStringLiteral("UT/") + login_->versionText(), processTime);
+        aClient->ULMIRA_LogAccess(Master->Username, module, action, QStringLiteral("UT/") + login_->versionText(),
+                                  processTime);
     } catch (const std::exception& error) {
         if (ShowMessageDialog(QStringLiteral("Connection Error"),
-                              QStringLiteral("An error was encoutnered after logging into the ") + Master->LoginDatabase +
-                                  QStringLiteral(" database.\n\n") + QString::fromUtf8(error.what()) +
+                              QStringLiteral("An error was encoutnered after logging into the ") +
+                                  Master->LoginDatabase + QStringLiteral(" database.\n\n") +
+                                  QString::fromUtf8(error.what()) +
                                   QStringLiteral("\n\nWould you like to continue?")) == ModalResult::Cancel) {
             platform::terminateNow();
         }

@@ -30,8 +30,8 @@ public:
     ~TfrmMain() override;
 
     QFrame* Panel_frmMain = nullptr;
-    std::array<QFrame*, kColumns> Panels{};        // Panel1 ... Panel7
-    std::array<QPushButton*, kColumns> btnTitles{}; // btnTitle1, btnTitle2, BtnTitle3, ... btnTitle7
+    std::array<QFrame*, kColumns> Panels{};          // Panel1 ... Panel7
+    std::array<QPushButton*, kColumns> btnTitles{};  // btnTitle1, btnTitle2, BtnTitle3, ... btnTitle7
     std::array<std::array<QPushButton*, kButtonsPerColumn>, kColumns> moduleButtons{};  // btn11 ... btn7c
     QPushButton* btnLogout = nullptr;
     QPushButton* btnSettings = nullptr;

@@ -73,7 +73,8 @@ private:
 };
 
 ModuleLauncher::ModuleLauncher(TfrmMain& menu, const ModuleRegistry& registry) : menu_(menu), registry_(registry) {
-    for (const ModuleDescriptor& descriptor : registry_.modules()) slots_.push_back(std::make_unique<Slot>(menu_, descriptor));
+    for (const ModuleDescriptor& descriptor : registry_.modules())
+        slots_.push_back(std::make_unique<Slot>(menu_, descriptor));
 }
 
 ModuleLauncher::~ModuleLauncher() = default;

@@ -23,7 +23,7 @@ public:
     static constexpr const char* ConnectTimeout = "ConnectTimeout";
     static constexpr const char* CommunicationTimeout = "CommunicationTimeout";
     static constexpr const char* CommunicationIPVersion = "CommunicationIPVersion";  // "IP_IPv4" forces IPv4
-    static constexpr const char* Protocol = "Protocol";  // "http" (default) or "https"
+    static constexpr const char* Protocol = "Protocol";                              // "http" (default) or "https"
     static constexpr const char* CaBundle = "CaBundle";  // https: trusted certificates, empty for the system's
 
     // Used when a time-out parameter is missing, not a number or not positive.

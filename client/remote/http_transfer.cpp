@@ -95,8 +95,7 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
     if (code != CURLE_OK) {
         if (receiver.overflowed)
-            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes",
-                              false);
+            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes", false);
         const std::string text = errorText[0] ? errorText : curl_easy_strerror(code);
         throw HttpFailure(text, code == CURLE_OPERATION_TIMEDOUT);
     }

@@ -52,8 +52,7 @@ struct HttpAnswer {
 // mid-answer, oversized. The text is libcurl's own description.
 class HttpFailure : public std::runtime_error {
 public:
-    HttpFailure(const std::string& message, bool timedOut)
-        : std::runtime_error(message), timedOut_(timedOut) {}
+    HttpFailure(const std::string& message, bool timedOut) : std::runtime_error(message), timedOut_(timedOut) {}
     bool timedOut() const { return timedOut_; }
 
 private:

@@ -38,9 +38,12 @@ public:
     bool key(string_t& name) override {
         text_ = nullptr;
         number_ = nullptr;
-        if (name == "lat") number_ = &info_.lat;
-        else if (name == "lon") number_ = &info_.lon;
-        else text_ = textField(name);
+        if (name == "lat")
+            number_ = &info_.lat;
+        else if (name == "lon")
+            number_ = &info_.lon;
+        else
+            text_ = textField(name);
         return true;
     }
 

@@ -56,10 +56,9 @@ void RowSet::Open() {
     try {
         rows_ = std::make_shared<const wire::Rows>(wire::Rows::decode(body));
     } catch (const wire::Error& error) {
-        throw RemoteError(RemoteError::Kind::Answer, "The rows of provider " + providerName_.toStdString() +
-                                                         " from the server at " +
-                                                         connection_.serverName().toStdString() +
-                                                         " are unreadable: " + error.what());
+        throw RemoteError(RemoteError::Kind::Answer,
+                          "The rows of provider " + providerName_.toStdString() + " from the server at " +
+                              connection_.serverName().toStdString() + " are unreadable: " + error.what());
     }
     First();
 }
@@ -113,8 +112,8 @@ std::size_t RowSet::columnOf(std::string_view column) const {
     requireActive();
     const int index = rows_->columnIndex(column);
     if (index < 0)
-        throw RemoteError(RemoteError::Kind::Usage, "Provider " + providerName_.toStdString() + " has no column \"" +
-                                                        std::string(column) + "\"");
+        throw RemoteError(RemoteError::Kind::Usage,
+                          "Provider " + providerName_.toStdString() + " has no column \"" + std::string(column) + "\"");
     return static_cast<std::size_t>(index);
 }
 
@@ -180,8 +179,8 @@ QByteArray RowSet::AsBytes(std::string_view column) const {
 void RowSet::SaveBlobTo(std::string_view column, QIODevice& device) const {
     const QByteArray bytes = AsBytes(column);
     if (device.write(bytes) != bytes.size())
-        throw RemoteError(RemoteError::Kind::Usage, "Column \"" + std::string(column) +
-                                                        "\" could not be written: " + device.errorString().toStdString());
+        throw RemoteError(RemoteError::Kind::Usage, "Column \"" + std::string(column) + "\" could not be written: " +
+                                                        device.errorString().toStdString());
 }
 
 bool RowSet::isNumber(std::size_t column) const {

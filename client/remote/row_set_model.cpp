@@ -59,10 +59,8 @@ QVariant RowSetModel::data(const QModelIndex& index, int role) const {
         const Shown& column = shown_[static_cast<std::size_t>(index.column())];
         return column.text(*rows_, row, column.source);
     }
-    case Qt::BackgroundRole:
-        return background_ ? background_(*rows_, row) : QVariant();
-    default:
-        return {};
+    case Qt::BackgroundRole: return background_ ? background_(*rows_, row) : QVariant();
+    default: return {};
     }
 }
 

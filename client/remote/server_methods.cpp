@@ -59,7 +59,8 @@ QString TServerMethods1Client::ULMIRA_AuthenticationTest(const QString& database
 
 QString TServerMethods1Client::ULMIRA_LogAccess(const QString& username, int module, const QString& action,
                                                 const QString& version, int processtime) {
-    return call("ULMIRA_LogAccess", {text(username), integer(module), text(action), text(version), integer(processtime)});
+    return call("ULMIRA_LogAccess",
+                {text(username), integer(module), text(action), text(version), integer(processtime)});
 }
 
 QString TServerMethods1Client::ULMIRA_AuthenticationServer(const QString& database, const QString& ipaddress) {

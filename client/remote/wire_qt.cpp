@@ -38,22 +38,17 @@ wire::Value blobValue(const QByteArray& bytes) { return wire::Value::blob(bytes.
 
 QDateTime dateTimeFromText(QStringView text) {
     switch (text.size()) {
-    case 10:
-        return QDateTime(QDate::fromString(text.toString(), kDateFormat), QTime(0, 0));
-    case 8:
-        return QDateTime(QDate(1899, 12, 30), QTime::fromString(text.toString(), kTimeFormat));
-    default:
-        return QDateTime::fromString(text.toString(), kDateTimeFormat);
+    case 10: return QDateTime(QDate::fromString(text.toString(), kDateFormat), QTime(0, 0));
+    case 8: return QDateTime(QDate(1899, 12, 30), QTime::fromString(text.toString(), kTimeFormat));
+    default: return QDateTime::fromString(text.toString(), kDateTimeFormat);
     }
 }
 
 QString cellText(const wire::Rows& rows, std::size_t row, std::size_t column) {
     if (rows.isNull(row, column)) return {};
     switch (rows.columns()[column].type) {
-    case wire::Type::Integer:
-        return QString::number(rows.integer(row, column));
-    case wire::Type::Float:
-        return QString::number(rows.real(row, column), 'g', QLocale::FloatingPointShortest);
+    case wire::Type::Integer: return QString::number(rows.integer(row, column));
+    case wire::Type::Float: return QString::number(rows.real(row, column), 'g', QLocale::FloatingPointShortest);
     default: {
         const std::string_view text = rows.text(row, column);
         return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -57,25 +57,22 @@ std::string textOf(const wire::Value& value)
 class PostgresStatement final : public Statement {
 public:
     PostgresStatement(PGconn* connection, std::string name, NumberedSql numbered)
-        : Statement(std::move(numbered.names)), connection_(connection), name_(std::move(name))
+        : Statement(std::move(numbered.names)), connection_(connection), name_(std::move(name)),
+          sql_(std::move(numbered.sql))
     {
-        PGresult* prepared = PQprepare(connection_, name_.c_str(), numbered.sql.c_str(),
-                                       int(names().size()), nullptr);
-        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
-        PQclear(prepared);
-        if (!ok)
-            throw std::runtime_error(message(connection_));
     }
     ~PostgresStatement() override
     {
         reset();
-        if (PQstatus(connection_) == CONNECTION_OK)
+        if (prepared_ && PQstatus(connection_) == CONNECTION_OK)
             PQclear(PQexec(connection_, ("DEALLOCATE " + name_).c_str()));
     }
 
     void run(std::vector<wire::Value> values) override
     {
         reset();
+        if (!prepared_)
+            prepare(values);
         std::vector<std::string> texts(values.size());
         std::vector<const char*> pointers(values.size(), nullptr);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -153,6 +150,23 @@ public:
     }
 
 private:
+    // On the first run, since the server infers each placeholder's type from
+    // its place; only binary values need theirs said, as they travel as text.
+    void prepare(const std::vector<wire::Value>& values)
+    {
+        std::vector<Oid> types(values.size(), 0);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i].type() == wire::Type::Blob)
+                types[i] = kBytea;
+        PGresult* prepared = PQprepare(connection_, name_.c_str(), sql_.c_str(),
+                                       int(types.size()), types.data());
+        const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+        PQclear(prepared);
+        if (!ok)
+            throw std::runtime_error(message(connection_));
+        prepared_ = true;
+    }
+
     // bytea arrives as "\x" and two hex digits a byte.
     std::string_view unhex(int column, std::string_view text)
     {
@@ -172,6 +186,8 @@ private:
 
     PGconn* connection_;
     std::string name_;
+    std::string sql_;
+    bool prepared_ = false;
     PGresult* result_ = nullptr;
     int rows_ = 0;
     int row_ = -1;

@@ -82,8 +82,8 @@ TEST_F(Accessibility, EveryControlOfTheLoginScreensHasAName) {
 }
 
 TEST_F(Accessibility, SymbolButtonsSayWhatTheyDo) {
-    for (QPushButton* button : {login->btnSettings, login->btnKeyboard, login->Panel2,
-                                screens->frmLoginSettings()->btnKeyboard}) {
+    for (QPushButton* button :
+         {login->btnSettings, login->btnKeyboard, login->Panel2, screens->frmLoginSettings()->btnKeyboard}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(accessible, nullptr);
         EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << qPrintable(button->objectName());

@@ -1,6 +1,6 @@
+#include "app/ui_helpers.h"
 #include "base/launch_options.h"
 #include "base/platform.h"
-#include "app/ui_helpers.h"
 
 #include <QStandardItemModel>
 #include <QTableView>
@@ -52,13 +52,13 @@ TEST(FitGridColumn, FillsTheRoomTheOtherVisibleColumnsLeave) {
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {300, 1, {{100.7, true}, {50, true}}, 1, 177},              // 300 - 101 - 22
-        {100, 1, {{100, true}, {50, true}}, 1, 10},                 // too narrow
-        {300, 1, {{100, true}, {80, false}, {50, true}}, 2, 177},   // hidden column ignored
-        {300, 1, {{100, true}, {50, false}}, 1, 177},               // own visibility not consulted
-        {300, 0, {{100, true}, {50, true}}, 1, std::nullopt},       // no rows
-        {300, 1, {}, 0, std::nullopt},                              // no columns
-        {300, 1, {{100, true}}, 1, std::nullopt},                   // index out of range
+        {300, 1, {{100.7, true}, {50, true}}, 1, 177},             // 300 - 101 - 22
+        {100, 1, {{100, true}, {50, true}}, 1, 10},                // too narrow
+        {300, 1, {{100, true}, {80, false}, {50, true}}, 2, 177},  // hidden column ignored
+        {300, 1, {{100, true}, {50, false}}, 1, 177},              // own visibility not consulted
+        {300, 0, {{100, true}, {50, true}}, 1, std::nullopt},      // no rows
+        {300, 1, {}, 0, std::nullopt},                             // no columns
+        {300, 1, {{100, true}}, 1, std::nullopt},                  // index out of range
         {300, 1, {{100, true}}, -1, std::nullopt},
     };
     for (const Case& c : cases) {

@@ -70,9 +70,9 @@ TEST_F(ReadableScreens, LoginInEveryCaptionState) {
     QPushButton* login = screens->frmLogin()->btnLogin;
     for (const QSize size : kSizes) {
         master->resize(size);
-        for (const QString& caption : {QStringLiteral("Login DEMOTRAIN"), QStringLiteral("Connecting..."),
-                                       QStringLiteral("Redirecting..."), QStringLiteral("Authenticating..."),
-                                       QStringLiteral("Loading...")}) {
+        for (const QString& caption :
+             {QStringLiteral("Login DEMOTRAIN"), QStringLiteral("Connecting..."), QStringLiteral("Redirecting..."),
+              QStringLiteral("Authenticating..."), QStringLiteral("Loading...")}) {
             login->setText(caption);
             look(master, QStringLiteral("login_") + QString(caption).remove(QLatin1Char('.')).replace(u' ', u'_') +
                              suffix(size));
@@ -94,9 +94,8 @@ TEST_F(ReadableScreens, MessageDialogs) {
                           QStringLiteral("Could not login to the DEMO database using the username/password "
                                          "credentials provided.\n\nTry again?"));
     });
-    lookAtDialog(QStringLiteral("dialog_notice"), [] {
-        ShowMessageDialog(QStringLiteral("Ulmira"), QStringLiteral("Invalid Date."), false);
-    });
+    lookAtDialog(QStringLiteral("dialog_notice"),
+                 [] { ShowMessageDialog(QStringLiteral("Ulmira"), QStringLiteral("Invalid Date."), false); });
     lookAtDialog(QStringLiteral("dialog_unexpected_error"), [] {
         errors::ErrorInfo info;
         info.className = QStringLiteral("std::runtime_error");

@@ -59,7 +59,8 @@ TEST_F(Startup, ScreensMoveIntoTheirHostsAtStep50) {
     EXPECT_EQ(screens->frmLoginSettings()->Panel_frmLoginSettings->parentWidget(), master->Master2);
     EXPECT_EQ(screens->frmMain()->Panel_frmMain->parentWidget(), master->Master3);
     EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
-    for (QFrame* host : {master->Master1, master->Master2, master->Master3, master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217"))}) {
+    for (QFrame* host : {master->Master1, master->Master2, master->Master3, master->host(QStringLiteral("Master190")),
+                         master->host(QStringLiteral("Master217"))}) {
         EXPECT_FALSE(host->isVisible()) << qPrintable(host->objectName());
     }
     EXPECT_EQ(master->focusWidget(), screens->frmLogin()->edtPassword);

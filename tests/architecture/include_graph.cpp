@@ -1,8 +1,8 @@
 #include "include_graph.h"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
-#include <algorithm>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -15,9 +15,9 @@ namespace {
 constexpr std::array kQtModules{"QtCore", "QtGui", "QtWidgets", "QtSql", "QtTest", "QtNetwork", "QtDBus"};
 // Third-party headers by their first path element or name.
 const std::map<std::string, std::string> kLibraries{
-    {"X11", "X11"},         {"curl", "curl"},         {"httplib.h", "httplib"}, {"nlohmann", "nlohmann"},
-    {"openssl", "openssl"}, {"simdjson.h", "simdjson"}, {"sodium.h", "sodium"},
-    {"sqlite3.h", "sqlite3"}, {"libpq-fe.h", "libpq"},
+    {"X11", "X11"},           {"curl", "curl"},         {"httplib.h", "httplib"},
+    {"nlohmann", "nlohmann"}, {"openssl", "openssl"},   {"simdjson.h", "simdjson"},
+    {"sodium.h", "sodium"},   {"sqlite3.h", "sqlite3"}, {"libpq-fe.h", "libpq"},
 };
 
 bool isSource(const fs::path& path) {
@@ -46,7 +46,9 @@ std::string libraryOf(const std::string& text) {
     return it == kLibraries.end() ? std::string() : it->second;
 }
 
-std::string relativePath(const fs::path& path, const fs::path& root) { return path.lexically_relative(root).generic_string(); }
+std::string relativePath(const fs::path& path, const fs::path& root) {
+    return path.lexically_relative(root).generic_string();
+}
 
 }  // namespace
 

@@ -22,9 +22,9 @@ struct Include {
 };
 
 struct Roots {
-    std::filesystem::path source;    // the repository
-    std::filesystem::path qt;        // holds QtCore/, QtGui/, ...
-    std::filesystem::path generated; // headers the build writes
+    std::filesystem::path source;     // the repository
+    std::filesystem::path qt;         // holds QtCore/, QtGui/, ...
+    std::filesystem::path generated;  // headers the build writes
 };
 
 // The component of a file of the tree, or nothing when it is outside

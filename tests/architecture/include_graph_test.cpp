@@ -12,7 +12,9 @@ namespace {
 
 const Roots kRoots{ULMIRA_SOURCE_DIR, ULMIRA_QT_INCLUDE_DIR, ULMIRA_GENERATED_DIR};
 
-AllowedTable table() { return AllowedTable::read(std::filesystem::path(ULMIRA_SOURCE_DIR) / "tests/architecture/allowed_includes.txt"); }
+AllowedTable table() {
+    return AllowedTable::read(std::filesystem::path(ULMIRA_SOURCE_DIR) / "tests/architecture/allowed_includes.txt");
+}
 
 }  // namespace
 

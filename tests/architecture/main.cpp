@@ -9,7 +9,8 @@
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
-        const include_graph::Roots roots{argc >= 3 ? argv[2] : ULMIRA_SOURCE_DIR, ULMIRA_QT_INCLUDE_DIR, ULMIRA_GENERATED_DIR};
+        const include_graph::Roots roots{argc >= 3 ? argv[2] : ULMIRA_SOURCE_DIR, ULMIRA_QT_INCLUDE_DIR,
+                                         ULMIRA_GENERATED_DIR};
         std::cout << include_graph::listing(include_graph::scan(roots));
         return 0;
     }

@@ -103,9 +103,7 @@ protected:
     size_t mailsAtTermination = 0;
 };
 
-QString trackerOf(const ShownDialog& dialog) {
-    return dialog.memoLines.value(3).section(QStringLiteral(":  "), 1);
-}
+QString trackerOf(const ShownDialog& dialog) { return dialog.memoLines.value(3).section(QStringLiteral(":  "), 1); }
 
 TEST_F(ErrorNotification, UnexpectedErrorInAClickIsShownWrittenAndMailedWithoutSecrets) {
     QPushButton button(QStringLiteral("Save"));

@@ -29,9 +29,7 @@ protected:
         runStepsTo(0);
         login = screens->frmLogin();
     }
-    void choose(const QString& text) {
-        login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(text));
-    }
+    void choose(const QString& text) { login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(text)); }
     QString picture() const { return login->LoginImage->property("picture").toString(); }
     int border() const { return login->LoginImage->property("borderWidth").toInt(); }
     TfrmLogin* login = nullptr;
@@ -60,7 +58,7 @@ TEST_F(DatabaseChoice, SetsCodesCaptionAndPicture) {
         {"Alpha Growers", "ABC", "ABC", "AlphaGrowers", 1},
         {"Demo Greenhouses", "DEMO", "DEMO", "Ulmira", 0},
         {"Training Range", "DEMOTRAIN", "DEMO", "Ulmira", 0},  // the alias: own code shown, target authenticated
-        {"Zed Farms", "ZZZ", "ZZZ", "Ulmira", 1},  // not in the picture table
+        {"Zed Farms", "ZZZ", "ZZZ", "Ulmira", 1},              // not in the picture table
     };
     for (const Case& c : cases) {
         choose(QLatin1String(c.item));

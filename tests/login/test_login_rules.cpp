@@ -15,7 +15,7 @@ TEST(ServerAddress, ParsedAsTheLoginConnectsToIt) {
         {"SERVER7:7001", "server7", "7001"},
         {"server7", "server7", "56565"},
         {"server7:123456", "server7", "12345"},  // at most five port characters
-        {"SERVER7", "SERVER7", "56565"},        // no port: used unchanged
+        {"SERVER7", "SERVER7", "56565"},         // no port: used unchanged
         {"  Server7 :7001", "server7", "7001"},
         {"", "fallback", "56565"},
         {"   ", "fallback", "56565"},
@@ -104,7 +104,7 @@ TEST(Coordinates, FiveSignificantDigitsShownWithThreeDecimals) {
         const char* text;
     };
     const Case cases[] = {
-        {39.80167, "39.802"}, {-104.99025, "-104.990"}, {49.28, "49.280"}, {0, "0.000"},
+        {39.80167, "39.802"}, {-104.99025, "-104.990"}, {49.28, "49.280"},         {0, "0.000"},
         {1.234567, "1.235"},  {-0.000123456, "-0.000"}, {12345.678, "12,346.000"},
     };
     for (const Case& c : cases) EXPECT_EQ(formatCoordinate(c.value), QLatin1String(c.text)) << c.value;
@@ -127,6 +127,8 @@ TEST(AccessRecord, HoldsUnknownAndNotAvailableWithoutALookup) {
     info.lon = -89.64371;
     QLocale::setDefault(QLocale::c());
     identity.take(info);
-    EXPECT_EQ(identity.accessRecord(),
-              QStringLiteral("Login;203.0.113.7;TABLET-07;Springfield;United States;62701;America/Chicago;Lat:39.802;Lon:-89.644;"));
+    EXPECT_EQ(
+        identity.accessRecord(),
+        QStringLiteral(
+            "Login;203.0.113.7;TABLET-07;Springfield;United States;62701;America/Chicago;Lat:39.802;Lon:-89.644;"));
 }

@@ -27,9 +27,12 @@ protected:
         stored.database = QStringLiteral("DEF");
         stored.relvaneOne = QStringLiteral("relvane1:56565");
         stored.relvaneTwo = QStringLiteral("relvane2:56565");
-        stored.databases = {{QStringLiteral("ABC"), QStringLiteral("Alpha Growers"), QStringLiteral("alpha1:1"), QStringLiteral("alpha2:2")},
-                            {QStringLiteral("DEF"), QStringLiteral("Delta Farms"), QStringLiteral("delta1:1"), QStringLiteral("delta2:2")},
-                            {QStringLiteral("GHI"), QStringLiteral("Gamma House"), QStringLiteral("gamma1:1"), QStringLiteral("gamma2:2")}};
+        stored.databases = {{QStringLiteral("ABC"), QStringLiteral("Alpha Growers"), QStringLiteral("alpha1:1"),
+                             QStringLiteral("alpha2:2")},
+                            {QStringLiteral("DEF"), QStringLiteral("Delta Farms"), QStringLiteral("delta1:1"),
+                             QStringLiteral("delta2:2")},
+                            {QStringLiteral("GHI"), QStringLiteral("Gamma House"), QStringLiteral("gamma1:1"),
+                             QStringLiteral("gamma2:2")}};
         create(stored);
         runStepsTo(0);
         settings = screens->frmLoginSettings();
@@ -133,7 +136,8 @@ TEST_F(SettingsScreen, CancelAndEscapeThrowEditsAway) {
 }
 
 TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
-    screens->frmLogin()->srvstr = QStringLiteral("@START\n@XYZ,Xeric Yards,XY1:56765,xy2:56787\n@UVW,Umber Vale,uv1:1,uv2:2\n@END");
+    screens->frmLogin()->srvstr =
+        QStringLiteral("@START\n@XYZ,Xeric Yards,XY1:56765,xy2:56787\n@UVW,Umber Vale,uv1:1,uv2:2\n@END");
     dialogs.answer(ModalResult::Cancel);
     settings->btnUpdateDBListClick();
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));

@@ -69,9 +69,7 @@ const QString kFile = QStringLiteral(
     "[Defaults-190-Labour]\r\n"
     "WorkerList=2\r\n");
 
-TEST(IniDocument, WritesAnUnchangedFileBackAsItWas) {
-    EXPECT_EQ(IniDocument::parse(kFile).toText(), kFile);
-}
+TEST(IniDocument, WritesAnUnchangedFileBackAsItWas) { EXPECT_EQ(IniDocument::parse(kFile).toText(), kFile); }
 
 TEST(IniDocument, ChangesKeysWhereTheyStandAndAddsNewOnesAtTheEndOfTheirSection) {
     IniDocument document = IniDocument::parse(kFile);
@@ -100,12 +98,12 @@ TEST(IniDocument, ReplacesASectionInItsPlace) {
 
 TEST(IniDocument, RefusesValuesThatWouldAddLines) {
     IniDocument document = IniDocument::parse(kFile);
-    EXPECT_THROW(document.setValue(QStringLiteral("Defaults"), QStringLiteral("Username"),
-                                   QStringLiteral("bob\n[Databases]")),
-                 std::invalid_argument);
-    EXPECT_THROW(document.replaceSection(QStringLiteral("Databases"),
-                                         {{QStringLiteral("Database 0"), QStringLiteral("A\rB")}}),
-                 std::invalid_argument);
+    EXPECT_THROW(
+        document.setValue(QStringLiteral("Defaults"), QStringLiteral("Username"), QStringLiteral("bob\n[Databases]")),
+        std::invalid_argument);
+    EXPECT_THROW(
+        document.replaceSection(QStringLiteral("Databases"), {{QStringLiteral("Database 0"), QStringLiteral("A\rB")}}),
+        std::invalid_argument);
     EXPECT_EQ(document.toText(), kFile);
 }
 

@@ -42,7 +42,9 @@ TEST_P(PasswordRoundTrip, DeciphersToThePasswordWithTheExpectedLength) {
 
 INSTANTIATE_TEST_SUITE_P(Passwords, PasswordRoundTrip,
                          testing::Values("", "a", "fifteen-bytes!!", "sixteen-bytes!!!", "seventeen-bytes!!",
-                                         "p\xc3\xa4ss w\xc3\xb6rd \xe2\x82\xac", "\xef\xbb\xbf" "starts with a mark"));
+                                         "p\xc3\xa4ss w\xc3\xb6rd \xe2\x82\xac",
+                                         "\xef\xbb\xbf"
+                                         "starts with a mark"));
 
 TEST(PasswordCipher, EmptyPasswordIsFortyFourCharacters) {
     EXPECT_EQ(encipherPassword(QString()).size(), 44);
@@ -96,20 +98,16 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, UndecipherablePassword,
     testing::Values(
         UndecipherableCase{"PlainText", [] { return QStringLiteral("plain-secret"); }, Reason::NotBase64},
-        UndecipherableCase{"MissingPadding",
-                           [] { return encipherPassword(QStringLiteral("plain-secret")).chopped(2); },
+        UndecipherableCase{"MissingPadding", [] { return encipherPassword(QStringLiteral("plain-secret")).chopped(2); },
                            Reason::NotBase64},
         UndecipherableCase{"OnlyAnIv", [] { return QString::fromLatin1(kIv.toBase64()); }, Reason::BadLength},
-        UndecipherableCase{"NotWholeBlocks",
-                           [] { return QString::fromLatin1((kIv + QByteArray(20, 'x')).toBase64()); },
+        UndecipherableCase{"NotWholeBlocks", [] { return QString::fromLatin1((kIv + QByteArray(20, 'x')).toBase64()); },
                            Reason::BadLength},
         // A last byte of 0x11 is no PKCS#7 padding of a 16-byte block.
-        UndecipherableCase{"BadPadding",
-                           [] {
-                               return storedByOpenssl(QByteArray("plain-secret\x11\x11\x11\x11"),
-                                                      {QStringLiteral("-nopad")});
-                           },
-                           Reason::BadPadding},
+        UndecipherableCase{
+            "BadPadding",
+            [] { return storedByOpenssl(QByteArray("plain-secret\x11\x11\x11\x11"), {QStringLiteral("-nopad")}); },
+            Reason::BadPadding},
         UndecipherableCase{"NotUtf8", [] { return storedByOpenssl("plain-secret\xff\xfe"); }, Reason::NotUtf8}),
     [](const testing::TestParamInfo<UndecipherableCase>& info) { return std::string(info.param.name); });
 

@@ -51,9 +51,7 @@ TEST(SettingsFilePath, IsTheIniFileInTheDocumentsFolder) {
               QStringLiteral("/home/ana/Documents/UlmiraTablet.ini"));
 }
 
-TEST_F(SettingsFile, MissingFileReadsEmpty) {
-    EXPECT_EQ(readSettingsFile(path()).toText(), QString());
-}
+TEST_F(SettingsFile, MissingFileReadsEmpty) { EXPECT_EQ(readSettingsFile(path()).toText(), QString()); }
 
 TEST_F(SettingsFile, OldCodePageFileReadsRightAndIsWrittenBackAsUtf8) {
     writeBytes(path(), "[Databases]\r\nDescription 0=Caf\xe9 Serres \x80\r\n");

@@ -84,7 +84,8 @@ TEST_F(SettingsStore, SaveRenumbersTrimsDropsBlankCodesAndLeavesTheRestAlone) {
     values.username = QStringLiteral("  alice  ");
     values.parameters = QStringLiteral(" DEBUG ");
     values.databases = {
-        {QStringLiteral(" demo "), QStringLiteral("  Demo Greenhouse "), QStringLiteral(" h1:1 "), QStringLiteral(" h2:2 ")},
+        {QStringLiteral(" demo "), QStringLiteral("  Demo Greenhouse "), QStringLiteral(" h1:1 "),
+         QStringLiteral(" h2:2 ")},
         {QStringLiteral("   "), QStringLiteral("blank code"), QStringLiteral("x"), QStringLiteral("y")},
         {},
         {QStringLiteral("NORTH"), QStringLiteral("North"), {}, {}},
@@ -92,14 +93,15 @@ TEST_F(SettingsStore, SaveRenumbersTrimsDropsBlankCodesAndLeavesTheRestAlone) {
     saveSettings(path(), values);
 
     const QString text = QString::fromUtf8(readBytes(path()));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("; tablet 7\n[Defaults]\nUsername=  alice  \nKiosk=yes\n"))) << text.toStdString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("; tablet 7\n[Defaults]\nUsername=  alice  \nKiosk=yes\n")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Parameters= DEBUG \n")));
-    EXPECT_TRUE(text.endsWith(QStringLiteral(
-        "[Databases]\n"
-        "Database 0=demo\nDescription 0=Demo Greenhouse\nServerOne 0=h1:1\nServerTwo 0=h2:2\n"
-        "Database 1=NORTH\nDescription 1=North\nServerOne 1=\nServerTwo 1=\n"
-        "[Defaults-190-Labour]\n"
-        "WorkerList=2\n")))
+    EXPECT_TRUE(text.endsWith(
+        QStringLiteral("[Databases]\n"
+                       "Database 0=demo\nDescription 0=Demo Greenhouse\nServerOne 0=h1:1\nServerTwo 0=h2:2\n"
+                       "Database 1=NORTH\nDescription 1=North\nServerOne 1=\nServerTwo 1=\n"
+                       "[Defaults-190-Labour]\n"
+                       "WorkerList=2\n")))
         << text.toStdString();
 
     const LoadedSettings reloaded = loadSettings(path());
@@ -176,7 +178,8 @@ TEST_P(WorkerListRead, ReadsTheFilter) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, WorkerListRead,
-                         testing::Values(WorkerListCase{"", 0}, WorkerListCase{"[Defaults-190-Labour]\nWorkerList=\n", 0},
+                         testing::Values(WorkerListCase{"", 0},
+                                         WorkerListCase{"[Defaults-190-Labour]\nWorkerList=\n", 0},
                                          WorkerListCase{"[defaults-190-labour]\nworkerlist= 3 \n", 3},
                                          WorkerListCase{"[Defaults-190-Labour]\nWorkerList=007\n", 7}));
 

@@ -34,14 +34,13 @@ protected:
     QTemporaryDir home;
 };
 
-void expectSuccess(const ProcessResult& result) {
-    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-}
+void expectSuccess(const ProcessResult& result) { EXPECT_EQ(result.exitCode, 0) << result.err.toStdString(); }
 
 TEST_F(SettingsTool, PreparesATabletAndShowsWhatItWrote) {
-    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--username"), QStringLiteral("supervisor"),
-                        QStringLiteral("--database"), QStringLiteral("DEMO"), QStringLiteral("--parameters"),
-                        QStringLiteral("FULLSCREEN"), QStringLiteral("--server-one"), QStringLiteral("127.0.0.1:56565")}));
+    expectSuccess(
+        tool({QStringLiteral("set-defaults"), QStringLiteral("--username"), QStringLiteral("supervisor"),
+              QStringLiteral("--database"), QStringLiteral("DEMO"), QStringLiteral("--parameters"),
+              QStringLiteral("FULLSCREEN"), QStringLiteral("--server-one"), QStringLiteral("127.0.0.1:56565")}));
     expectSuccess(tool({QStringLiteral("set-password")}, QString::fromUtf8("Grün-2019\n").toUtf8()));
     expectSuccess(tool({QStringLiteral("add-database"), QStringLiteral("demo"), QStringLiteral("Demo Greenhouse"),
                         QStringLiteral("127.0.0.1:56565"), QStringLiteral("127.0.0.1:56566")}));
@@ -115,16 +114,31 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         RefusedCase{"NoCommand", {}, {}, 2, "Name a command."},
         RefusedCase{"UnknownCommand", {QStringLiteral("frobnicate")}, {}, 2, "Unknown command \"frobnicate\"."},
-        RefusedCase{"MissingArguments", {QStringLiteral("add-database"), QStringLiteral("X")}, {}, 2,
+        RefusedCase{"MissingArguments",
+                    {QStringLiteral("add-database"), QStringLiteral("X")},
+                    {},
+                    2,
                     "add-database takes 4 arguments."},
-        RefusedCase{"OptionOfAnotherCommand", {QStringLiteral("show"), QStringLiteral("--username"), QStringLiteral("x")},
-                    {}, 2, "show has no option --username."},
-        RefusedCase{"PasswordOnTheCommandLine", {QStringLiteral("set-password"), QStringLiteral("secret")}, {}, 2,
+        RefusedCase{"OptionOfAnotherCommand",
+                    {QStringLiteral("show"), QStringLiteral("--username"), QStringLiteral("x")},
+                    {},
+                    2,
+                    "show has no option --username."},
+        RefusedCase{"PasswordOnTheCommandLine",
+                    {QStringLiteral("set-password"), QStringLiteral("secret")},
+                    {},
+                    2,
                     "set-password takes 0 arguments."},
         RefusedCase{"NoPasswordOnInput", {QStringLiteral("set-password")}, {}, 1, "No password on standard input."},
-        RefusedCase{"UnknownCode", {QStringLiteral("remove-database"), QStringLiteral("NORTH")}, {}, 1,
+        RefusedCase{"UnknownCode",
+                    {QStringLiteral("remove-database"), QStringLiteral("NORTH")},
+                    {},
+                    1,
                     "No database entry has the code \"NORTH\"."},
-        RefusedCase{"BlankCode", {QStringLiteral("add-database"), QStringLiteral(" "), QStringLiteral("x"), {}, {}}, {}, 1,
+        RefusedCase{"BlankCode",
+                    {QStringLiteral("add-database"), QStringLiteral(" "), QStringLiteral("x"), {}, {}},
+                    {},
+                    1,
                     "A database entry needs a code."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
@@ -133,7 +147,8 @@ TEST_F(SettingsTool, KeepsAnUnreadablePasswordUntilItIsSetAgain) {
     const QByteArray file = "[Defaults]\nPassword=not base64!\n";
     settings_test::writeBytes(path(), file);
 
-    const ProcessResult refused = tool({QStringLiteral("set-defaults"), QStringLiteral("--username"), QStringLiteral("x")});
+    const ProcessResult refused =
+        tool({QStringLiteral("set-defaults"), QStringLiteral("--username"), QStringLiteral("x")});
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains("Run set-password first.")) << refused.err.toStdString();
     EXPECT_EQ(settings_test::readBytes(path()), file);

@@ -25,7 +25,8 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
 
 MenuTest::MenuTest() {
     exec(server->db(),
-         QStringLiteral("INSERT INTO employee (employee, first_name, last_name, login_account) VALUES (?, 'Ruth', 'Hale', 'super')"),
+         QStringLiteral("INSERT INTO employee (employee, first_name, last_name, login_account) VALUES (?, 'Ruth', "
+                        "'Hale', 'super')"),
          {kEmployee});
 }
 
@@ -81,7 +82,8 @@ QStringList MenuTest::visibleGrid() const {
             if (module->isVisibleTo(menu()->Panel_frmMain)) buttons << module->text();
         }
         const QPushButton* title = menu()->btnTitles[g];
-        const QString heading = title->isVisibleTo(menu()->Panel_frmMain) ? title->text() : QStringLiteral("(no title)");
+        const QString heading =
+            title->isVisibleTo(menu()->Panel_frmMain) ? title->text() : QStringLiteral("(no title)");
         columns << QStringLiteral("%1 %2: %3").arg(g + 1).arg(heading, buttons.join(QStringLiteral(", ")));
     }
     return columns;
@@ -89,11 +91,13 @@ QStringList MenuTest::visibleGrid() const {
 
 std::vector<LoggedAccess> MenuTest::moduleOpenings() const {
     QSqlQuery query(server->db());
-    if (!query.exec(QStringLiteral("SELECT username, module, action, version FROM module_log WHERE module <> 2001 ORDER BY id")))
+    if (!query.exec(QStringLiteral(
+            "SELECT username, module, action, version FROM module_log WHERE module <> 2001 ORDER BY id")))
         throw std::runtime_error(query.lastError().text().toStdString());
     std::vector<LoggedAccess> rows;
     while (query.next()) {
-        rows.push_back({query.value(0).toString(), query.value(1).toInt(), query.value(2).toString(), query.value(3).toString()});
+        rows.push_back(
+            {query.value(0).toString(), query.value(1).toInt(), query.value(2).toString(), query.value(3).toString()});
     }
     return rows;
 }

@@ -14,8 +14,8 @@ class TfrmLogin;
 class TfrmMain;
 
 struct MenuEntry {
-    QString group;      // a new menu group whenever it differs from the entry before
-    QString module;     // the module's NAME
+    QString group;   // a new menu group whenever it differs from the entry before
+    QString module;  // the module's NAME
     int clientModule;
 };
 

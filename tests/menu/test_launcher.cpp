@@ -69,7 +69,8 @@ TEST_F(Launcher, LiveModuleWithoutScreenShowsANotice) {
     ASSERT_EQ(dialogs.shown().size(), 1u);
     const ShownDialog& notice = dialogs.shown().front();
     EXPECT_EQ(notice.title, QStringLiteral("Module Not Availalable"));
-    EXPECT_TRUE(notice.text.startsWith(QStringLiteral("The Grading module is not available in this version of Ulmira.  Please contact ")))
+    EXPECT_TRUE(notice.text.startsWith(
+        QStringLiteral("The Grading module is not available in this version of Ulmira.  Please contact ")))
         << qPrintable(notice.text);
     EXPECT_FALSE(notice.cancelOffered);
     EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
@@ -140,7 +141,8 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
         ASSERT_EQ(dialogs.shown().size(), before + 1);
         const ShownDialog& asked = dialogs.shown().back();
         EXPECT_EQ(asked.title, QStringLiteral("Connection Error"));
-        EXPECT_TRUE(asked.text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")))
+        EXPECT_TRUE(
+            asked.text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")))
             << qPrintable(asked.text);
         EXPECT_TRUE(asked.text.contains(QStringLiteral("module_log"))) << qPrintable(asked.text);
         EXPECT_TRUE(asked.text.endsWith(QStringLiteral("\n\nWould you like to continue?")));

@@ -29,7 +29,8 @@ std::vector<MenuEntry> manyModules(const QString& group, int count) {
 
 std::vector<MenuEntry> manyGroups(int count) {
     std::vector<MenuEntry> entries;
-    for (int i = 1; i <= count; ++i) entries.push_back({QStringLiteral("Group %1").arg(i), QStringLiteral("Module %1").arg(i), 300});
+    for (int i = 1; i <= count; ++i)
+        entries.push_back({QStringLiteral("Group %1").arg(i), QStringLiteral("Module %1").arg(i), 300});
     return entries;
 }
 
@@ -41,11 +42,13 @@ QStringList reports(int count) {
 
 const GridCase kGrids[] = {
     {"NoRows", {}, {"7 About Ulmira: "}},
-    {"ThirteenthModuleOfAGroupIsDropped", manyModules(QStringLiteral("Reports"), 13),
+    {"ThirteenthModuleOfAGroupIsDropped",
+     manyModules(QStringLiteral("Reports"), 13),
      {"1 Reports: " + reports(12).join(QStringLiteral(", ")), "7 About Ulmira: "}},
-    {"EighthGroupIsDropped", manyGroups(8),
-     {"1 Group 1: Module 1", "2 Group 2: Module 2", "3 Group 3: Module 3", "4 Group 4: Module 4",
-      "5 Group 5: Module 5", "6 Group 6: Module 6", "7 Group 7: Module 7"}},
+    {"EighthGroupIsDropped",
+     manyGroups(8),
+     {"1 Group 1: Module 1", "2 Group 2: Module 2", "3 Group 3: Module 3", "4 Group 4: Module 4", "5 Group 5: Module 5",
+      "6 Group 6: Module 6", "7 Group 7: Module 7"}},
     {"AboutTakesColumnSevenAfterOthers",
      {{"Production", "Grading", 300}, {"About", "Refresh", 999}},
      {"1 Production: Grading", "7 About: Refresh Menu"}},
@@ -89,11 +92,8 @@ TEST_F(MenuTest, OnlyLabourIpmAndRefreshAreLive) {
         int tag;
     };
     const Expected expected[] = {
-        {"btn11", "Labour", true, 190},
-        {"btn12", "IPM", true, 217},
-        {"btn13", "Refresh Menu", true, 999},
-        {"btn14", "Ulmira Tablet", false, 0},
-        {"btn15", "Grading", false, 0},
+        {"btn11", "Labour", true, 190},       {"btn12", "IPM", true, 217},    {"btn13", "Refresh Menu", true, 999},
+        {"btn14", "Ulmira Tablet", false, 0}, {"btn15", "Grading", false, 0},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.button);
@@ -101,7 +101,8 @@ TEST_F(MenuTest, OnlyLabourIpmAndRefreshAreLive) {
         EXPECT_EQ(module->text(), QLatin1String(e.text));
         EXPECT_TRUE(module->isVisible());
         EXPECT_EQ(module->isEnabled(), e.live);
-        EXPECT_EQ(style::styleLookup(module), e.live ? QStringLiteral("btngreenstyle1") : QStringLiteral("btndarkgreenstyle1"));
+        EXPECT_EQ(style::styleLookup(module),
+                  e.live ? QStringLiteral("btngreenstyle1") : QStringLiteral("btndarkgreenstyle1"));
         EXPECT_EQ(tagOf(module), e.tag);
     }
     EXPECT_FALSE(button(QStringLiteral("btn16"))->isVisible());
@@ -134,7 +135,8 @@ TEST(MenuButtonText, LongCaptionsWrapInASmallerFontInsteadOfClipping) {
     const QFont fitted = fittedFont(base, longName, area);
     EXPECT_LT(fitted.pointSizeF(), 14);
     EXPECT_GT(fitted.pointSizeF(), 8);
-    const QRect needed = QFontMetrics(fitted).boundingRect(QRect(QPoint(), area), Qt::AlignCenter | Qt::TextWordWrap, longName);
+    const QRect needed =
+        QFontMetrics(fitted).boundingRect(QRect(QPoint(), area), Qt::AlignCenter | Qt::TextWordWrap, longName);
     EXPECT_LE(needed.height(), area.height());
     EXPECT_LE(needed.width(), area.width());
     EXPECT_EQ(fittedFont(base, QString(60, QLatin1Char('W')), area).pointSizeF(), 8);  // the floor, never smaller

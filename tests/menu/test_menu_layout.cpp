@@ -24,7 +24,7 @@ struct WindowCase {
 
 TEST(MenuLayoutRule, SharesTheWindowWidthAmongVisibleColumns) {
     const WindowCase cases[] = {
-        {1366, 768, 7, 183, 203, 1173},  // remainder of (1366 - 80) / 7 dropped
+        {1366, 768, 7, 183, 203, 1173},   // remainder of (1366 - 80) / 7 dropped
         {1920, 1080, 7, 250, 270, 1660},  // 262 capped
         {1024, 768, 2, 250, 270, 764},    // (1024 - 30) / 2 capped
         {400, 300, 2, 185, 205, 205},     // below the cap
@@ -58,7 +58,8 @@ TEST(MenuLayoutRule, FormRuleCapsHigherAndKeepsColumnSevenInPlace) {
 
 TEST_F(MenuTest, ColumnsFollowTheMasterWindowSize) {
     std::vector<MenuEntry> entries;
-    for (int g = 1; g <= 7; ++g) entries.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
+    for (int g = 1; g <= 7; ++g)
+        entries.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
     grantMenu(entries);
     logIn();
     const auto& panels = menu()->Panels;
@@ -88,13 +89,15 @@ TEST_F(MenuTest, RetrievalLaysOutTheColumnsItShows) {
     logIn();
     ASSERT_EQ(menu()->Panels[0]->width(), 250);
     std::vector<MenuEntry> more;
-    for (int g = 2; g <= 6; ++g) more.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
+    for (int g = 2; g <= 6; ++g)
+        more.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
     grantMenu(more);
     QSqlQuery last(server->db());
     ASSERT_TRUE(last.exec(QStringLiteral("UPDATE menu_group SET sort = 99 WHERE name = 'System Information'")));
     button(QStringLiteral("btn71"))->click();
     ASSERT_EQ(visibleGrid().size(), 7);
     const int w = (1024 - 80) / 7;
-    for (int g = 0; g < 6; ++g) EXPECT_EQ(menu()->Panels[g]->geometry(), QRect(10 + g * (w + 10), 10, w, 748)) << "column " << g + 1;
+    for (int g = 0; g < 6; ++g)
+        EXPECT_EQ(menu()->Panels[g]->geometry(), QRect(10 + g * (w + 10), 10, w, 748)) << "column " << g + 1;
     EXPECT_EQ(menu()->Panels[6]->geometry(), QRect(1024 - 10 - w, 10, w, 748));
 }

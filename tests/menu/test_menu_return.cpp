@@ -145,7 +145,8 @@ TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
 
     auto* shown = master->findChild<QFrame*>(QLatin1String(GetParam().host));
     ASSERT_NE(shown, nullptr);
-    for (QFrame* host : {master->Master1, master->Master3, master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217"))}) {
+    for (QFrame* host : {master->Master1, master->Master3, master->host(QStringLiteral("Master190")),
+                         master->host(QStringLiteral("Master217"))}) {
         EXPECT_EQ(host->isVisible(), host == shown) << qPrintable(host->objectName());
     }
     EXPECT_EQ(menuShown.shows, shown == master->Master3 ? 1 : 0);

@@ -132,7 +132,8 @@ TEST(ModuleRegistry, RefusesNumbersTheMenuCannotOpen) {
     } refused[] = {{0, "0 marks a button off"}, {-5, "below 0"}, {999, "the menu's own Refresh Menu"}, {190, "taken"}};
     ModuleRegistry registry{{.number = 190, .host = QStringLiteral("Master190")}};
     for (const auto& c : refused) {
-        EXPECT_THROW(registry.add({.number = c.number, .host = QStringLiteral("MasterX")}), std::invalid_argument) << c.why;
+        EXPECT_THROW(registry.add({.number = c.number, .host = QStringLiteral("MasterX")}), std::invalid_argument)
+            << c.why;
     }
     EXPECT_EQ(registry.modules().size(), 1u);
     EXPECT_NE(registry.find(190), nullptr);

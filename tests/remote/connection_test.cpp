@@ -35,10 +35,14 @@ const BadPeer kBadPeers[] = {
      RemoteError::Kind::Transport,
      "failed"},
     {"NeverAnswers", {"", RawPeer::Ending::NeverClose}, RemoteError::Kind::Transport, "did not answer in time"},
-    {"StopsMidHead", {"HTTP/1.1 200 OK\r\nContent-Le", RawPeer::Ending::NeverClose}, RemoteError::Kind::Transport,
+    {"StopsMidHead",
+     {"HTTP/1.1 200 OK\r\nContent-Le", RawPeer::Ending::NeverClose},
+     RemoteError::Kind::Transport,
      "did not answer in time"},
     {"HtmlError", {httpReply(502, "<html>Bad gateway</html>")}, RemoteError::Kind::Answer, "answered HTTP 502"},
-    {"ServerMessage", {httpReply(401, R"({"error":"Wrong transport credentials."})")}, RemoteError::Kind::Server,
+    {"ServerMessage",
+     {httpReply(401, R"({"error":"Wrong transport credentials."})")},
+     RemoteError::Kind::Server,
      "Wrong transport credentials."},
 };
 

@@ -33,9 +33,9 @@ protected:
     }
 
     static void expectEmpty(const TIPInfo& info) {
-        for (const QString* text : {&info.status, &info.aAs, &info.city, &info.country, &info.countyCode, &info.Isp,
-                                    &info.org, &info.IPAddress, &info.region, &info.regionName, &info.timezone,
-                                    &info.zip})
+        for (const QString* text :
+             {&info.status, &info.aAs, &info.city, &info.country, &info.countyCode, &info.Isp, &info.org,
+              &info.IPAddress, &info.region, &info.regionName, &info.timezone, &info.zip})
             EXPECT_TRUE(text->isEmpty()) << text->toStdString();
         EXPECT_EQ(info.lat, 0);
         EXPECT_EQ(info.lon, 0);

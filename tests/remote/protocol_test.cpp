@@ -56,7 +56,8 @@ TEST_F(Protocol, OpenPresentsTheTransportCredentialsAndCallsCarryTheSession) {
     const std::vector<std::string> requests = peer.requests();
     ASSERT_EQ(requests.size(), 3u);
     EXPECT_TRUE(hasLine(requests[0], "POST /datasnap/session HTTP/1.1"));
-    EXPECT_TRUE(hasLine(requests[0], "Authorization: Basic " + QByteArray("tablet-test:pa:ss word").toBase64().toStdString()));
+    EXPECT_TRUE(
+        hasLine(requests[0], "Authorization: Basic " + QByteArray("tablet-test:pa:ss word").toBase64().toStdString()));
 
     EXPECT_TRUE(hasLine(requests[1], "POST /datasnap/rest/TServerMethods1/ULMIRA_LogAccess HTTP/1.1"));
     EXPECT_TRUE(hasLine(requests[1], "Authorization: Bearer tok-1"));
@@ -126,13 +127,13 @@ TEST_F(Protocol, AReusedRowSetSendsOnlyTheParametersOfItsCurrentCall) {
     RawPeer peer({{kSession}, {kRows}});
     openOn(peer);
     RowSet rows(connection_);
-    OpenProvider(rows, "D0015_AddPunch",
-                 {ProviderParam::String("NOTE", "a \"quoted\" note"), ProviderParam::WideString("WNAME", "Żaneta"),
-                  ProviderParam::Integer("EMPLOYEE", 1001), ProviderParam::Float("HOURS", 7.5),
-                  ProviderParam::Date("STARTDATE1", QDate(2026, 12, 20)),
-                  ProviderParam::DateTime("STAMP", QDateTime(QDate(2026, 12, 20), QTime(23, 59, 59, 999))),
-                  ProviderParam::Blob("PHOTO", QByteArray("\x00\x01\xff", 3)),
-                  ProviderParam::Null("GH", wire::Type::Integer)});
+    OpenProvider(
+        rows, "D0015_AddPunch",
+        {ProviderParam::String("NOTE", "a \"quoted\" note"), ProviderParam::WideString("WNAME", "Żaneta"),
+         ProviderParam::Integer("EMPLOYEE", 1001), ProviderParam::Float("HOURS", 7.5),
+         ProviderParam::Date("STARTDATE1", QDate(2026, 12, 20)),
+         ProviderParam::DateTime("STAMP", QDateTime(QDate(2026, 12, 20), QTime(23, 59, 59, 999))),
+         ProviderParam::Blob("PHOTO", QByteArray("\x00\x01\xff", 3)), ProviderParam::Null("GH", wire::Type::Integer)});
     ExecuteProvider(rows, "DSP_0003_GetMenu", {ProviderParam::String("username", "ANNA")});
     EXPECT_FALSE(rows.Active());
     OpenProvider(rows, "DSP_0003_GetMenu", {ProviderParam::String("USERNAME", "ANNA")});

@@ -40,8 +40,9 @@ std::string readRequest(int socket, const std::atomic<bool>& stopping) {
 }  // namespace
 
 std::string httpReply(int status, const std::string& body) {
-    return "HTTP/1.1 " + std::to_string(status) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + std::to_string(status) +
+           " X\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
 }
 
 RawPeer::RawPeer(std::vector<Reply> replies) : replies_(std::move(replies)) {

@@ -1,6 +1,6 @@
+#include "remote/row_set_model.h"
 #include "remote/providers.h"
 #include "remote/remote_error.h"
-#include "remote/row_set_model.h"
 
 #include "canned_provider.h"
 
@@ -27,7 +27,8 @@ protected:
         return model.data(model.index(row, column)).toString();
     }
 
-    CannedProvider peer_{{{"PUNCHES", kPunches}, {"OTHER", R"({"columns":[{"name":"X","type":"integer"}],"rows":[[9]]})"}}};
+    CannedProvider peer_{
+        {{"PUNCHES", kPunches}, {"OTHER", R"({"columns":[{"name":"X","type":"integer"}],"rows":[[9]]})"}}};
     RemoteConnection connection_;
     RowSet rows_{connection_};
     RowSetModel model_;
@@ -45,10 +46,10 @@ TEST_F(Model, ShowsEveryColumnByDefault) {
 }
 
 TEST_F(Model, ChosenColumnsHeadersTextsAndRowBackground) {
-    model_.setColumns({{"activityname", "Activity"},
-                       {"HOURS", "", [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-                            return QString::number(rows.real(row, column), 'f', 2);
-                        }}});
+    model_.setColumns(
+        {{"activityname", "Activity"}, {"HOURS", "", [](const wire::Rows& rows, std::size_t row, std::size_t column) {
+                                            return QString::number(rows.real(row, column), 'f', 2);
+                                        }}});
     model_.setRowBackground([](const wire::Rows& rows, std::size_t row) -> QVariant {
         return rows.integer(row, static_cast<std::size_t>(rows.columnIndex("VOIDED"))) ? QColor(Qt::red) : QVariant();
     });

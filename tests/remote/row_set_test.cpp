@@ -1,6 +1,6 @@
+#include "remote/row_set.h"
 #include "remote/providers.h"
 #include "remote/remote_error.h"
-#include "remote/row_set.h"
 
 #include "canned_provider.h"
 
@@ -20,7 +20,8 @@ const char* kTypes = R"({"columns":[
     [null,null,null,null,null,null,null,null,"x",null],
     [1003,"Carl","",0.5,"2027-01-02","2027-01-02T23:59:59.999","23:59:59","","",-1]]})";
 
-const char* kEmpty = R"({"columns":[{"name":"MNAME","type":"string"},{"name":"CLIENTMODULE","type":"integer"}],"rows":[]})";
+const char* kEmpty =
+    R"({"columns":[{"name":"MNAME","type":"string"},{"name":"CLIENTMODULE","type":"integer"}],"rows":[]})";
 
 class RowSetReads : public ::testing::Test {
 protected:

@@ -11,9 +11,9 @@
 
 #include <QBuffer>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <chrono>
 #include <cstdlib>
@@ -45,14 +45,17 @@ server::ProviderRegistry photoProviders() {
 }
 
 void fillMenu(QSqlDatabase& db) {
-    exec(db, "INSERT INTO menu_group (mgroup, name, sort) VALUES (1, 'Production', 20), (2, 'System', 90), "
-             "(3, 'Alpha', 20)");
-    exec(db, "INSERT INTO module (module, name, client_module, sort) VALUES (190, 'Labour', 190, 10), "
-             "(217, 'IPM', 217, 20), (999, 'Refresh Menu', 999, 10), (400, 'Users', 1003, 1)");
+    exec(db,
+         "INSERT INTO menu_group (mgroup, name, sort) VALUES (1, 'Production', 20), (2, 'System', 90), "
+         "(3, 'Alpha', 20)");
+    exec(db,
+         "INSERT INTO module (module, name, client_module, sort) VALUES (190, 'Labour', 190, 10), "
+         "(217, 'IPM', 217, 20), (999, 'Refresh Menu', 999, 10), (400, 'Users', 1003, 1)");
     exec(db, "INSERT INTO module_group (module, mgroup) VALUES (217, 1), (190, 1), (999, 2), (190, 3), (400, 2)");
     for (int module : {190, 217, 999, 400})
         exec(db, "INSERT INTO module_access (username, module) VALUES ('SUPER', ?)", {module});
-    exec(db, "INSERT INTO employee (employee, first_name, last_name, login_account) VALUES (7001, 'Ruth', 'H', 'super')");
+    exec(db,
+         "INSERT INTO employee (employee, first_name, last_name, login_account) VALUES (7001, 'Ruth', 'H', 'super')");
 }
 
 class EndToEnd : public ::testing::Test {
@@ -96,11 +99,11 @@ TEST_F(EndToEnd, EachAuthenticationOutcome) {
         const char* password;
         const char* outcome;
     };
-    for (const Case& c : {Case{"DEMO", "super", "super-pass", "Passed."}, Case{"demo", "SUPER", "super-pass", "Passed."},
-                          Case{"DEMO", "super", "Super-pass", "Auth Failed."},
-                          Case{"DEMO", "nobody", "super-pass", "Auth Failed."},
-                          Case{"NOSUCH", "super", "super-pass", "DB Failed."},
-                          Case{server_test::kUnreachableDatabase, "super", "super-pass", "IP Failed."}})
+    for (const Case& c :
+         {Case{"DEMO", "super", "super-pass", "Passed."}, Case{"demo", "SUPER", "super-pass", "Passed."},
+          Case{"DEMO", "super", "Super-pass", "Auth Failed."}, Case{"DEMO", "nobody", "super-pass", "Auth Failed."},
+          Case{"NOSUCH", "super", "super-pass", "DB Failed."},
+          Case{server_test::kUnreachableDatabase, "super", "super-pass", "IP Failed."}})
         EXPECT_EQ(client.ULMIRA_AuthenticationTest(c.database, c.user, c.password, "127.0.0.1"), c.outcome)
             << c.database << " " << c.user << " " << c.password;
     EXPECT_EQ(client.preparedCount(), 1);
@@ -133,9 +136,10 @@ TEST_F(EndToEnd, LogAccessWritesOneRowWithTheServersTime) {
     client.ULMIRA_LogAccess("SUPER", 2001, "Login;203.0.113.7 Vancouver, Canada", "UT/1.1.3.20", 842);
     const QDateTime to = QDateTime::currentDateTime().addSecs(1);
 
-    QSqlQuery query("SELECT username, stamp, module, action, version, processtime FROM module_log "
-                    "ORDER BY id DESC LIMIT 1",
-                    running->db());
+    QSqlQuery query(
+        "SELECT username, stamp, module, action, version, processtime FROM module_log "
+        "ORDER BY id DESC LIMIT 1",
+        running->db());
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toString(), "SUPER");
     const QDateTime stamp = query.value(1).toDateTime();
@@ -152,7 +156,8 @@ TEST_F(EndToEnd, MenuRowsInGroupThenModuleOrderReadByAnyCaseOfTheirNames) {
     ASSERT_TRUE(rows.Active());
     QStringList seen;
     for (rows.First(); !rows.Eof(); rows.Next()) {
-        seen << rows.AsString("mname") + "/" + rows.AsString("Name") + "/" + QString::number(rows.AsInteger("ClientModule"));
+        seen << rows.AsString("mname") + "/" + rows.AsString("Name") + "/" +
+                    QString::number(rows.AsInteger("ClientModule"));
         EXPECT_EQ(rows.AsInteger("employee"), 7001);
     }
     EXPECT_EQ(seen, QStringList({"Alpha/Labour/190", "Production/Labour/190", "Production/IPM/217",
@@ -172,8 +177,9 @@ TEST_F(EndToEnd, AReusedRowSetSendsNoneOfTheEarlierParameters) {
     // The server refuses parameters a provider does not declare, so a left-over
     // PHOTOID or PHOTO would fail the later calls.
     login();
-    ExecuteProvider(rows, "TEST_PhotoAdd", {ProviderParam::Integer("PHOTOID", 1), ProviderParam::Blob("PHOTO", "x"),
-                                            ProviderParam::String("MODIFIER", "SUPER")});
+    ExecuteProvider(rows, "TEST_PhotoAdd",
+                    {ProviderParam::Integer("PHOTOID", 1), ProviderParam::Blob("PHOTO", "x"),
+                     ProviderParam::String("MODIFIER", "SUPER")});
     OpenProvider(rows, "TEST_Photo", {ProviderParam::Integer("PHOTOID", 1)});
     EXPECT_EQ(rows.RecordCount(), 1);
     OpenProvider(rows, "DSP_0003_GetMenu", {ProviderParam::String("USERNAME", "SUPER")});
@@ -188,8 +194,9 @@ TEST_F(EndToEnd, ABlobRoundTripsByteForByte) {
     QByteArray photo;
     for (int byte = 0; byte < 256; ++byte) photo.append(static_cast<char>(byte));
     for (int i = 0; i < 300'000; ++i) photo.append(static_cast<char>(random()));
-    ExecuteProvider(rows, "TEST_PhotoAdd", {ProviderParam::Integer("PHOTOID", 2), ProviderParam::Blob("PHOTO", photo),
-                                            ProviderParam::String("MODIFIER", "SUPER")});
+    ExecuteProvider(rows, "TEST_PhotoAdd",
+                    {ProviderParam::Integer("PHOTOID", 2), ProviderParam::Blob("PHOTO", photo),
+                     ProviderParam::String("MODIFIER", "SUPER")});
     OpenProvider(rows, "TEST_Photo", {ProviderParam::Integer("PHOTOID", 2)});
     ASSERT_EQ(rows.RecordCount(), 1);
     QBuffer device;

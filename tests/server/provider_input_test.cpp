@@ -170,7 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadProviderCalls, testing::Values(
             "The parameter module is given twice."},
     BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute",
             replaced("USERNAME", Value::null(Type::String)), 500,
-            "NOT NULL constraint failed: module_log.username"}),
+            onPostgres() ? "null value in column \"username\" of relation \"module_log\" violates "
+                           "not-null constraint"
+                         : "NOT NULL constraint failed: module_log.username"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Body {

@@ -3,6 +3,7 @@
 #include "password.h"
 #include "standard_providers.h"
 
+#include "postgres_server.h"
 #include "schema/schema.h"
 
 #include <QSqlError>
@@ -14,16 +15,35 @@
 
 namespace server_test {
 
+bool onPostgres()
+{
+    return qEnvironmentVariable("ULMIRA_TEST_ENGINE") == QLatin1String("postgres");
+}
+
 RunningServer::RunningServer(server::ProviderRegistry extraProviders,
                              std::function<void(server::Config&)> adjust)
 {
     static std::atomic<int> count{0};
     connectionName_ = QStringLiteral("running-server-%1").arg(count++);
     const QString file = dir_.filePath(QStringLiteral("plant.sqlite"));
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-    db_.setDatabaseName(file);
+    server::DatabaseConfig served{kDatabase, QStringLiteral("QSQLITE"), file};
+    if (onPostgres()) {
+        QString why;
+        PostgresServer* cluster = PostgresServer::shared(&why);
+        if (!cluster)
+            throw std::runtime_error("test database on PostgreSQL: " + why.toStdString());
+        const QString database = cluster->createDatabase(QStringLiteral("plant"));
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
+        cluster->configure(db_, database);
+        served = {kDatabase, QStringLiteral("QPSQL"), cluster->location(database)};
+    } else {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
+        db_.setDatabaseName(file);
+    }
     QString error;
-    if (!db_.open() || !ensureSchema(db_, &error))
+    if (!db_.open())
+        error = db_.lastError().text();
+    if (!db_.isOpen() || !ensureSchema(db_, &error))
         throw std::runtime_error("test database: " + error.toStdString());
 
     server::Config config;
@@ -31,7 +51,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
     config.transportUser = kTransportUser;
     config.transportPasswordHash =
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
-    config.databases = {{kDatabase, QStringLiteral("QSQLITE"), file},
+    config.databases = {served,
                         {kUnreachableDatabase, QStringLiteral("QSQLITE"),
                          dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
     if (adjust)

@@ -1,5 +1,7 @@
 // A real ulmira-server in-process on a free loopback port, serving a fresh
-// SQLite plant database in a temporary folder. For server and client tests.
+// plant database: a SQLite file in a temporary folder, or, with
+// ULMIRA_TEST_ENGINE=postgres, a new database on the run's PostgreSQL
+// cluster. For server and client tests.
 #pragma once
 
 #include "config.h"
@@ -20,6 +22,9 @@ inline constexpr const char* kTransportUser = "test-tablet";
 inline constexpr const char* kTransportPassword = "test-transport-secret";
 inline constexpr const char* kDatabase = "DEMO";
 inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file missing
+
+// True when the suites run against PostgreSQL.
+bool onPostgres();
 
 class RunningServer {
 public:

@@ -4,7 +4,13 @@
 #include <QFileInfo>
 #include <QDir>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
 
 #include <algorithm>
 
@@ -119,4 +125,54 @@ bool PostgresServer::start(QString* error)
                     QStringLiteral("start")},
                    error);
     return running_;
+}
+
+PostgresServer* PostgresServer::shared(QString* error)
+{
+    static std::unique_ptr<PostgresServer> cluster;
+    static QString failure;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        auto made = std::make_unique<PostgresServer>();
+        const int given = qEnvironmentVariableIntValue("ULMIRA_TEST_POSTGRES_PORT");
+        if (given > 0)
+            made->port_ = given;
+        if (given > 0 || made->start(&failure))
+            cluster = std::move(made);
+    }
+    if (!cluster && error)
+        *error = failure;
+    return cluster.get();
+}
+
+QString PostgresServer::createDatabase(const QString& prefix)
+{
+    static std::atomic<int> made{0};
+    const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(::getpid()).arg(made++);
+    const QString admin = QStringLiteral("postgres-admin-") + name;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
+        configure(db, QStringLiteral("postgres"));
+        if (!db.open())
+            throw std::runtime_error("postgres: " + db.lastError().text().toStdString());
+        QSqlQuery query(db);  // CREATE DATABASE is no statement PostgreSQL prepares
+        if (!query.exec(QStringLiteral("CREATE DATABASE ") + name))
+            throw std::runtime_error("postgres: " + query.lastError().text().toStdString());
+    }
+    QSqlDatabase::removeDatabase(admin);
+    return name;
+}
+
+QString PostgresServer::location(const QString& database) const
+{
+    return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=postgres").arg(port_).arg(database);
+}
+
+void PostgresServer::configure(QSqlDatabase& db, const QString& database) const
+{
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(port_);
+    db.setUserName(QStringLiteral("postgres"));
+    db.setDatabaseName(database);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -7,6 +8,9 @@
 // port, trusting local connections of the user "postgres". Run as root, the
 // cluster belongs to the system's "postgres" (or "nobody") user, since the
 // server refuses to run as root.
+//
+// shared() is the one cluster of a test run: the one script/test started
+// (its port in ULMIRA_TEST_POSTGRES_PORT), else one this process starts.
 class PostgresServer {
 public:
     PostgresServer() = default;
@@ -19,6 +23,14 @@ public:
 
     bool start(QString* error);
     int port() const { return port_; }
+
+    // nullptr with `error` set when no cluster can be had.
+    static PostgresServer* shared(QString* error);
+    // A new empty database, its name unique across the processes of a run.
+    QString createDatabase(const QString& prefix);
+    // libpq's connection text for one of the cluster's databases.
+    QString location(const QString& database) const;
+    void configure(QSqlDatabase& db, const QString& database) const;
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* error);

@@ -12,7 +12,7 @@
 
 struct ShownDialog {
     QString title;
-    QString text;      // the label's text, or the memo's for an error report
+    QString text;  // the label's text, or the memo's for an error report
     bool cancelOffered = false;
 };
 

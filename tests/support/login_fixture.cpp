@@ -43,7 +43,8 @@ login_settings::SettingsValues LoginTest::settingsFor(int port) const {
     return values;
 }
 
-void LoginTest::startAndFill(const login_settings::SettingsValues& values, const QString& user, const QString& password) {
+void LoginTest::startAndFill(const login_settings::SettingsValues& values, const QString& user,
+                             const QString& password) {
     create(values);
     runStepsTo(0);
     screens->frmLogin()->edtUsername->setText(user);

@@ -32,8 +32,8 @@ protected:
     void runStepsTo(int last);
 
     ModuleRegistry modules = registeredModules();  // what `create` offers; a test may add to it
-    DialogAnswers dialogs;  // every dialog is answered, Ok unless a test queues otherwise
-    int terminations = 0;   // ends of the program, observed instead of performed
+    DialogAnswers dialogs;                         // every dialog is answered, Ok unless a test queues otherwise
+    int terminations = 0;                          // ends of the program, observed instead of performed
     std::unique_ptr<Screens> screens;
     TMaster* master = nullptr;
 };

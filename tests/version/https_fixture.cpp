@@ -38,7 +38,8 @@ TestCertificates::TestCertificates() {
 }
 
 HttpsFixture::HttpsFixture(const TestCertificates& certificates, std::map<std::string, Answer> files)
-    : server_(certificates.certificate().toLocal8Bit().constData(), certificates.privateKey().toLocal8Bit().constData()),
+    : server_(certificates.certificate().toLocal8Bit().constData(),
+              certificates.privateKey().toLocal8Bit().constData()),
       files_(std::move(files)) {
     server_.Get(".*", [this](const httplib::Request& request, httplib::Response& response) {
         ++requests_;

@@ -29,11 +29,13 @@ TEST_P(ParseServerList, YieldsTheRecords) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ParseServerList,
     testing::Values(
-        Case{"Example", "@START\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787\n@DEF,Delta Farms,delta1:56765,delta2:56787\n@END\n",
+        Case{"Example",
+             "@START\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787\n@DEF,Delta Farms,delta1:56765,delta2:56787\n@END\n",
              {kAbc, kDef}},
         Case{"CrLfLineBreaks", "@START\r\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787\r\n@END\r\n", {kAbc}},
         Case{"RecordDirectlyBeforeEnd", "@START\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787@END", {kAbc}},
-        Case{"NoStart", "@ABC,Alpha Growers,alpha1:56765,alpha2:56787\n@DEF,Delta Farms,delta1:56765,delta2:56787\n@END",
+        Case{"NoStart",
+             "@ABC,Alpha Growers,alpha1:56765,alpha2:56787\n@DEF,Delta Farms,delta1:56765,delta2:56787\n@END",
              {kAbc, kDef}},
         Case{"TextBeforeStart", "\xEF\xBB\xBF\n@START\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787\n@END", {kAbc}},
         Case{"OnlyStartAndLineBreaks", "@START\n\n\r\n\n", {}},
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CodeUpperServersLower", "@START\n@abc,Alpha Growers,ALPHA1:56765,Alpha2:56787\n@END", {kAbc}},
         Case{"BlanksAroundFields", "@START\n@ ABC , Alpha Growers , alpha1:56765 , alpha2:56787 \n@END", {kAbc}},
         Case{"MissingFieldsStayEmpty", "@START\n@GHI,Gamma\n@END", {ServerRecord{"GHI", "Gamma", "", ""}}},
-        Case{"FourthFieldKeepsFurtherCommas", "@START\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787,spare\n@END",
+        Case{"FourthFieldKeepsFurtherCommas",
+             "@START\n@ABC,Alpha Growers,alpha1:56765,alpha2:56787,spare\n@END",
              {ServerRecord{"ABC", "Alpha Growers", "alpha1:56765", "alpha2:56787,spare"}}}),
     [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
 

@@ -44,9 +44,9 @@ TEST_F(VersionCheck, AnyOtherVersionOffersTheUpdate) {
 
         const VersionCheckResult result = checkVersion(trusted(web), "1.1.3.20", false, {});
 
-        EXPECT_EQ(result.lines, QStringList{"Ulmira App version update available: v" +
-                                            QString::fromUtf8(publishedVersion).trimmed() +
-                                            ".  Released 2019-Aug-30."});
+        EXPECT_EQ(result.lines,
+                  QStringList{"Ulmira App version update available: v" + QString::fromUtf8(publishedVersion).trimmed() +
+                              ".  Released 2019-Aug-30."});
     }
 }
 
@@ -74,7 +74,8 @@ TEST_F(VersionCheck, UnreachableServerGivesOneSocketErrorLine) {
 
     const VersionCheckResult result = checkVersion({deadUrl, certificates->caBundle()}, "1.1.3.20", false, {});
 
-    EXPECT_EQ(result.lines, QStringList{QStringLiteral("ERR:%1/%2").arg(ECONNREFUSED).arg(std::strerror(ECONNREFUSED))});
+    EXPECT_EQ(result.lines,
+              QStringList{QStringLiteral("ERR:%1/%2").arg(ECONNREFUSED).arg(std::strerror(ECONNREFUSED))});
     EXPECT_TRUE(result.serverList.isEmpty());
 }
 

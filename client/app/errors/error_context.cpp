@@ -24,9 +24,7 @@ std::vector<std::function<QStringList()>>& secretSources() {
 
 void setAccountProvider(std::function<QString()> provider) { accountProvider() = std::move(provider); }
 
-QString currentAccount() {
-    return accountProvider() ? accountProvider()() : QStringLiteral("DB/INIT");
-}
+QString currentAccount() { return accountProvider() ? accountProvider()() : QStringLiteral("DB/INIT"); }
 
 void registerSecretSource(std::function<QStringList()> source) {
     if (source) secretSources().push_back(std::move(source));
@@ -41,8 +39,7 @@ QString scrubSecrets(QString text) {
     // mangle the report and show where the secret is.
     secrets.removeIf([](const QString& secret) { return secret.size() < kShortestScrubbedSecret; });
     // Longest first, so that a secret holding a shorter one goes whole.
-    std::sort(secrets.begin(), secrets.end(),
-              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::sort(secrets.begin(), secrets.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (const QString& secret : secrets) {
         // Only where it stands whole, not as part of a longer word.
         const QRegularExpression whole(QStringLiteral("(?<![\\p{L}\\p{N}])") + QRegularExpression::escape(secret) +

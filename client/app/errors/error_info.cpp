@@ -16,8 +16,8 @@ namespace {
 QString demangledName(const std::type_info* type) {
     if (!type) return QStringLiteral("<unknown>");
     int status = 0;
-    std::unique_ptr<char, decltype(&std::free)> name(
-        abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
+                                                     &std::free);
     return QString::fromUtf8(status == 0 && name ? name.get() : type->name());
 }
 

@@ -10,7 +10,7 @@
 namespace errors {
 
 struct ErrorInfo {
-    QString className;   // demangled type of the exception
+    QString className;  // demangled type of the exception
     QString message;
     QString trackingId;  // 8 hex digits, new for every error
     QStringList stackTrace;

@@ -19,8 +19,8 @@ void notifyError(const ErrorInfo& raw) {
     const QString account = currentAccount();
     const QString report = scrubSecrets(reportText(info, account));
     writeReportFile(reportFolder(), info, report);
-    sendInBackground(reportMailFromSettings(
-        QStringLiteral("Ulmira error %1 [%2]").arg(info.trackingId, account), report));
+    sendInBackground(
+        reportMailFromSettings(QStringLiteral("Ulmira error %1 [%2]").arg(info.trackingId, account), report));
     if (showUnexpectedError(info, account) == ModalResult::Cancel) {
         waitForPendingReports();
         platform::terminateNow();

@@ -33,9 +33,9 @@ QString reportFolder() {
 
 QString writeReportFile(const QString& folder, const ErrorInfo& info, const QString& text) {
     if (!QDir().mkpath(folder)) return {};
-    const QString path = QDir(folder).filePath(QStringLiteral("ulmira-error-%1-%2.txt")
-                                                   .arg(info.time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")),
-                                                        info.trackingId));
+    const QString path =
+        QDir(folder).filePath(QStringLiteral("ulmira-error-%1-%2.txt")
+                                  .arg(info.time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), info.trackingId));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
     file.write(text.toUtf8());

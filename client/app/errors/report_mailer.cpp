@@ -122,8 +122,9 @@ ReportMail reportMailFromSettings(const QString& subject, const QString& body) {
 void sendInBackground(const ReportMail& mail) {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    Delivery delivery{mail.relayUrl.toStdString(), mail.user.toStdString(),  mail.password.toStdString(),
-                      address(mail.sender).toStdString(), address(mail.recipient).toStdString(), messageText(mail)};
+    Delivery delivery{mail.relayUrl.toStdString(),           mail.user.toStdString(),
+                      mail.password.toStdString(),           address(mail.sender).toStdString(),
+                      address(mail.recipient).toStdString(), messageText(mail)};
     std::lock_guard lock(pending().mutex);
     pending().threads.emplace_back(deliver, std::move(delivery));
 }

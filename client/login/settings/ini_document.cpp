@@ -87,8 +87,8 @@ void IniDocument::setValue(const QString& section, const QString& key, const QSt
     }
     Section* target = findSection(section);
     if (target == nullptr) target = &appendSection(section);
-    const auto lastKey = std::find_if(target->lines.rbegin(), target->lines.rend(),
-                                      [](const Line& line) { return line.isKey; });
+    const auto lastKey =
+        std::find_if(target->lines.rbegin(), target->lines.rend(), [](const Line& line) { return line.isKey; });
     // After the section's last key (or its header), so blank lines and
     // comments that close the section stay where they are.
     const auto insertAt = lastKey == target->lines.rend() ? target->lines.begin() + 1 : lastKey.base();

@@ -28,9 +28,8 @@ struct Key {
 
 Key settingsKey() {
     const QString text = build_settings::value("ULMIRA_SETTINGS_KEY");
-    const bool printableAscii = std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.unicode() >= 0x20 && c.unicode() <= 0x7E;
-    });
+    const bool printableAscii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7E; });
     if (text.size() != kKeySize || !printableAscii) {
         throw CipherKeyError(
             "The settings cipher key (build setting ULMIRA_SETTINGS_KEY) must be exactly 32 printable "
@@ -75,11 +74,10 @@ QString encipherPassword(const QString& password) {
     const CipherContext context = newContext();
     int written = 0;
     int finalWritten = 0;
-    const bool ok =
-        EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), bytesOf(data)) == 1 &&
-        EVP_EncryptUpdate(context.get(), bytesOf(data) + kBlockSize, &written, bytesOf(plain),
-                          static_cast<int>(plain.size())) == 1 &&
-        EVP_EncryptFinal_ex(context.get(), bytesOf(data) + kBlockSize + written, &finalWritten) == 1;
+    const bool ok = EVP_EncryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), bytesOf(data)) == 1 &&
+                    EVP_EncryptUpdate(context.get(), bytesOf(data) + kBlockSize, &written, bytesOf(plain),
+                                      static_cast<int>(plain.size())) == 1 &&
+                    EVP_EncryptFinal_ex(context.get(), bytesOf(data) + kBlockSize + written, &finalWritten) == 1;
     if (!ok) throw std::runtime_error("The password could not be enciphered.");
     data.truncate(kBlockSize + written + finalWritten);
     return QString::fromLatin1(data.toBase64());
@@ -90,16 +88,15 @@ QString decipherPassword(const QString& stored) {
     using Reason = CipherError::Reason;
 
     const QByteArray text = stored.toLatin1();
-    const auto decoded = QByteArray::fromBase64Encoding(
-        text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
     if (text.size() % 4 != 0 || !decoded) {
         throw CipherError(Reason::NotBase64, "The stored password is not Base64 text.");
     }
     const QByteArray& data = decoded.decoded;
     if (data.size() < 2 * kBlockSize || data.size() % kBlockSize != 0) {
-        throw CipherError(Reason::BadLength,
-                          "The stored password has a wrong length: " + std::to_string(data.size()) +
-                              " bytes where a 16-byte IV and whole 16-byte blocks were expected.");
+        throw CipherError(Reason::BadLength, "The stored password has a wrong length: " + std::to_string(data.size()) +
+                                                 " bytes where a 16-byte IV and whole 16-byte blocks were expected.");
     }
 
     const Key key = settingsKey();
@@ -108,11 +105,10 @@ QString decipherPassword(const QString& stored) {
     const CipherContext context = newContext();
     int written = 0;
     int finalWritten = 0;
-    const bool ok =
-        EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), bytesOf(data)) == 1 &&
-        EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(data) + kBlockSize,
-                          static_cast<int>(data.size() - kBlockSize)) == 1 &&
-        EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) == 1;
+    const bool ok = EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, key.data(), bytesOf(data)) == 1 &&
+                    EVP_DecryptUpdate(context.get(), bytesOf(plain), &written, bytesOf(data) + kBlockSize,
+                                      static_cast<int>(data.size() - kBlockSize)) == 1 &&
+                    EVP_DecryptFinal_ex(context.get(), bytesOf(plain) + written, &finalWritten) == 1;
     if (!ok) {
         throw CipherError(Reason::BadPadding,
                           "The stored password could not be deciphered: bad padding (the value is damaged "

@@ -29,7 +29,8 @@ QString settingsFilePath() {
 IniDocument readSettingsFile(const QString& path) {
     QFile file(path);
     if (!file.exists()) return {};
-    if (!file.open(QIODevice::ReadOnly)) fail(QStringLiteral("Cannot read the settings file"), path, file.errorString());
+    if (!file.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Cannot read the settings file"), path, file.errorString());
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         fail(QStringLiteral("Cannot read the settings file"), path, file.errorString());
@@ -52,8 +53,8 @@ void writeSettingsFile(const QString& path, const IniDocument& document) {
     const QByteArray bytes = document.toText().toUtf8();
     if (file.write(bytes) != bytes.size()) {
         // A short write sets no error of its own.
-        const QString cause = file.error() != QFileDevice::NoError ? file.errorString()
-                                                                   : QStringLiteral("the disk is full");
+        const QString cause =
+            file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("the disk is full");
         file.cancelWriting();
         fail(cannotWrite, path, cause);
     }
