@@ -45,6 +45,8 @@ ulmira_setting(ULMIRA_KEYBOARD_PROGRAM "onboard" 0
   "On-screen keyboard program started by the keyboard buttons")
 ulmira_setting(ULMIRA_CAMERA_PROGRAM "cheese" 0
   "Camera program started by the photo capture")
+ulmira_setting(ULMIRA_CAMERA_FOLDER "" 0
+  "Folder the camera program saves pictures into (empty: \"Camera Roll\" in the Pictures folder)")
 
 set(_entries "")
 foreach(entry IN LISTS ULMIRA_BUILD_SETTINGS)

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 namespace include_graph {
 namespace {
 
-constexpr std::array kQtModules{"QtCore", "QtGui", "QtWidgets", "QtSql", "QtTest", "QtNetwork", "QtDBus"};
+constexpr std::array kQtModules{"QtCore", "QtGui", "QtWidgets", "QtSql", "QtTest", "QtNetwork", "QtDBus", "QtCharts"};
 // Third-party headers by their first path element or name.
 const std::map<std::string, std::string> kLibraries{
     {"X11", "X11"},           {"curl", "curl"},         {"httplib.h", "httplib"},

@@ -1,0 +1,20 @@
+// Grid columns shared by the To-Do List and History tabs.
+#pragma once
+
+#include "remote/row_set_model.h"
+
+class QTableView;
+class QWidget;
+
+namespace record_columns {
+
+QTableView* grid(QWidget* parent, const QString& name, const QString& accessibleName);
+// "IPMID / IPMREF".
+RowSetModel::Column reference();
+// The record's age in whole days from IPMSTAMP: "today", "1 day", "n days".
+RowSetModel::Column age();
+// The entry date of IPMSTAMP, "yyyy-MMM-dd".
+RowSetModel::Column entered();
+RowSetModel::Column text(const char* source, const char* header);
+
+}  // namespace record_columns

@@ -1,0 +1,38 @@
+// The To-Do List tab: open IPM issues of the last 60 days from every user,
+// newest first; a selected issue shows its comments and photo thumbnail.
+#pragma once
+
+#include "remote/row_set.h"
+
+#include <QWidget>
+
+class PictureBox;
+class QLabel;
+class QPlainTextEdit;
+class QTableView;
+class RemoteConnection;
+class RowSetModel;
+
+class ToDoTab : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDays = 60;
+
+    explicit ToDoTab(RemoteConnection& connection);
+
+    QTableView* stgToDoList = nullptr;
+    QLabel* lblToDoCount = nullptr;
+    QPlainTextEdit* memToDoComments = nullptr;
+    PictureBox* imgToDoPhoto = nullptr;
+
+    void reload();
+    void stgToDoListSelChanged();
+
+signals:
+    void loaded();
+
+private:
+    RowSet CDS_ToDo;
+    RowSet CDS_Thumbnail;
+    RowSetModel* model_ = nullptr;
+};

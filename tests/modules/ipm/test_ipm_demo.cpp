@@ -1,0 +1,139 @@
+// The scout's morning on the demo plant, through the real screens: log in as
+// SCOUT, open IPM from the menu with the location of today's punch, save an
+// issue with a photo taken by the camera and a sticky-card set, and find both
+// in the To-Do List and History.
+#include "support/login_fixture.h"
+
+#include "app/master.h"
+#include "app/tag.h"
+#include "demo/demo_data.h"
+#include "menu/main_menu.h"
+#include "modules/ipm/history_tab.h"
+#include "modules/ipm/ipm_screen.h"
+#include "modules/ipm/picture_box.h"
+#include "modules/ipm/todo_tab.h"
+
+#include <QAbstractItemModel>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class ScoutOnTheDemoPlant : public LoginTest {
+protected:
+    ScoutOnTheDemoPlant() {
+        const QString file = folder.filePath(QStringLiteral("demo.sqlite"));
+        QString text, error;
+        QTextStream out(&text);
+        if (!createDemoDatabase(file, 7, out, &error)) throw std::runtime_error(error.toStdString());
+        server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
+            config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
+        });
+        demo = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scout-demo-check"));
+        demo.setDatabaseName(file);
+        demo.open();
+        qputenv("ULMIRA_CAMERA_FOLDER", camera.path().toLocal8Bit());
+    }
+    ~ScoutOnTheDemoPlant() override {
+        qunsetenv("ULMIRA_CAMERA_FOLDER");
+        demo = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("scout-demo-check"));
+    }
+    QVariant value(const QString& sql) {
+        QSqlQuery query(demo);
+        query.exec(sql);
+        return query.next() ? query.value(0) : QVariant();
+    }
+    void clickTab(Tfrm217* screen, QWidget* tab) {
+        QTabBar* bar = screen->TabControlTemplates->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(screen->TabControlTemplates->indexOf(tab)).center());
+    }
+    static QStringList column(const QTableView* grid, int column) {
+        QStringList texts;
+        for (int row = 0; row < grid->model()->rowCount(); ++row) texts << grid->model()->index(row, column).data().toString();
+        return texts;
+    }
+
+    QTemporaryDir folder;
+    QTemporaryDir camera;
+    QSqlDatabase demo;
+};
+
+TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgain) {
+    startAndFill(settingsFor(server->port()), QStringLiteral("scout"), QStringLiteral("scout-demo"));
+    ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(QStringLiteral(", ")));
+    QPushButton* ipmButton = nullptr;
+    for (QPushButton* button : screens->frmMain()->Panel_frmMain->findChildren<QPushButton*>()) {
+        if (tagOf(button) == 217 && button->isVisible()) ipmButton = button;
+    }
+    ASSERT_NE(ipmButton, nullptr);
+    ipmButton->click();
+    Tfrm217* screen = frm217;
+    ASSERT_NE(screen, nullptr);
+
+    // The location of today's live punch (the voided later one does not count).
+    const int greenhouse = value(QStringLiteral("SELECT greenhouse FROM work_data WHERE employee = 1045 AND timetype = 0 "
+                                                "ORDER BY starting DESC LIMIT 1")).toInt();
+    EXPECT_EQ(screen->IPMGreenhouse->currentData().toInt(), greenhouse);
+    EXPECT_EQ(master->UserID, 1045);
+    const int openIssuesBefore = screen->toDo->stgToDoList->model()->rowCount();
+
+    clickTab(screen, screen->Template01);
+    screen->btnCamera->click();
+    QImage picture(800, 600, QImage::Format_RGB32);
+    picture.fill(QColor(60, 140, 60));
+    picture.save(camera.filePath(QStringLiteral("IMG_0001.jpg")), "JPEG");
+    screen->TimerCameraGrabTimer();
+    ASSERT_EQ(screen->T1Image->photoFlag(), 1);
+    screen->MemoTemplate01Comments->setPlainText(QStringLiteral("Whitefly under the lower leaves"));
+    screen->btnAddIPMRecord->click();
+
+    clickTab(screen, screen->Template02);
+    screen->comboT2Sticky[0]->setCurrentIndex(0);
+    screen->comboT2Sticky[1]->setCurrentIndex(1);
+    screen->spinT2Sticky[0]->setValue(14);
+    screen->spinT2Sticky[1]->setValue(3);
+    screen->btnAddIPMRecord->click();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+
+    const int issue = value(QStringLiteral("SELECT ipmid FROM ipm_record WHERE comments = 'Whitefly under the lower leaves'")).toInt();
+    EXPECT_GT(issue, 104500000);
+    EXPECT_LT(issue, 104599999);
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ipm_photo_link WHERE ipm_id = %1").arg(issue)).toInt(), 1);
+
+    clickTab(screen, screen->Template00);
+    screen->btnResetIPMRecord->click();
+    EXPECT_EQ(screen->toDo->stgToDoList->model()->rowCount(), openIssuesBefore + 1);
+    const QString issueRow = QString::number(issue) + QStringLiteral(" / ");
+    const int row = static_cast<int>(column(screen->toDo->stgToDoList, 0).indexOf(QRegularExpression(QRegularExpression::escape(issueRow) + QStringLiteral(".*"))));
+    ASSERT_GE(row, 0);
+    screen->toDo->stgToDoList->selectRow(row);
+    EXPECT_EQ(screen->toDo->memToDoComments->toPlainText(), QStringLiteral("Whitefly under the lower leaves"));
+    EXPECT_EQ(screen->toDo->imgToDoPhoto->photoFlag(), 1);
+
+    clickTab(screen, screen->TabItem1);
+    QStringList mine;
+    const QStringList records = column(screen->history->stgHistory, 1);
+    const QStringList kinds = column(screen->history->stgHistory, 2);
+    for (int n = issue; n <= issue + 2; ++n) {
+        const auto found = records.indexOf(QRegularExpression(QStringLiteral("^%1 / .*").arg(n)));
+        mine << (found < 0 ? QStringLiteral("missing") : kinds[found]);
+    }
+    EXPECT_EQ(mine, (QStringList{"Issue", "Sticky card", "Sticky card"}));
+    EXPECT_FALSE(screen->history->chartHistory->chart()->series().isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// Saving records: numbers from the user's range, reference codes, the access
+// log, photos and links, null rules, and the refusals that store nothing.
+#include "ipm_fixture.h"
+
+#include "modules/ipm/empty_date_edit.h"
+#include "modules/ipm/ipm_screen.h"
+#include "modules/ipm/picture_box.h"
+#include "modules/ipm/reference_code.h"
+
+#include "app/master.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QTimer>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+class IpmSave : public IpmTest {
+protected:
+    int records() { return count(QStringLiteral("SELECT COUNT(*) FROM ipm_record WHERE modifier <> 'FULL'")); }
+    int photos() { return count(QStringLiteral("SELECT COUNT(*) FROM ipm_photo")); }
+    int links() { return count(QStringLiteral("SELECT COUNT(*) FROM ipm_photo_link")); }
+    QImage photo() {
+        QImage image(640, 480, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        return image;
+    }
+    void expectNothingStored() {
+        EXPECT_EQ(records(), 0);
+        EXPECT_EQ(photos(), 0);
+        EXPECT_EQ(links(), 0);
+        EXPECT_TRUE(loggedActions().isEmpty()) << qPrintable(loggedActions().join(QStringLiteral("; ")));
+    }
+};
+
+TEST_F(IpmSave, IssueRecordsTakeConsecutiveNumbersOfTheUsersRange) {
+    // Another user's higher number never counts.
+    exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) VALUES (4300005, 'X', ?, ?, 'OTHER')"),
+         {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
+    openIpm();
+    clickTab(ipm()->Template01);
+    ipm()->btnAddIPMRecord->click();
+    ipm()->btnAddIPMRecord->click();
+    const QVariantList first = row(QStringLiteral("SELECT ipmid, ipmref, modifier, reportedemployee FROM ipm_record WHERE ipmid < 4300000 ORDER BY ipmid"));
+    EXPECT_EQ(first, (QVariantList{4200001, MakeReferenceCode(4200001), QStringLiteral("SUPER"), kUser}));
+    EXPECT_EQ(count(QStringLiteral("SELECT MAX(ipmid) FROM ipm_record WHERE ipmid < 4300000")), 4200002);
+    EXPECT_EQ(loggedActions(), (QStringList{QStringLiteral("Add IPM General Issue Record: 4200001/") + MakeReferenceCode(4200001),
+                                            QStringLiteral("Add IPM General Issue Record: 4200002/") + MakeReferenceCode(4200002)}));
+    EXPECT_EQ(photos(), 0);  // no photo, no photo number
+    EXPECT_EQ(ipm()->btnResetIPMRecord->text(), QStringLiteral("Reset"));
+}
+
+TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template01);
+    screen->ComboBoxTemplate01IPMTYPE->setCurrentIndex(screen->ComboBoxTemplate01IPMTYPE->findText(QStringLiteral("Thrips")));
+    screen->ComboBoxTemplate01IPMSEVERITY->setCurrentIndex(screen->ComboBoxTemplate01IPMSEVERITY->findText(QStringLiteral("High")));
+    screen->spinT1Whole[0]->setValue(12);
+    screen->spinT1Decimal[0]->setValue(3.5);
+    screen->dateT1D14->setValue(QDate(2026, 3, 4));
+    screen->editT1D16->setText(QStringLiteral("north end"));
+    screen->combounitsT1D[0]->setCurrentIndex(1);
+    screen->MemoTemplate01Comments->setPlainText(QStringLiteral("Thrips on the top leaves"));
+    screen->btnAddIPMRecord->click();
+    const QVariantList stored = row(QStringLiteral(
+        "SELECT ipmtype, ipmseverity, greenhouse, phase, path, post, data1, data5, data13, data14, data16, dataunits1, "
+        "dataunits2, comments, reportedactivity, bay, variety, ipmzone FROM ipm_record"));
+    ASSERT_EQ(stored.size(), 18);
+    EXPECT_EQ(stored[0].toInt(), 5);
+    EXPECT_EQ(stored[1].toInt(), 2);
+    EXPECT_EQ(stored[2].toInt(), kGreenhouse);
+    EXPECT_EQ(stored[3].toInt(), kPhase);
+    EXPECT_EQ(stored[4].toInt(), kPath);
+    EXPECT_EQ(stored[5].toInt(), 1);
+    EXPECT_EQ(stored[6].toInt(), 12);
+    EXPECT_DOUBLE_EQ(stored[7].toDouble(), 3.5);
+    EXPECT_TRUE(stored[8].isNull()) << "an empty date box stores null";
+    EXPECT_EQ(stored[9].toDate(), QDate(2026, 3, 4));
+    EXPECT_EQ(stored[10].toString(), QStringLiteral("north end"));
+    EXPECT_EQ(stored[11].toInt(), 1);
+    EXPECT_TRUE(stored[12].isNull()) << "a unit box without selection stores null";
+    EXPECT_EQ(stored[13].toString(), QStringLiteral("Thrips on the top leaves"));
+    EXPECT_EQ(stored[14].toInt(), 10);
+    EXPECT_EQ(stored[15].toInt(), 2);
+    EXPECT_EQ(stored[16].toInt(), 4);
+    EXPECT_EQ(stored[17].toInt(), 1);
+    // Reset emptied the template.
+    EXPECT_TRUE(screen->MemoTemplate01Comments->toPlainText().isEmpty());
+    EXPECT_TRUE(screen->dateT1D14->isEmpty());
+}
+
+TEST_F(IpmSave, IssueWithPhotoStoresOnePhotoLinkedToTheRecord) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template01);
+    screen->T1Image->setImage(photo());
+    screen->btnAddIPMRecord->click();
+    EXPECT_EQ(row(QStringLiteral("SELECT photo_id, ipm_id, modifier FROM ipm_photo_link")),
+              (QVariantList{4200001, 4200001, QStringLiteral("SUPER")}));
+    const QVariantList stored = row(QStringLiteral("SELECT photo, photo_tn FROM ipm_photo"));
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_EQ(QImage::fromData(stored[0].toByteArray()).size(), QSize(640, 480));
+    EXPECT_EQ(QImage::fromData(stored[1].toByteArray()).size(), QSize(512, 384));
+    EXPECT_EQ(screen->T1Image->photoFlag(), 0);  // the reset after the save cleared it
+}
+
+TEST_F(IpmSave, StickyCardsOneAndThreeWithAPhoto) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template02);
+    screen->comboT2Sticky[0]->setCurrentIndex(screen->comboT2Sticky[0]->findText(QStringLiteral("Aphids")));
+    screen->comboT2Sticky[2]->setCurrentIndex(screen->comboT2Sticky[2]->findText(QStringLiteral("Whitefly")));
+    screen->spinT2Sticky[0]->setValue(17);
+    screen->trackT2Sticky[2]->setValue(40);
+    screen->spinT2Sticky[2]->setValue(70);
+    screen->T2MemoComments->setPlainText(QStringLiteral("both cards"));
+    screen->T2Image->setImage(photo());
+    screen->btnAddIPMRecord->click();
+
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MAX(ipmid) FROM ipm_record")), (QVariantList{2, 4200001, 4200002}));
+    const QVariantList second =
+        row(QStringLiteral("SELECT ipmtype, data1, dataunits1, ipmclass, ipmzone, comments, data2 FROM ipm_record WHERE ipmid = 4200002"));
+    ASSERT_EQ(second.size(), 7);
+    EXPECT_EQ(second.mid(0, 6), (QVariantList{2, 70, 1, 2, 1, QStringLiteral("both cards")}));
+    EXPECT_TRUE(second[6].isNull()) << "a sticky-card record leaves the other measurements null";
+    EXPECT_EQ(row(QStringLiteral("SELECT data1 FROM ipm_record WHERE ipmid = 4200001")), (QVariantList{17}));
+    EXPECT_EQ(photos(), 1);
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(photo_id), MAX(photo_id), MIN(ipm_id), MAX(ipm_id) FROM ipm_photo_link")),
+              (QVariantList{2, 4200001, 4200001, 4200001, 4200002}));
+    EXPECT_EQ(loggedActions().size(), 3);
+}
+
+TEST_F(IpmSave, StickyCardsWithoutACardStoreNothingButReset) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template02);
+    screen->T2MemoComments->setPlainText(QStringLiteral("no card"));
+    screen->btnAddIPMRecord->click();
+    expectNothingStored();
+    EXPECT_TRUE(screen->T2MemoComments->toPlainText().isEmpty());
+    EXPECT_EQ(screen->btnAddIPMRecord->text(), QStringLiteral("Add IPM Sticky Card Record (none)"));
+}
+
+TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template01);
+    exec(QStringLiteral("ALTER TABLE module_log RENAME TO module_log_gone"));
+    screen->btnAddIPMRecord->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Connection Error"));
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")));
+    EXPECT_TRUE(dialogs.shown()[0].text.endsWith(QStringLiteral("\n\nWould you like to continue?")));
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(terminations, 0);
+
+    dialogs.answer(ModalResult::Cancel);
+    screen->btnAddIPMRecord->click();
+    EXPECT_EQ(terminations, 1);
+}
+
+TEST_F(IpmSave, ASecondPressDuringASaveDoesNothing) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template01);
+    QTimer::singleShot(0, screen, [screen] { screen->btnAddIPMRecord->click(); });
+    screen->btnAddIPMRecord->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(records(), 1);
+    EXPECT_TRUE(screen->btnAddIPMRecord->isEnabled());
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(IpmTest&)> before;  // on the plant, before the opening
+    std::function<void(Tfrm217*)> onScreen;
+    bool stickyCards;
+    const char* says;
+};
+
+class IpmRefusal : public IpmSave, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
+    const Refusal& r = GetParam();
+    if (r.before) r.before(*this);
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(r.stickyCards ? screen->Template02 : screen->Template01);
+    if (r.stickyCards) screen->comboT2Sticky[0]->setCurrentIndex(0);
+    screen->T1Image->setImage(photo());
+    screen->T2Image->setImage(photo());
+    if (r.onScreen) r.onScreen(screen);
+    const QString caption = screen->btnAddIPMRecord->text();
+    screen->btnAddIPMRecord->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Cannot Save"));
+    EXPECT_FALSE(dialogs.shown()[0].cancelOffered);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromLatin1(r.says))) << qPrintable(dialogs.shown()[0].text);
+    expectNothingStored();
+    EXPECT_EQ(screen->btnAddIPMRecord->text(), caption);
+    EXPECT_TRUE(screen->btnAddIPMRecord->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, IpmRefusal,
+    ::testing::Values(
+        Refusal{"UserNumberAbove21473", nullptr, [](Tfrm217*) { Master->UserID = 21474; }, false, "user number 21474"},
+        Refusal{"RangeUsedUp",
+                [](IpmTest& test) {
+                    test.exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) "
+                                             "VALUES (4299999, 'X', ?, ?, 'FULL')"),
+                              {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
+                },
+                nullptr, false, "used up"},
+        Refusal{"StickySettingNotAWholeNumber", [](IpmTest& test) { test.setSetting(203, QStringLiteral("high")); }, nullptr,
+                true, "T2DEFIPMSEVERITY"},
+        Refusal{"IssueBoxWithoutSelection", nullptr, [](Tfrm217* screen) { screen->ComboBoxTemplate01IPMSCALE->clear(); }, false,
+                "Scale list"},
+        Refusal{"LocationBoxWithoutSelection", nullptr, [](Tfrm217* screen) { screen->IPMSector->clear(); }, true, "Post list"},
+        Refusal{"StickyZoneWithoutSelection", nullptr, [](Tfrm217* screen) { screen->IPMPMU->clear(); }, true, "Zone list"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

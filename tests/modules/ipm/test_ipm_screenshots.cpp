@@ -1,0 +1,67 @@
+// Every IPM tab with records, photos and a chart, at the two sizes tablets run
+// at: no caption cut, nothing outside its window, no two controls run
+// together. With ULMIRA_SCREENSHOT_DIR set, each tab is also saved as a PNG.
+#include "ipm_fixture.h"
+
+#include "support/layout_checks.h"
+
+#include "app/master.h"
+#include "modules/ipm/ipm_screen.h"
+#include "modules/ipm/picture_box.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QCoreApplication>
+#include <QTest>
+
+TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
+    const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    const QDate today = QDate::currentDate();
+    for (int week = 1; week < 12; ++week) {
+        exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', ?, ?, ?, ?)"),
+             {today.addDays(-2 - 7 * week), today.addDays(4 - 7 * week), today.year(), 20 - week});
+    }
+    for (int day = 0; day < 40; day += 3) {
+        const QDateTime stamp(today.addDays(-day), QTime(8, 30));
+        exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, ipmseverity, greenhouse, phase, comments, "
+                            "data1, data2, modified, modifier) VALUES (?, 'KQX9M', ?, ?, 2, 3, 2, ?, ?, ?, ?, 'SUPER')"),
+             {4200100 + day, stamp, day % 2 ? 1 : 2, QStringLiteral("Counted on the north cards"), 5 + day,
+              day % 4 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp});
+    }
+    openIpm();
+    Tfrm217* screen = ipm();
+    QImage photo(1200, 900, QImage::Format_RGB32);
+    QPainter painter(&photo);
+    QLinearGradient leaf(0, 0, 1200, 900);
+    leaf.setColorAt(0, QColor(40, 120, 50));
+    leaf.setColorAt(1, QColor(200, 220, 90));
+    painter.fillRect(photo.rect(), leaf);
+    painter.end();
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        master->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->Panel_frm217->size() == size; }, 5000));
+        for (int index = 0; index < screen->TabControlTemplates->count(); ++index) {
+            QWidget* tab = screen->TabControlTemplates->widget(index);
+            clickTab(tab);
+            if (tab == screen->Template01) screen->T1Image->setImage(photo);
+            if (tab == screen->Template02) {
+                screen->T2Image->setImage(photo);
+                screen->comboT2Sticky[0]->setCurrentIndex(0);
+            }
+            QCoreApplication::processEvents();
+            const QString name = QStringLiteral("ipm_%1_%2x%3").arg(tab->objectName()).arg(size.width()).arg(size.height());
+            const QStringList faults = layoutFaults(master);
+            EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
+            if (!folder.isEmpty()) {
+                EXPECT_TRUE(master->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+            }
+        }
+    }
+}

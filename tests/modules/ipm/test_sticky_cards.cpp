@@ -1,0 +1,124 @@
+// The sticky-card template: type filter, defaults, the caption rule,
+// double-clicks and sliders.
+#include "ipm_fixture.h"
+
+#include "modules/ipm/ipm_screen.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
+
+namespace {
+
+using StickyCards = IpmTest;
+
+// Chooses the card types by text ("" for none), one after the other as a person would.
+void choose(Tfrm217* screen, const std::array<const char*, 3>& types) {
+    for (int card = 0; card < 3; ++card) screen->comboT2Sticky[card]->setCurrentIndex(screen->comboT2Sticky[card]->findText(QString::fromLatin1(types[card])));
+}
+
+struct CaptionCase {
+    std::array<const char*, 3> chosen;
+    std::array<const char*, 3> kept;
+    const char* caption;
+};
+
+TEST_F(StickyCards, CaptionRuleKeepsEachTypeOnceOnTheEarlierCard) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template02);
+    const CaptionCase cases[] = {
+        {{"", "", ""}, {"(none)", "(none)", "(none)"}, "Add IPM Sticky Card Record (none)"},
+        {{"Aphids", "", ""}, {"Aphids", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
+        {{"Aphids", "Aphids", ""}, {"Aphids", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
+        {{"Aphids", "Whitefly", "Aphids"}, {"Aphids", "Whitefly", "(none)"}, "Add IPM Sticky Card Record (2 records)"},
+        {{"Aphids", "Whitefly", "Whitefly"}, {"Aphids", "Whitefly", "(none)"}, "Add IPM Sticky Card Record (2 records)"},
+        {{"", "Whitefly", "Spider mites"}, {"(none)", "Whitefly", "Spider mites"}, "Add IPM Sticky Card Record (2 records)"},
+        {{"Aphids", "Whitefly", "Spider mites"}, {"Aphids", "Whitefly", "Spider mites"}, "Add IPM Sticky Card Record (3 records)"},
+    };
+    for (const CaptionCase& c : cases) {
+        for (QComboBox* box : screen->comboT2Sticky) box->setCurrentIndex(-1);
+        choose(screen, c.chosen);
+        QStringList kept;
+        for (QComboBox* box : screen->comboT2Sticky) kept << selected(box);
+        EXPECT_EQ(kept, (QStringList{c.kept[0], c.kept[1], c.kept[2]})) << c.caption;
+        EXPECT_EQ(screen->btnAddIPMRecord->text(), QString::fromLatin1(c.caption));
+    }
+}
+
+TEST_F(StickyCards, DoubleClickClearsACard) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template02);
+    choose(screen, {"Aphids", "Whitefly", ""});
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(screen->comboT2Sticky[1], &doubleClick);
+    EXPECT_EQ(selected(screen->comboT2Sticky[1]), QStringLiteral("(none)"));
+    EXPECT_EQ(screen->btnAddIPMRecord->text(), QStringLiteral("Add IPM Sticky Card Record (1 record)"));
+}
+
+struct DefaultsCase {
+    const char* name;
+    const char* typeList;
+    std::array<const char*, 3> defaults;  // settings 221 to 223
+    std::array<const char*, 3> shown;
+    const char* caption;
+};
+
+class StickyDefaults : public IpmTest, public ::testing::WithParamInterface<DefaultsCase> {};
+
+TEST_P(StickyDefaults, SettingsChooseTypesAndDefaults) {
+    const DefaultsCase& c = GetParam();
+    setSetting(210, QString::fromLatin1(c.typeList));
+    for (int card = 0; card < 3; ++card) {
+        if (*c.defaults[card]) setSetting(221 + card, QString::fromLatin1(c.defaults[card]));
+    }
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template02);
+    QStringList shown;
+    for (QComboBox* box : screen->comboT2Sticky) shown << selected(box);
+    EXPECT_EQ(shown, (QStringList{c.shown[0], c.shown[1], c.shown[2]}));
+    EXPECT_EQ(screen->btnAddIPMRecord->text(), QString::fromLatin1(c.caption));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, StickyDefaults,
+    ::testing::Values(
+        DefaultsCase{"DefaultsPerCard", "1,2,12", {"1", "12", "2"}, {"Aphids", "Spider mites", "Whitefly"}, "Add IPM Sticky Card Record (3 records)"},
+        DefaultsCase{"SameDefaultTwice", "1,2,12", {"2", "2", ""}, {"Whitefly", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
+        // A plain substring test: "12" admits 1, 2 and 12.
+        DefaultsCase{"SubstringAdmits", "12", {"1", "2", ""}, {"Aphids", "Whitefly", "(none)"}, "Add IPM Sticky Card Record (2 records)"},
+        DefaultsCase{"EmptyListOffersNothing", "", {"1", "", ""}, {"(none)", "(none)", "(none)"}, "Add IPM Sticky Card Record (none)"},
+        DefaultsCase{"DefaultNotOffered", "1,2", {"5", "", ""}, {"(none)", "(none)", "(none)"}, "Add IPM Sticky Card Record (none)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StickyCards, EmptyTypeListOffersNoType) {
+    setSetting(210, QStringLiteral(""));
+    openIpm();
+    for (QComboBox* box : ipm()->comboT2Sticky) EXPECT_EQ(box->count(), 0);
+}
+
+TEST_F(StickyCards, SliderCopiesIntoTheCountButNotBack) {
+    openIpm();
+    Tfrm217* screen = ipm();
+    clickTab(screen->Template02);
+    screen->trackT2Sticky[1]->setValue(40);
+    EXPECT_EQ(screen->spinT2Sticky[1]->value(), 40);
+    screen->spinT2Sticky[1]->setValue(70);
+    EXPECT_EQ(screen->trackT2Sticky[1]->value(), 40);
+    EXPECT_EQ(screen->spinT2Sticky[0]->value(), 0);
+}
+
+TEST_F(StickyCards, SettingLimitsTheSlidersAndCounts) {
+    setSetting(211, QStringLiteral("250"));
+    setSetting(213, QStringLiteral("900"));
+    openIpm();
+    EXPECT_EQ(ipm()->trackT2Sticky[2]->maximum(), 250);
+    EXPECT_EQ(ipm()->spinT2Sticky[2]->maximum(), 900);
+}
+
+}  // namespace
