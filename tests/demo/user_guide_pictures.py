@@ -13,7 +13,7 @@ import subprocess
 import sys
 import tempfile
 
-SCREENSHOT_TESTS = "Screenshot|ReadableScreens"
+SCREENSHOT_TESTS = "Screenshot|Readable"
 PICTURE = re.compile(r"!\[[^\]]*\]\((user-guide/[^)\s]+\.png)\)")
 
 
