@@ -249,7 +249,7 @@ def wrong_phase(pid, port, total=70, parallel=14):
         t.join()
     took = time.perf_counter() - start
     print(f"wrong: {total} wrong session opens, {parallel} at a time, in {took:.1f} s: "
-          f"RSS {before:.0f} MB before, peak {memory_mb(pid, "VmHWM"):.0f} MB; answers "
+          f"RSS {before:.0f} MB before, peak {memory_mb(pid, 'VmHWM'):.0f} MB; answers "
           f"{ {s: results.count(s) for s in set(results)} }")
 
 
