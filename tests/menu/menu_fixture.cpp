@@ -55,14 +55,6 @@ void MenuTest::logIn(const QString& launchOptions) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 }
 
-void MenuTest::createWithStoredLogin(const QString& launchOptions) {
-    login_settings::SettingsValues values = settingsFor(server->port());
-    values.username = QStringLiteral("super");
-    values.password = QStringLiteral("green-thumb");
-    values.parameters = launchOptions;
-    create(values);
-}
-
 TfrmLogin* MenuTest::login() const { return screens->frmLogin(); }
 
 TfrmMain* MenuTest::menu() const { return screens->frmMain(); }

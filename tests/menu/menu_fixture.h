@@ -36,8 +36,6 @@ protected:
     void grantMenu(const std::vector<MenuEntry>& entries);
     // Creates the screens with these launch options and logs in as SUPER.
     void logIn(const QString& launchOptions = {});
-    // Creates the screens with SUPER's login stored, as an automatic login needs.
-    void createWithStoredLogin(const QString& launchOptions);
 
     TfrmLogin* login() const;
     TfrmMain* menu() const;
