@@ -107,7 +107,7 @@ struct Plant {
         services = std::make_unique<BenchServices>(connection);
         screen = std::make_unique<Tfrm190>(*services);
         screen->resize(1024, 768);
-        screen->Panel_frm190->resize(1024, 768);
+        screen->rootPanel()->resize(1024, 768);
         screen->show();
         screen->btnReloadListsClick();
         QApplication::processEvents();
@@ -125,15 +125,17 @@ Plant& plant() {
     return instance;
 }
 
-void refreshInto(benchmark::State& state, QWidget* tab) {
+void refreshInto(benchmark::State& state, const QString& tab) {
     Tfrm190& screen = *plant().screen;
-    screen.TabControl1->setCurrentWidget(tab);
+    auto* tabs = screen.findChild<QTabWidget*>(QStringLiteral("TabControl1"));
+    auto* workers = screen.findChild<QTableView*>(QStringLiteral("stgWorkers"));
+    tabs->setCurrentWidget(screen.findChild<QWidget*>(tab));
     for (auto _ : state) {
         screen.DateEdit1Change();
         // Layout and paint of what a person sees of the list.
-        benchmark::DoNotOptimize(screen.stgWorkers->grab());
+        benchmark::DoNotOptimize(workers->grab());
     }
-    state.counters["workers"] = screen.stgWorkers->model()->rowCount();
+    state.counters["workers"] = workers->model()->rowCount();
 }
 
 void WorkerListProvider(benchmark::State& state) {
@@ -151,10 +153,10 @@ void WorkerListProvider(benchmark::State& state) {
 }
 BENCHMARK(WorkerListProvider)->Unit(benchmark::kMillisecond);
 
-void WorkerListRefresh(benchmark::State& state) { refreshInto(state, plant().screen->TabShiftExceptions); }
+void WorkerListRefresh(benchmark::State& state) { refreshInto(state, QStringLiteral("TabShiftExceptions")); }
 BENCHMARK(WorkerListRefresh)->Unit(benchmark::kMillisecond);
 
-void WorkerListRefreshWithPunches(benchmark::State& state) { refreshInto(state, plant().screen->TabRawPunches); }
+void WorkerListRefreshWithPunches(benchmark::State& state) { refreshInto(state, QStringLiteral("TabRawPunches")); }
 BENCHMARK(WorkerListRefreshWithPunches)->Unit(benchmark::kMillisecond);
 
 }  // namespace

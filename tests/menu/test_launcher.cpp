@@ -11,6 +11,7 @@
 #include "menu/main_menu.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/labour/labour_screen.h"
+#include "support/named_child.h"
 
 #include <QFile>
 #include <QFrame>
@@ -35,6 +36,11 @@ protected:
         logIn();
     }
     QString version() const { return QStringLiteral("UT/") + login()->aVersion; }
+    Tfrm190* labourScreen() const { return dynamic_cast<Tfrm190*>(menu()->moduleScreen(190)); }
+    template <class Control>
+    Control* labourControl(const char* name) const {
+        return namedChild<Control>(labourScreen()->rootPanel(), QString::fromLatin1(name));
+    }
 };
 
 }  // namespace
@@ -47,7 +53,7 @@ TEST_F(Launcher, ButtonWithoutModuleDoesNothing) {
     EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_EQ(frm190, nullptr);
+    EXPECT_EQ(labourScreen(), nullptr);
     EXPECT_TRUE(moduleOpenings().empty());
 }
 
@@ -82,17 +88,17 @@ TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
     QPushButton* labour = button(QStringLiteral("btn11"));
     labour->click();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
-    ASSERT_NE(frm190, nullptr);
+    ASSERT_NE(labourScreen(), nullptr);
     EXPECT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     EXPECT_FALSE(master->Master3->isVisible());
     EXPECT_FALSE(master->Master1->isVisible());
-    EXPECT_EQ(frm190->Panel_frm190->parentWidget(), master->host(QStringLiteral("Master190")));
-    EXPECT_EQ(master->focusWidget(), frm190->btnMainMenu);
+    EXPECT_EQ(labourScreen()->rootPanel()->parentWidget(), master->host(QStringLiteral("Master190")));
+    EXPECT_EQ(master->focusWidget(), labourScreen()->mainMenuButton());
     EXPECT_EQ(labour->text(), QStringLiteral("Labour"));
-    EXPECT_EQ(tagOf(frm190->stgWorkers), 2);
-    EXPECT_EQ(style::styleLookup(frm190->btnAbsentWorkers), QStringLiteral("btngreenstyle1"));
-    EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btndarkgreystyle1"));
-    EXPECT_EQ(frm190->TabControl1->currentWidget(), frm190->TabRawPunches);
+    EXPECT_EQ(tagOf(labourControl<QTableView>("stgWorkers")), 2);
+    EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAbsentWorkers")), QStringLiteral("btngreenstyle1"));
+    EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAllWorkers")), QStringLiteral("btndarkgreystyle1"));
+    EXPECT_EQ(labourControl<QTabWidget>("TabControl1")->currentWidget(), labourControl<QWidget>("TabRawPunches"));
     const auto openings = moduleOpenings();
     ASSERT_EQ(openings.size(), 1u);
     EXPECT_EQ(openings[0].username, QStringLiteral("SUPER"));
@@ -101,14 +107,14 @@ TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
     EXPECT_EQ(openings[0].version, version());
 
     // A second opening reuses the screen and reads the filter again.
-    Tfrm190* first = frm190;
-    frm190->btnMainMenuClick();
+    Tfrm190* first = labourScreen();
+    first->btnMainMenuClick();
     login_settings::writeWorkerList(login_settings::settingsFilePath(), 0);
     labour->click();
-    EXPECT_EQ(frm190, first);
-    EXPECT_EQ(tagOf(frm190->stgWorkers), 0);
-    EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btngreenstyle1"));
-    EXPECT_EQ(style::styleLookup(frm190->btnAbsentWorkers), QStringLiteral("btndarkgreystyle1"));
+    EXPECT_EQ(labourScreen(), first);
+    EXPECT_EQ(tagOf(labourControl<QTableView>("stgWorkers")), 0);
+    EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAllWorkers")), QStringLiteral("btngreenstyle1"));
+    EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAbsentWorkers")), QStringLiteral("btndarkgreystyle1"));
     EXPECT_EQ(moduleOpenings().size(), 2u);
 }
 
@@ -163,10 +169,10 @@ TEST_F(Launcher, UnreadableWorkerFilterStopsTheOpeningOnTheMenu) {
     settings.close();
     QPushButton* labour = button(QStringLiteral("btn11"));
     EXPECT_THROW(menu()->btn11Click(labour), login_settings::SettingsValueError);
-    ASSERT_NE(frm190, nullptr);
+    ASSERT_NE(labourScreen(), nullptr);
     EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
     EXPECT_TRUE(master->Master3->isVisible());
     EXPECT_EQ(labour->text(), QStringLiteral("Loading...2/5"));  // until the next retrieval
-    EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btngreenstyle1"));
+    EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAllWorkers")), QStringLiteral("btngreenstyle1"));
     EXPECT_TRUE(moduleOpenings().empty());
 }

@@ -81,7 +81,7 @@ TEST_F(MenuReturn, DebugCaptionNamesTheOpenModuleUntilLogout) {
     const QString title = master->ApplicationTitle;
     button(QStringLiteral("btn11"))->click();
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO   Labour"));
-    frm190->btnMainMenuClick();
+    dynamic_cast<Tfrm190&>(*menu()->moduleScreen(190)).btnMainMenuClick();
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO"));
     menu()->btnLogout->click();
     EXPECT_EQ(master->windowTitle(), title);

@@ -28,10 +28,7 @@
 
 #include <array>
 
-Tfrm190* frm190 = nullptr;
-
 Tfrm190::Tfrm190(ModuleServices& services) : services_(services) {
-    frm190 = this;
     setObjectName(QStringLiteral("frm190"));
     setWindowTitle(QStringLiteral("Ulmira Labour Manager"));
     RemoteConnection& connection = services_.connection();
@@ -45,9 +42,7 @@ Tfrm190::Tfrm190(ModuleServices& services) : services_(services) {
     FormCreate();
 }
 
-Tfrm190::~Tfrm190() {
-    if (frm190 == this) frm190 = nullptr;
-}
+Tfrm190::~Tfrm190() = default;
 
 void Tfrm190::FormCreate() {
     const QSignalBlocker quiet(Calendar1);

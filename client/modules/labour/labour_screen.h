@@ -33,6 +33,66 @@ public:
     explicit Tfrm190(ModuleServices& services);
     ~Tfrm190() override;
 
+    // Screen, worker list and date.
+    void FormCreate();
+    void DateEdit1Change();
+    void btnAllWorkersClick();
+    void btnPresentWorkersClick();
+    void btnAbsentWorkersClick();
+    void btnCheckWorkersClick();
+    void stgWorkersSelChanged();
+    void stgWorkersHeaderClick() {}  // the list keeps the server's order
+    void btnMainMenuClick() override;
+    void Panel1Resize();
+    void Panel2Resize();
+    void Panel_frm190Resize();
+
+    // Worker detail and photo.
+    void TabRawPunchesDblClick();
+    void WorkerPhotoClick();
+    void Image1Click();
+    void ReloadPhotoClick();
+
+    // Punches.
+    void TabRawPunchesClick();
+    void stgWorkSelChanged();
+    void ComboBoxActivityListChange();
+    void TrackBar1Change();
+    void TimeEdit1Enter();
+    void AddPunchClick();
+    void btnToggleClick();
+    void stgWorkCellDblClick();
+
+    // Work history.
+    void TabWorkHistoryClick();
+    void TabWorkHistoryDblClick();
+
+    // Notes.
+    void TabWorkerNotesClick();
+    void stgWorkerNotesSelChanged();
+    void btnAddNoteClick();
+    void btnDeleteNoteClick();
+
+    // Pick lists.
+    void btnReloadListsClick();
+    void btnKeyboardClick();
+
+    // The launcher's part.
+    void showWorkerFilter(int filter);
+    int workerFilter() const;
+    void showRawPunchesTab();
+    void setCalendarToday();
+    QPushButton* mainMenuButton() const override { return btnMainMenu; }
+    QWidget* rootPanel() const override { return Panel_frm190; }
+
+    // The worker of the selected row ("0" in front of its number cell), 0 without one.
+    int selectedWorker() const;
+    QDate calendarDate() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QFrame* Panel_frm190 = nullptr;
     QLabel* lblTitle = nullptr;
 
@@ -124,66 +184,6 @@ public:
 
     WorkerPhotoCache WorkerPhotos;
 
-    // Screen, worker list and date.
-    void FormCreate();
-    void DateEdit1Change();
-    void btnAllWorkersClick();
-    void btnPresentWorkersClick();
-    void btnAbsentWorkersClick();
-    void btnCheckWorkersClick();
-    void stgWorkersSelChanged();
-    void stgWorkersHeaderClick() {}  // the list keeps the server's order
-    void btnMainMenuClick() override;
-    void Panel1Resize();
-    void Panel2Resize();
-    void Panel_frm190Resize();
-
-    // Worker detail and photo.
-    void TabRawPunchesDblClick();
-    void WorkerPhotoClick();
-    void Image1Click();
-    void ReloadPhotoClick();
-
-    // Punches.
-    void TabRawPunchesClick();
-    void stgWorkSelChanged();
-    void ComboBoxActivityListChange();
-    void TrackBar1Change();
-    void TimeEdit1Enter();
-    void AddPunchClick();
-    void btnToggleClick();
-    void stgWorkCellDblClick();
-
-    // Work history.
-    void TabWorkHistoryClick();
-    void TabWorkHistoryDblClick();
-
-    // Notes.
-    void TabWorkerNotesClick();
-    void stgWorkerNotesSelChanged();
-    void btnAddNoteClick();
-    void btnDeleteNoteClick();
-
-    // Pick lists.
-    void btnReloadListsClick();
-    void btnKeyboardClick();
-
-    // The launcher's part.
-    void showWorkerFilter(int filter);
-    int workerFilter() const;
-    void showRawPunchesTab();
-    void setCalendarToday();
-    QPushButton* mainMenuButton() const override { return btnMainMenu; }
-    QWidget* rootPanel() const override { return Panel_frm190; }
-
-    // The worker of the selected row ("0" in front of its number cell), 0 without one.
-    int selectedWorker() const;
-    QDate calendarDate() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildControls();
     QFrame* buildWorkerColumn();
     QFrame* buildCentre();
@@ -218,5 +218,3 @@ private:
     RowSetModel notesModel_;
     int rememberedWorker_ = 0;
 };
-
-extern Tfrm190* frm190;

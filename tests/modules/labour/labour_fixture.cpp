@@ -7,6 +7,7 @@
 #include "password.h"
 #include "modules/labour/labour_screen.h"
 #include "screens.h"
+#include "support/named_child.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -93,15 +94,9 @@ void LabourTest::openLabour() {
 }
 
 Tfrm190& LabourTest::screen() const {
-    if (!frm190) throw std::runtime_error("the Labour Manager is not open");
-    return *frm190;
-}
-
-QWidget* LabourTest::findControl(const char* name) const {
-    // Within the module's host: the master window has controls of the same names.
-    auto* found = master->host(QStringLiteral("Master190"))->findChild<QWidget*>(QLatin1String(name));
-    if (!found) throw std::runtime_error(std::string("no control ") + name);
-    return found;
+    auto* labour = dynamic_cast<Tfrm190*>(screens->frmMain()->moduleScreen(190));
+    if (!labour) throw std::runtime_error("the Labour Manager is not open");
+    return *labour;
 }
 
 void LabourTest::clickButton(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }

@@ -3,7 +3,11 @@
 #pragma once
 
 #include "support/login_fixture.h"
+#include "support/named_child.h"
 
+#include "app/master.h"
+
+#include <QFrame>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -29,9 +33,8 @@ protected:
     // A control of the screen by its name; throws when there is none of that kind.
     template <typename Control>
     Control* control(const char* name) const {
-        auto* found = dynamic_cast<Control*>(findControl(name));
-        if (!found) throw std::runtime_error(std::string("no control of that kind: ") + name);
-        return found;
+        // Within the module's host: the master window has controls of the same names.
+        return namedChild<Control>(master->host(QStringLiteral("Master190")), QString::fromLatin1(name));
     }
 
     // The direct connection of the test to the served database.
@@ -52,7 +55,6 @@ protected:
     static int rowOf(const QTableView* grid, int column, const QString& text);
 
 private:
-    QWidget* findControl(const char* name) const;
     static QString demoFile();
 
     QTemporaryDir copyDir_;
