@@ -102,13 +102,22 @@ World& world() {
     return made;
 }
 
+template <class Control>
+Control* control(const QString& name) {
+    return world().screen->findChild<Control*>(name);
+}
+
+void showTemplate(const QString& name) {
+    control<QTabWidget>(QStringLiteral("TabControlTemplates"))->setCurrentWidget(control<QWidget>(name));
+}
+
 // Both template blocks and the prefill, as on the first open.
 void BM_ResetEndToEnd(benchmark::State& state) {
     Tfrm217& screen = *world().screen;
-    screen.TabControlTemplates->setCurrentWidget(screen.Template03);
+    showTemplate(QStringLiteral("Template03"));
     for (auto _ : state) {
-        setTag(screen.Template01, 0);
-        setTag(screen.Template02, 0);
+        setTag(control<QWidget>(QStringLiteral("Template01")), 0);
+        setTag(control<QWidget>(QStringLiteral("Template02")), 0);
         world().services->session().UserIDChecked = QDateTime();
         screen.btnResetIPMRecordClick();
     }
@@ -119,11 +128,12 @@ BENCHMARK(BM_ResetEndToEnd)->Unit(benchmark::kMillisecond);
 // number allocation, access log and insert of three records, and the reset.
 void BM_StickyCardSave(benchmark::State& state) {
     Tfrm217& screen = *world().screen;
-    screen.TabControlTemplates->setCurrentWidget(screen.Template02);
+    showTemplate(QStringLiteral("Template02"));
+    const QString boxes[] = {QStringLiteral("comboT2Sticky1"), QStringLiteral("ComboT2Sticky2"), QStringLiteral("ComboT2Sticky3")};
     for (auto _ : state) {
         state.PauseTiming();
-        for (int card = 0; card < 3; ++card) screen.comboT2Sticky[card]->setCurrentIndex(card);
-        if (state.range(0)) screen.T2Image->setImage(world().photo);
+        for (int card = 0; card < 3; ++card) control<QComboBox>(boxes[card])->setCurrentIndex(card);
+        if (state.range(0)) control<PictureBox>(QStringLiteral("T2Image"))->setImage(world().photo);
         state.ResumeTiming();
         screen.btnAddIPMRecordClick();
     }

@@ -37,9 +37,14 @@ protected:
     }
     QString version() const { return QStringLiteral("UT/") + login()->aVersion; }
     Tfrm190* labourScreen() const { return dynamic_cast<Tfrm190*>(menu()->moduleScreen(190)); }
+    Tfrm217* ipmScreen() const { return dynamic_cast<Tfrm217*>(menu()->moduleScreen(217)); }
     template <class Control>
     Control* labourControl(const char* name) const {
         return namedChild<Control>(labourScreen()->rootPanel(), QString::fromLatin1(name));
+    }
+    template <class Control>
+    Control* ipmControl(const char* name) const {
+        return namedChild<Control>(ipmScreen()->rootPanel(), QString::fromLatin1(name));
     }
 };
 
@@ -121,12 +126,12 @@ TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
 TEST_F(Launcher, IpmOpensInItsHostAndIsLogged) {
     button(QStringLiteral("btn12"))->click();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
-    ASSERT_NE(frm217, nullptr);
+    ASSERT_NE(ipmScreen(), nullptr);
     EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_FALSE(master->Master3->isVisible());
-    EXPECT_EQ(master->focusWidget(), frm217->btnMainMenu);
-    EXPECT_EQ(frm217->TabControlTemplates->currentWidget(), frm217->Template00);
-    EXPECT_EQ(frm217->btnAddIPMRecord->text(), QStringLiteral("Select To-Do Item"));
+    EXPECT_EQ(master->focusWidget(), ipmScreen()->mainMenuButton());
+    EXPECT_EQ(ipmControl<QTabWidget>("TabControlTemplates")->currentWidget(), ipmControl<QWidget>("Template00"));
+    EXPECT_EQ(ipmControl<QPushButton>("btnAddIPMRecord")->text(), QStringLiteral("Select To-Do Item"));
     EXPECT_EQ(button(QStringLiteral("btn12"))->text(), QStringLiteral("IPM"));
     const auto openings = moduleOpenings();
     ASSERT_EQ(openings.size(), 1u);
@@ -157,7 +162,7 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
         if (answer == ModalResult::Ok) {
             EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
             EXPECT_FALSE(master->Master3->isVisible());
-            frm217->btnMainMenuClick();
+            ipmScreen()->btnMainMenuClick();
         }
     }
 }

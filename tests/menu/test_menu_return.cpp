@@ -6,8 +6,7 @@
 #include "app/tag.h"
 #include "login/login_screen.h"
 #include "menu/main_menu.h"
-#include "modules/ipm/ipm_screen.h"
-#include "modules/labour/labour_screen.h"
+#include "modules/module_screen.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -52,10 +51,11 @@ TEST_F(MenuReturn, MainMenuButtonShowsTheMenu) {
     logIn();
     button(QStringLiteral("btn12"))->click();
     ASSERT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
-    frm217->btnMainMenu->click();
+    QPushButton* mainMenu = menu()->moduleScreen(217)->mainMenuButton();
+    mainMenu->click();
     EXPECT_TRUE(master->Master3->isVisible());
     EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
-    EXPECT_EQ(frm217->btnMainMenu->text(), QStringLiteral("Main Menu"));
+    EXPECT_EQ(mainMenu->text(), QStringLiteral("Main Menu"));
     EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
     EXPECT_EQ(master->windowTitle(), master->ApplicationTitle + QStringLiteral("   DEMO"));
 }
@@ -81,7 +81,7 @@ TEST_F(MenuReturn, DebugCaptionNamesTheOpenModuleUntilLogout) {
     const QString title = master->ApplicationTitle;
     button(QStringLiteral("btn11"))->click();
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO   Labour"));
-    dynamic_cast<Tfrm190&>(*menu()->moduleScreen(190)).btnMainMenuClick();
+    menu()->moduleScreen(190)->btnMainMenuClick();
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO"));
     menu()->btnLogout->click();
     EXPECT_EQ(master->windowTitle(), title);

@@ -24,14 +24,14 @@ public:
 
     explicit HistoryTab(RemoteConnection& connection);
 
-    QLabel* lblHistoryCount = nullptr;
-    QTableView* stgHistory = nullptr;
-    QChartView* chartHistory = nullptr;
-
     void reload(const QString& username, std::optional<int> greenhouse);
     void showGreenhouse(std::optional<int> greenhouse);
 
 private:
+    QLabel* lblHistoryCount = nullptr;
+    QTableView* stgHistory = nullptr;
+    QChartView* chartHistory = nullptr;
+
     RowSet CDS_History;
     RowSet CDS_Weeks;
     RowSetModel* model_ = nullptr;

@@ -21,8 +21,6 @@
 #include <QTabWidget>
 #include <QTimer>
 
-Tfrm217* frm217 = nullptr;
-
 Tfrm217::Tfrm217(ModuleServices& services)
     : services_(services),
       session_(services.session()),
@@ -33,7 +31,6 @@ Tfrm217::Tfrm217(ModuleServices& services)
       CDS_NewIPMPhotoID(services.connection()),
       CDS_IPMAddPhoto(services.connection()),
       CDS_IPMAddPhotoID(services.connection()) {
-    frm217 = this;
     setObjectName(QStringLiteral("frm217"));
     setWindowTitle(QStringLiteral("Ulmira IPM"));
     buildControls();
@@ -41,9 +38,7 @@ Tfrm217::Tfrm217(ModuleServices& services)
     updateAddButton();
 }
 
-Tfrm217::~Tfrm217() {
-    if (frm217 == this) frm217 = nullptr;
-}
+Tfrm217::~Tfrm217() = default;
 
 void Tfrm217::connectHandlers() {
     connect(btnMainMenu, &QPushButton::clicked, this, &Tfrm217::btnMainMenuClick);

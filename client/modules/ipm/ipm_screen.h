@@ -43,6 +43,52 @@ public:
     explicit Tfrm217(ModuleServices& services);
     ~Tfrm217() override;
 
+    // Screen frame and lookups.
+    // First template, reset record, ready texts.
+    void openSequence();
+    void btnResetIPMRecordClick();
+    void btnMainMenuClick() override;
+    void btnKeyboardClick();
+    void TabControlTemplatesChange();
+
+    // Templates.
+    void Template00Click();
+    void Template01Click();
+    void Template02Click();
+    void Template03Click();
+    void Template04Click();
+    void Template05Click();
+    void Template06Click();
+    void TabItem1Click();
+    void comboT2Sticky1Change();
+    void comboT2Sticky1DblClick();
+    void comboT2Sticky2DblClick();
+    void comboT2Sticky3DblClick();
+    void trackT2Sticky1Change();
+    void trackT2Sticky2Change();
+    void trackT2Sticky3Change();
+
+    // Save.
+    void btnAddIPMRecordClick();
+
+    // Photo.
+    void btnCameraClick();
+    void TimerCameraGrabTimer();
+    void btnClearPhotoClick();
+    void T1ImageClick();
+    void T2ImageClick();
+    void T4ImageClick();
+    void T5ImageClick();
+    void T6ImageClick();
+    void Image1Click();
+
+    QPushButton* mainMenuButton() const override { return btnMainMenu; }
+    QWidget* rootPanel() const override { return Panel_frm217; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     QFrame* Panel_frm217 = nullptr;
     QLabel* lblTitle = nullptr;
 
@@ -145,53 +191,6 @@ public:
     PictureBox* Image1 = nullptr;  // the full-screen preview
     QTimer* TimerCameraGrab = nullptr;
 
-    // Screen frame and lookups.
-    // First template, reset record, ready texts.
-    void openSequence();
-    void btnResetIPMRecordClick();
-    void btnMainMenuClick() override;
-    void btnKeyboardClick();
-    void TabControlTemplatesChange();
-
-    // Templates.
-    void Template00Click();
-    void Template01Click();
-    void Template02Click();
-    void Template03Click();
-    void Template04Click();
-    void Template05Click();
-    void Template06Click();
-    void TabItem1Click();
-    void comboT2Sticky1Change();
-    void comboT2Sticky1DblClick();
-    void comboT2Sticky2DblClick();
-    void comboT2Sticky3DblClick();
-    void trackT2Sticky1Change();
-    void trackT2Sticky2Change();
-    void trackT2Sticky3Change();
-
-    // Save.
-    void btnAddIPMRecordClick();
-
-    // Photo.
-    void btnCameraClick();
-    void TimerCameraGrabTimer();
-    void btnClearPhotoClick();
-    void T1ImageClick();
-    void T2ImageClick();
-    void T4ImageClick();
-    void T5ImageClick();
-    void T6ImageClick();
-    void Image1Click();
-
-
-    QPushButton* mainMenuButton() const override { return btnMainMenu; }
-    QWidget* rootPanel() const override { return Panel_frm217; }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     // One click's working state.
     struct Save {
         QString description;
@@ -263,5 +262,3 @@ private:
     QDateTime prefillLogin_;  // the login whose punch the master state holds
     bool saving_ = false;
 };
-
-extern Tfrm217* frm217;

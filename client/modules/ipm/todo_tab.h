@@ -20,11 +20,6 @@ public:
 
     explicit ToDoTab(RemoteConnection& connection);
 
-    QTableView* stgToDoList = nullptr;
-    QLabel* lblToDoCount = nullptr;
-    QPlainTextEdit* memToDoComments = nullptr;
-    PictureBox* imgToDoPhoto = nullptr;
-
     void reload();
     void stgToDoListSelChanged();
 
@@ -32,6 +27,11 @@ signals:
     void loaded();
 
 private:
+    QTableView* stgToDoList = nullptr;
+    QLabel* lblToDoCount = nullptr;
+    QPlainTextEdit* memToDoComments = nullptr;
+    PictureBox* imgToDoPhoto = nullptr;
+
     RowSet CDS_ToDo;
     RowSet CDS_Thumbnail;
     RowSetModel* model_ = nullptr;

@@ -3,9 +3,10 @@
 #include "modules/ipm/ipm_screen.h"
 
 #include "app/master.h"
-#include <QPushButton>
+#include "menu/main_menu.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -99,21 +100,34 @@ void IpmTest::openIpm() {
     logIn();
     if (HasFatalFailure()) return;
     button(QStringLiteral("btn11"))->click();
-    ASSERT_NE(frm217, nullptr);
+    ASSERT_NE(menu()->moduleScreen(217), nullptr);
     ASSERT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
 }
 
 // A failed opening (a login that timed out) fails the test instead of crashing it.
 Tfrm217* IpmTest::ipm() const {
-    if (!frm217) throw std::runtime_error("the IPM screen is not open");
-    return frm217;
+    auto* screen = dynamic_cast<Tfrm217*>(menu()->moduleScreen(217));
+    if (!screen) throw std::runtime_error("the IPM screen is not open");
+    return screen;
 }
 
-void IpmTest::clickTab(QWidget* tab) {
-    QTabBar* bar = ipm()->TabControlTemplates->tabBar();
-    const int index = ipm()->TabControlTemplates->indexOf(tab);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+std::array<QComboBox*, 3> IpmTest::stickyBoxes() const {
+    return {control<QComboBox>(QStringLiteral("comboT2Sticky1")), control<QComboBox>(QStringLiteral("ComboT2Sticky2")),
+            control<QComboBox>(QStringLiteral("ComboT2Sticky3"))};
 }
+
+QPushButton* IpmTest::addButton() const { return control<QPushButton>(QStringLiteral("btnAddIPMRecord")); }
+
+QPushButton* IpmTest::resetButton() const { return control<QPushButton>(QStringLiteral("btnResetIPMRecord")); }
+
+QTabWidget* IpmTest::templates() const { return control<QTabWidget>(QStringLiteral("TabControlTemplates")); }
+
+void IpmTest::clickTab(QWidget* tab) {
+    QTabBar* bar = templates()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(templates()->indexOf(tab)).center());
+}
+
+void IpmTest::clickTab(const QString& name) { clickTab(control<QWidget>(name)); }
 
 QStringList IpmTest::items(const QComboBox* box) {
     QStringList texts;

@@ -3,12 +3,20 @@
 #pragma once
 
 #include "menu_fixture.h"
+#include "support/named_child.h"
+
+#include "app/master.h"
 
 #include <QDateTime>
+#include <QFrame>
 #include <QStringList>
 #include <QVariantList>
 
+#include <array>
+
 class QComboBox;
+class QPushButton;
+class QTabWidget;
 class QWidget;
 class Tfrm217;
 
@@ -22,6 +30,18 @@ protected:
     IpmTest();
 
 public:
+    // A control of the screen by its object name; throws when there is none of that kind.
+    template <class Control>
+    Control* control(const QString& name) const {
+        // Within the module's host: the master window has controls of the same names.
+        return namedChild<Control>(master->host(QStringLiteral("Master217")), name);
+    }
+    // The sticky-card type boxes, first card first.
+    std::array<QComboBox*, 3> stickyBoxes() const;
+    QPushButton* addButton() const;
+    QPushButton* resetButton() const;
+    QTabWidget* templates() const;
+
     void exec(const QString& sql, const QVariantList& values = {});
     QVariantList row(const QString& sql, const QVariantList& values = {});
     int count(const QString& sql, const QVariantList& values = {});
@@ -35,9 +55,11 @@ public:
 protected:
     // Logs in and opens IPM from the menu.
     void openIpm();
+    // The screen, reached through the menu's registry once it has been opened.
     Tfrm217* ipm() const;
     // A click on the tab, as a person makes it.
     void clickTab(QWidget* tab);
+    void clickTab(const QString& name);
     static QStringList items(const QComboBox* box);
     static QString selected(const QComboBox* box);
     // The IPM module's access-log actions after the opening.

@@ -40,12 +40,15 @@ protected:
         file.setFileTime(QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 2 * 2 - age), QFileDevice::FileModificationTime);
     }
     // Opens IPM, goes to the template and presses Camera.
-    void startWatch(QWidget* Tfrm217::*tab) {
+    void startWatch(const char* tab) {
         openIpm();
-        clickTab(ipm()->*tab);
-        ipm()->btnCamera->click();
+        clickTab(tab);
+        control<QPushButton>("btnCamera")->click();
     }
-    QString cameraStyle() const { return style::styleLookup(ipm()->btnCamera); }
+    QString cameraStyle() const { return style::styleLookup(control<QPushButton>("btnCamera")); }
+    // The watch's timer belongs to the screen, not to its panel.
+    QTimer* watch() const { return namedChild<QTimer>(ipm(), QStringLiteral("TimerCameraGrab")); }
+    QPushButton* clearPhoto() const { return control<QPushButton>("btnClearPhoto"); }
 
     QTemporaryDir folder;
     const QDateTime now = QDateTime::currentDateTime();
@@ -82,83 +85,85 @@ TEST_F(CameraWatch, NewestOrdinaryFileWithinTheWindow) {
 }
 
 TEST_F(CameraWatch, CameraTurnsRedAndATickLoadsIntoTheActiveTemplate) {
-    startWatch(&Tfrm217::Template01);
+    startWatch("Template01");
     EXPECT_EQ(cameraStyle(), QStringLiteral("btnredstyle1"));
-    EXPECT_TRUE(ipm()->TimerCameraGrab->isActive());
-    EXPECT_EQ(ipm()->TimerCameraGrab->interval(), 3000);
+    EXPECT_TRUE(watch()->isActive());
+    EXPECT_EQ(watch()->interval(), 3000);
     picture(QStringLiteral("IMG_1.jpg"), 90, 30);
     ipm()->TimerCameraGrabTimer();
-    EXPECT_EQ(ipm()->T1Image->photoFlag(), 1);
-    EXPECT_EQ(ipm()->T1Image->image().width(), 90);
-    EXPECT_TRUE(ipm()->btnClearPhoto->isEnabled());
-    EXPECT_TRUE(ipm()->TimerCameraGrab->isActive());  // a found photo does not end the watch
+    EXPECT_EQ(control<PictureBox>("T1Image")->photoFlag(), 1);
+    EXPECT_EQ(control<PictureBox>("T1Image")->image().width(), 90);
+    EXPECT_TRUE(clearPhoto()->isEnabled());
+    EXPECT_TRUE(watch()->isActive());  // a found photo does not end the watch
 
     picture(QStringLiteral("IMG_2.jpg"), 110, 2);
     ipm()->TimerCameraGrabTimer();
-    EXPECT_EQ(ipm()->T1Image->image().width(), 110);
+    EXPECT_EQ(control<PictureBox>("T1Image")->image().width(), 110);
 }
 
 TEST_F(CameraWatch, TheThirtyFirstTickEndsTheWatchAndStillLooks) {
-    startWatch(&Tfrm217::Template04);
-    setTag(ipm()->TimerCameraGrab, 29);
+    startWatch("Template04");
+    setTag(watch(), 29);
     ipm()->TimerCameraGrabTimer();
-    EXPECT_TRUE(ipm()->TimerCameraGrab->isActive()) << "the 30th tick is at 90 s, not beyond";
+    EXPECT_TRUE(watch()->isActive()) << "the 30th tick is at 90 s, not beyond";
     picture(QStringLiteral("IMG_1.jpg"), 75, 3);
     ipm()->TimerCameraGrabTimer();
-    EXPECT_FALSE(ipm()->TimerCameraGrab->isActive());
+    EXPECT_FALSE(watch()->isActive());
     EXPECT_EQ(cameraStyle(), QStringLiteral("btnbluestyle1"));
-    EXPECT_EQ(ipm()->T4Image->image().width(), 75);
+    EXPECT_EQ(control<PictureBox>("T4Image")->image().width(), 75);
 }
 
 TEST_F(CameraWatch, ATabChangeEndsTheWatchAndKeepsThePhoto) {
-    startWatch(&Tfrm217::Template01);
+    startWatch("Template01");
     picture(QStringLiteral("IMG_1.jpg"), 90, 5);
     ipm()->TimerCameraGrabTimer();
-    clickTab(ipm()->Template04);
-    EXPECT_FALSE(ipm()->TimerCameraGrab->isActive());
+    clickTab("Template04");
+    EXPECT_FALSE(watch()->isActive());
     EXPECT_EQ(cameraStyle(), QStringLiteral("btnbluestyle1"));
-    EXPECT_EQ(ipm()->T1Image->photoFlag(), 1);
-    EXPECT_FALSE(ipm()->btnClearPhoto->isEnabled());  // Mapping has no photo
-    clickTab(ipm()->Template01);
-    EXPECT_TRUE(ipm()->btnClearPhoto->isEnabled());
+    EXPECT_EQ(control<PictureBox>("T1Image")->photoFlag(), 1);
+    EXPECT_FALSE(clearPhoto()->isEnabled());  // Mapping has no photo
+    clickTab("Template01");
+    EXPECT_TRUE(clearPhoto()->isEnabled());
 }
 
 TEST_F(CameraWatch, APictureStillBeingWrittenIsSkipped) {
-    startWatch(&Tfrm217::Template01);
+    startWatch("Template01");
     QFile partial(folder.filePath(QStringLiteral("IMG_9.jpg")));
     partial.open(QIODevice::WriteOnly);
     partial.write("\xFF\xD8\xFF\xE0 not yet a whole picture");
     partial.close();
     ipm()->TimerCameraGrabTimer();
-    EXPECT_EQ(ipm()->T1Image->photoFlag(), 0);
-    EXPECT_FALSE(ipm()->btnClearPhoto->isEnabled());
-    EXPECT_TRUE(ipm()->TimerCameraGrab->isActive());
+    EXPECT_EQ(control<PictureBox>("T1Image")->photoFlag(), 0);
+    EXPECT_FALSE(clearPhoto()->isEnabled());
+    EXPECT_TRUE(watch()->isActive());
 }
 
 TEST_F(CameraWatch, ClearPhotoEndsTheWatchAndEmptiesTheActiveBox) {
-    startWatch(&Tfrm217::Template02);
+    startWatch("Template02");
     picture(QStringLiteral("IMG_1.jpg"), 90, 5);
     ipm()->TimerCameraGrabTimer();
-    ASSERT_EQ(ipm()->T2Image->photoFlag(), 1);
-    ipm()->btnClearPhoto->click();
-    EXPECT_EQ(ipm()->T2Image->photoFlag(), 0);
-    EXPECT_FALSE(ipm()->TimerCameraGrab->isActive());
-    EXPECT_FALSE(ipm()->btnClearPhoto->isEnabled());
+    ASSERT_EQ(control<PictureBox>("T2Image")->photoFlag(), 1);
+    clearPhoto()->click();
+    EXPECT_EQ(control<PictureBox>("T2Image")->photoFlag(), 0);
+    EXPECT_FALSE(watch()->isActive());
+    EXPECT_FALSE(clearPhoto()->isEnabled());
 }
 
 TEST_F(CameraWatch, PreviewOnlyOfABoxWithAPhoto) {
     openIpm();
-    clickTab(ipm()->Template05);
-    QTest::mouseClick(ipm()->T5Image, Qt::LeftButton);
-    EXPECT_FALSE(ipm()->Image1->isVisible());
+    clickTab("Template05");
+    auto* box = control<PictureBox>("T5Image");
+    auto* preview = control<PictureBox>("Image1");
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(preview->isVisible());
     QImage photo(400, 300, QImage::Format_RGB32);
     photo.fill(Qt::blue);
-    ipm()->T5Image->setImage(photo);
-    QTest::mouseClick(ipm()->T5Image, Qt::LeftButton);
-    EXPECT_TRUE(ipm()->Image1->isVisible());
-    EXPECT_EQ(ipm()->Image1->geometry(), ipm()->Panel_frm217->rect());
-    QTest::mouseClick(ipm()->Image1, Qt::LeftButton);
-    EXPECT_FALSE(ipm()->Image1->isVisible());
+    box->setImage(photo);
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->geometry(), ipm()->rootPanel()->rect());
+    QTest::mouseClick(preview, Qt::LeftButton);
+    EXPECT_FALSE(preview->isVisible());
 }
 
 }  // namespace

@@ -3,15 +3,14 @@
 // issue with a photo taken by the camera and a sticky-card set, and find both
 // in the To-Do List and History.
 #include "support/login_fixture.h"
+#include "support/named_child.h"
 
 #include "app/master.h"
 #include "app/tag.h"
 #include "demo/demo_data.h"
 #include "menu/main_menu.h"
-#include "modules/ipm/history_tab.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
-#include "modules/ipm/todo_tab.h"
 
 #include <QAbstractItemModel>
 #include <QChart>
@@ -57,9 +56,14 @@ protected:
         query.exec(sql);
         return query.next() ? query.value(0) : QVariant();
     }
-    void clickTab(Tfrm217* screen, QWidget* tab) {
-        QTabBar* bar = screen->TabControlTemplates->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(screen->TabControlTemplates->indexOf(tab)).center());
+    template <class Control>
+    Control* control(const QString& name) const {
+        return namedChild<Control>(master->host(QStringLiteral("Master217")), name);
+    }
+    void clickTab(const QString& name) {
+        auto* tabs = control<QTabWidget>(QStringLiteral("TabControlTemplates"));
+        QTabBar* bar = tabs->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tabs->indexOf(control<QWidget>(name))).center());
     }
     static QStringList column(const QTableView* grid, int column) {
         QStringList texts;
@@ -81,32 +85,33 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     }
     ASSERT_NE(ipmButton, nullptr);
     ipmButton->click();
-    Tfrm217* screen = frm217;
+    auto* screen = dynamic_cast<Tfrm217*>(screens->frmMain()->moduleScreen(217));
     ASSERT_NE(screen, nullptr);
 
     // The location of today's live punch (the voided later one does not count).
     const int greenhouse = value(QStringLiteral("SELECT greenhouse FROM work_data WHERE employee = 1045 AND timetype = 0 "
                                                 "ORDER BY starting DESC LIMIT 1")).toInt();
-    EXPECT_EQ(screen->IPMGreenhouse->currentData().toInt(), greenhouse);
+    EXPECT_EQ(control<QComboBox>("IPMGreenhouse")->currentData().toInt(), greenhouse);
     EXPECT_EQ(master->UserID, 1045);
-    const int openIssuesBefore = screen->toDo->stgToDoList->model()->rowCount();
+    auto* toDo = control<QTableView>("stgToDoList");
+    const int openIssuesBefore = toDo->model()->rowCount();
 
-    clickTab(screen, screen->Template01);
-    screen->btnCamera->click();
+    clickTab("Template01");
+    control<QPushButton>("btnCamera")->click();
     QImage picture(800, 600, QImage::Format_RGB32);
     picture.fill(QColor(60, 140, 60));
     picture.save(camera.filePath(QStringLiteral("IMG_0001.jpg")), "JPEG");
     screen->TimerCameraGrabTimer();
-    ASSERT_EQ(screen->T1Image->photoFlag(), 1);
-    screen->MemoTemplate01Comments->setPlainText(QStringLiteral("Whitefly under the lower leaves"));
-    screen->btnAddIPMRecord->click();
+    ASSERT_EQ(control<PictureBox>("T1Image")->photoFlag(), 1);
+    control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("Whitefly under the lower leaves"));
+    control<QPushButton>("btnAddIPMRecord")->click();
 
-    clickTab(screen, screen->Template02);
-    screen->comboT2Sticky[0]->setCurrentIndex(0);
-    screen->comboT2Sticky[1]->setCurrentIndex(1);
-    screen->spinT2Sticky[0]->setValue(14);
-    screen->spinT2Sticky[1]->setValue(3);
-    screen->btnAddIPMRecord->click();
+    clickTab("Template02");
+    control<QComboBox>("comboT2Sticky1")->setCurrentIndex(0);
+    control<QComboBox>("ComboT2Sticky2")->setCurrentIndex(1);
+    control<QSpinBox>("spinT2Sticky1")->setValue(14);
+    control<QSpinBox>("spinT2Sticky2")->setValue(3);
+    control<QPushButton>("btnAddIPMRecord")->click();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 
     const int issue = value(QStringLiteral("SELECT ipmid FROM ipm_record WHERE comments = 'Whitefly under the lower leaves'")).toInt();
@@ -114,26 +119,27 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     EXPECT_LT(issue, 104599999);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ipm_photo_link WHERE ipm_id = %1").arg(issue)).toInt(), 1);
 
-    clickTab(screen, screen->Template00);
-    screen->btnResetIPMRecord->click();
-    EXPECT_EQ(screen->toDo->stgToDoList->model()->rowCount(), openIssuesBefore + 1);
+    clickTab("Template00");
+    control<QPushButton>("btnResetIPMRecord")->click();
+    EXPECT_EQ(toDo->model()->rowCount(), openIssuesBefore + 1);
     const QString issueRow = QString::number(issue) + QStringLiteral(" / ");
-    const int row = static_cast<int>(column(screen->toDo->stgToDoList, 0).indexOf(QRegularExpression(QRegularExpression::escape(issueRow) + QStringLiteral(".*"))));
+    const int row = static_cast<int>(column(toDo, 0).indexOf(QRegularExpression(QRegularExpression::escape(issueRow) + QStringLiteral(".*"))));
     ASSERT_GE(row, 0);
-    screen->toDo->stgToDoList->selectRow(row);
-    EXPECT_EQ(screen->toDo->memToDoComments->toPlainText(), QStringLiteral("Whitefly under the lower leaves"));
-    EXPECT_EQ(screen->toDo->imgToDoPhoto->photoFlag(), 1);
+    toDo->selectRow(row);
+    EXPECT_EQ(control<QPlainTextEdit>("memToDoComments")->toPlainText(), QStringLiteral("Whitefly under the lower leaves"));
+    EXPECT_EQ(control<PictureBox>("imgToDoPhoto")->photoFlag(), 1);
 
-    clickTab(screen, screen->TabItem1);
+    clickTab("TabItem1");
     QStringList mine;
-    const QStringList records = column(screen->history->stgHistory, 1);
-    const QStringList kinds = column(screen->history->stgHistory, 2);
+    auto* history = control<QTableView>("stgHistory");
+    const QStringList records = column(history, 1);
+    const QStringList kinds = column(history, 2);
     for (int n = issue; n <= issue + 2; ++n) {
         const auto found = records.indexOf(QRegularExpression(QStringLiteral("^%1 / .*").arg(n)));
         mine << (found < 0 ? QStringLiteral("missing") : kinds[found]);
     }
     EXPECT_EQ(mine, (QStringList{"Issue", "Sticky card", "Sticky card"}));
-    EXPECT_FALSE(screen->history->chartHistory->chart()->series().isEmpty());
+    EXPECT_FALSE(control<QChartView>("chartHistory")->chart()->series().isEmpty());
 }
 
 }  // namespace

@@ -27,19 +27,18 @@ using IpmOpen = IpmTest;
 
 TEST_F(IpmOpen, FirstOpenLoadsBothTemplatesOnTheToDoList) {
     openIpm();
-    Tfrm217* screen = ipm();
-    EXPECT_EQ(screen->TabControlTemplates->currentWidget(), screen->Template00);
-    EXPECT_EQ(screen->btnResetIPMRecord->text(), QStringLiteral("Update"));
-    EXPECT_EQ(screen->btnAddIPMRecord->text(), QStringLiteral("Select To-Do Item"));
-    EXPECT_FALSE(screen->btnAddIPMRecord->isEnabled());
-    EXPECT_EQ(master->focusWidget(), screen->btnMainMenu);
+    EXPECT_EQ(templates()->currentWidget(), control<QWidget>("Template00"));
+    EXPECT_EQ(resetButton()->text(), QStringLiteral("Update"));
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Select To-Do Item"));
+    EXPECT_FALSE(addButton()->isEnabled());
+    EXPECT_EQ(master->focusWidget(), control<QPushButton>("btnMainMenu"));
     // Both pick-list blocks ran: the IPM Issue boxes and the sticky-card boxes are filled.
-    EXPECT_EQ(items(screen->ComboBoxTemplate01IPMTYPE).size(), 5);
-    EXPECT_EQ(items(screen->comboT2Sticky[0]), (QStringList{"Aphids", "Spider mites", "Whitefly"}));
-    EXPECT_EQ(screen->T2DEFIPMSEVERITY->text(), QStringLiteral("1"));
-    EXPECT_EQ(screen->trackT2Sticky[1]->maximum(), 100);
+    EXPECT_EQ(items(control<QComboBox>("ComboBoxTemplate01IPMTYPE")).size(), 5);
+    EXPECT_EQ(items(stickyBoxes()[0]), (QStringList{"Aphids", "Spider mites", "Whitefly"}));
+    EXPECT_EQ(control<QLabel>("T2DEFIPMSEVERITY")->text(), QStringLiteral("1"));
+    EXPECT_EQ(control<QSlider>("trackT2Sticky2")->maximum(), 100);
     QStringList tabs;
-    for (int i = 0; i < screen->TabControlTemplates->count(); ++i) tabs << screen->TabControlTemplates->tabText(i);
+    for (int i = 0; i < templates()->count(); ++i) tabs << templates()->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"To-Do List", "Sticky Cards", "Scouting", "Mapping", "Maintenance", "Application",
                                  "IPM Issue", "History"}));
 }
@@ -47,32 +46,30 @@ TEST_F(IpmOpen, FirstOpenLoadsBothTemplatesOnTheToDoList) {
 TEST_F(IpmOpen, LookupRowsFillTheirBoxesByGroupRules) {
     addLookup(207, 100, QStringLiteral("General Issue"));
     openIpm();
-    Tfrm217* screen = ipm();
     // Group 194's -1 row is in neither zone box; group 182's -1 row is offered.
-    EXPECT_EQ(items(screen->ComboBoxTemplate01IPMZONE), (QStringList{"Zone A", "Zone B"}));
-    EXPECT_EQ(items(screen->IPMPMU), (QStringList{"Zone A", "Zone B"}));
-    EXPECT_TRUE(items(screen->ComboBoxTemplate01IPMTYPE).contains(QStringLiteral("Other pest")));
-    EXPECT_EQ(items(screen->IPMSector), (QStringList{"Post 1"}));
-    EXPECT_EQ(items(screen->combounitsT1D[15]), (QStringList{"cm", "count"}));
-    EXPECT_EQ(screen->combounitsT1D[0]->currentIndex(), -1);
+    EXPECT_EQ(items(control<QComboBox>("ComboBoxTemplate01IPMZONE")), (QStringList{"Zone A", "Zone B"}));
+    EXPECT_EQ(items(control<QComboBox>("IPMPMU")), (QStringList{"Zone A", "Zone B"}));
+    EXPECT_TRUE(items(control<QComboBox>("ComboBoxTemplate01IPMTYPE")).contains(QStringLiteral("Other pest")));
+    EXPECT_EQ(items(control<QComboBox>("IPMSector")), (QStringList{"Post 1"}));
+    EXPECT_EQ(items(control<QComboBox>("combounitsT1D16")), (QStringList{"cm", "count"}));
+    EXPECT_EQ(control<QComboBox>("combounitsT1D1")->currentIndex(), -1);
     // Group 197: lookup 5 captions D5; 17 and -1 caption nothing.
-    EXPECT_EQ(screen->lblT1D[0]->text(), QStringLiteral("Leaves"));
-    EXPECT_EQ(screen->lblT1D[4]->text(), QStringLiteral("Height cm"));
-    for (int field : {2, 3, 4, 6, 16}) EXPECT_EQ(screen->lblT1D[field - 1]->text(), QStringLiteral("D%1").arg(field));
-    EXPECT_EQ(screen->TabControlTemplates->tabText(screen->TabControlTemplates->indexOf(screen->Template01)),
+    EXPECT_EQ(control<QLabel>("lblT1D1")->text(), QStringLiteral("Leaves"));
+    EXPECT_EQ(control<QLabel>("lblT1D5")->text(), QStringLiteral("Height cm"));
+    for (int field : {2, 3, 4, 6, 16}) EXPECT_EQ(control<QLabel>(QStringLiteral("lblT1D%1").arg(field))->text(), QStringLiteral("D%1").arg(field));
+    EXPECT_EQ(templates()->tabText(templates()->indexOf(control<QWidget>("Template01"))),
               QStringLiteral("General Issue"));
     // Only this year's greenhouses; the path of this week.
-    EXPECT_EQ(items(screen->IPMGreenhouse), (QStringList{"Annex 9", "House 1", "House 3"}));
-    EXPECT_EQ(items(screen->IPMPath), (QStringList{"Path 5", "Path 7"}));
-    EXPECT_EQ(items(screen->IPMVariety), (QStringList{"Tomato on the vine"}));
+    EXPECT_EQ(items(control<QComboBox>("IPMGreenhouse")), (QStringList{"Annex 9", "House 1", "House 3"}));
+    EXPECT_EQ(items(control<QComboBox>("IPMPath")), (QStringList{"Path 5", "Path 7"}));
+    EXPECT_EQ(items(control<QComboBox>("IPMVariety")), (QStringList{"Tomato on the vine"}));
 }
 
 TEST_F(IpmOpen, TodaysPunchPrefillsTheLocationAndMasterState) {
     openIpm();
-    Tfrm217* screen = ipm();
-    EXPECT_EQ(selected(screen->IPMGreenhouse), QStringLiteral("House 3"));
-    EXPECT_EQ(selected(screen->IPMPhase), QStringLiteral("Grow"));
-    EXPECT_EQ(selected(screen->IPMPath), QStringLiteral("Path 7"));
+    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")), QStringLiteral("House 3"));
+    EXPECT_EQ(selected(control<QComboBox>("IPMPhase")), QStringLiteral("Grow"));
+    EXPECT_EQ(selected(control<QComboBox>("IPMPath")), QStringLiteral("Path 7"));
     EXPECT_EQ(master->UserID, kUser);
     EXPECT_EQ(master->UserActivity, 10);
     EXPECT_EQ(master->UserActivityName, QStringLiteral("Scouting"));
@@ -95,7 +92,7 @@ TEST_P(IpmPrefill, OnlyTodaysLivePunchMovesTheLocation) {
     const PunchCase& c = GetParam();
     addPunch(QDateTime(QDate::currentDate().addDays(-c.daysAgo), QTime(6, 30)), c.timetype, c.greenhouse);
     openIpm();
-    EXPECT_EQ(selected(ipm()->IPMGreenhouse), QString::fromLatin1(c.greenhouseShown));
+    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")), QString::fromLatin1(c.greenhouseShown));
     EXPECT_EQ(master->UserActivity, c.activity);
 }
 
@@ -113,32 +110,32 @@ TEST_F(IpmOpen, GreenhouseZeroPunchKeepsTheBoxWithoutGreenhouseOne) {
     addPunch(QDateTime(QDate::currentDate(), QTime(6, 0)), 0, 0);
     openIpm();
     EXPECT_EQ(master->UserGH, 1);
-    EXPECT_EQ(selected(ipm()->IPMGreenhouse), QStringLiteral("Annex 9"));  // the first item, untouched
+    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")), QStringLiteral("Annex 9"));  // the first item, untouched
 }
 
 TEST_F(IpmOpen, ResetOnMappingReloadsNothingAndClearsMappingsPhoto) {
     openIpm();
     Tfrm217* screen = ipm();
     addLookup(182, 30, QStringLiteral("Leafminer"));
-    screen->TabControlTemplates->setCurrentWidget(screen->Template04);
-    screen->T4Image->setImage(QImage(8, 8, QImage::Format_RGB32));
+    templates()->setCurrentWidget(control<QWidget>("Template04"));
+    control<PictureBox>("T4Image")->setImage(QImage(8, 8, QImage::Format_RGB32));
     screen->btnResetIPMRecordClick();
-    EXPECT_EQ(items(screen->ComboBoxTemplate01IPMTYPE).size(), 5);
-    EXPECT_EQ(screen->T4Image->photoFlag(), 0);
-    EXPECT_EQ(screen->btnResetIPMRecord->text(), QStringLiteral("Reset"));
+    EXPECT_EQ(items(control<QComboBox>("ComboBoxTemplate01IPMTYPE")).size(), 5);
+    EXPECT_EQ(control<PictureBox>("T4Image")->photoFlag(), 0);
+    EXPECT_EQ(resetButton()->text(), QStringLiteral("Reset"));
     // The template's own reset reloads it.
-    clickTab(screen->Template01);
+    clickTab("Template01");
     screen->btnResetIPMRecordClick();
-    EXPECT_EQ(items(screen->ComboBoxTemplate01IPMTYPE).size(), 6);
+    EXPECT_EQ(items(control<QComboBox>("ComboBoxTemplate01IPMTYPE")).size(), 6);
 }
 
 TEST_F(IpmOpen, PrefillRunsAtMostOnceAMinuteButANewLoginForcesIt) {
     openIpm();
     Tfrm217* screen = ipm();
     exec(QStringLiteral("UPDATE work_data SET greenhouse = 1"));
-    clickTab(screen->Template01);
+    clickTab("Template01");
     screen->btnResetIPMRecordClick();
-    EXPECT_EQ(selected(screen->IPMGreenhouse), QStringLiteral("Annex 9"));  // reloaded, no prefill within the minute
+    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")), QStringLiteral("Annex 9"));  // reloaded, no prefill within the minute
     EXPECT_EQ(master->UserGH, kGreenhouse);
 
     // Another login within the minute: the previous punch is not inherited.
@@ -154,33 +151,32 @@ TEST_F(IpmOpen, DebugTitleNamesUserPhaseActivityAndStart) {
     openIpm();
     master->Debug = true;
     master->UserIDChecked = QDateTime();
-    clickTab(ipm()->Template03);
+    clickTab("Template03");
     EXPECT_EQ(master->windowTitle(), master->ApplicationTitle + QStringLiteral("   DEMO   IPM   SUPER / Grow / Scouting / 07:00:00"));
 }
 
 TEST_F(IpmOpen, TabClicksSetCaptionsAndTheAddButton) {
     openIpm();
-    Tfrm217* screen = ipm();
     const struct {
         QWidget* tab;
         const char* add;
         const char* reset;
         bool stores;
     } tabs[] = {
-        {screen->Template03, "Add Scouting IPM Record", "Reset", false},
-        {screen->Template04, "Add Mapping IPM Record", "Reset", false},
-        {screen->Template05, "Add Maintenance IPM Record", "Reset", false},
-        {screen->Template06, "Add Application IPM Record", "Reset", false},
-        {screen->Template01, "Add General IPM Issue Record", "Reset", true},
-        {screen->Template02, "Add IPM Sticky Card Record (none)", "Reset", true},
-        {screen->Template00, "Select To-Do Item", "Update", false},  // its first click resets
-        {screen->Template00, "Select To-Do Item", "Refresh", false},
+        {control<QWidget>("Template03"), "Add Scouting IPM Record", "Reset", false},
+        {control<QWidget>("Template04"), "Add Mapping IPM Record", "Reset", false},
+        {control<QWidget>("Template05"), "Add Maintenance IPM Record", "Reset", false},
+        {control<QWidget>("Template06"), "Add Application IPM Record", "Reset", false},
+        {control<QWidget>("Template01"), "Add General IPM Issue Record", "Reset", true},
+        {control<QWidget>("Template02"), "Add IPM Sticky Card Record (none)", "Reset", true},
+        {control<QWidget>("Template00"), "Select To-Do Item", "Update", false},  // its first click resets
+        {control<QWidget>("Template00"), "Select To-Do Item", "Refresh", false},
     };
     for (const auto& t : tabs) {
         clickTab(t.tab);
-        EXPECT_EQ(screen->btnAddIPMRecord->text(), QString::fromLatin1(t.add)) << t.add;
-        EXPECT_EQ(screen->btnResetIPMRecord->text(), QString::fromLatin1(t.reset)) << t.add;
-        EXPECT_EQ(screen->btnAddIPMRecord->isEnabled(), t.stores) << t.add;
+        EXPECT_EQ(addButton()->text(), QString::fromLatin1(t.add)) << t.add;
+        EXPECT_EQ(resetButton()->text(), QString::fromLatin1(t.reset)) << t.add;
+        EXPECT_EQ(addButton()->isEnabled(), t.stores) << t.add;
     }
 }
 
@@ -188,20 +184,19 @@ TEST_F(IpmOpen, ATabChangeRestartsTheInactivityCount) {
     openIpm();
     QTimer* inactivity = login()->tmrInactivity;
     inactivity->stop();
-    clickTab(ipm()->Template01);
+    clickTab("Template01");
     EXPECT_TRUE(inactivity->isActive());
 }
 
 TEST_F(IpmOpen, MainMenuReturnsAndKeepsTheScreen) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template01);
-    screen->MemoTemplate01Comments->setPlainText(QStringLiteral("kept"));
-    screen->btnMainMenu->click();
+    clickTab("Template01");
+    control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("kept"));
+    control<QPushButton>("btnMainMenu")->click();
     EXPECT_TRUE(master->Master3->isVisible());
     EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
-    EXPECT_EQ(screen->btnMainMenu->text(), QStringLiteral("Main Menu"));
-    EXPECT_EQ(screen->MemoTemplate01Comments->toPlainText(), QStringLiteral("kept"));
+    EXPECT_EQ(control<QPushButton>("btnMainMenu")->text(), QStringLiteral("Main Menu"));
+    EXPECT_EQ(control<QPlainTextEdit>("MemoTemplate01Comments")->toPlainText(), QStringLiteral("kept"));
 }
 
 }  // namespace
@@ -212,7 +207,7 @@ namespace {
 TEST_F(IpmOpen, EveryTouchableControlHasAnAccessibleName) {
     openIpm();
     QStringList unnamed;
-    for (QWidget* widget : ipm()->Panel_frm217->findChildren<QWidget*>()) {
+    for (QWidget* widget : ipm()->rootPanel()->findChildren<QWidget*>()) {
         const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
                              qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
                              qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
@@ -220,7 +215,7 @@ TEST_F(IpmOpen, EveryTouchableControlHasAnAccessibleName) {
         // Parts of a composite control (a combo box's list, a spin box's editor,
         // a grid's scroll bars) speak through it.
         bool part = false;
-        for (QObject* up = widget->parent(); up && up != ipm()->Panel_frm217; up = up->parent()) {
+        for (QObject* up = widget->parent(); up && up != ipm()->rootPanel(); up = up->parent()) {
             part = part || qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QComboBox*>(up) || qobject_cast<QTabBar*>(up) ||
                    qobject_cast<QAbstractScrollArea*>(up) || up->inherits("QComboBoxPrivateContainer");
         }

@@ -44,31 +44,30 @@ TEST_F(IpmSave, IssueRecordsTakeConsecutiveNumbersOfTheUsersRange) {
     exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) VALUES (4300005, 'X', ?, ?, 'OTHER')"),
          {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
     openIpm();
-    clickTab(ipm()->Template01);
-    ipm()->btnAddIPMRecord->click();
-    ipm()->btnAddIPMRecord->click();
+    clickTab("Template01");
+    addButton()->click();
+    addButton()->click();
     const QVariantList first = row(QStringLiteral("SELECT ipmid, ipmref, modifier, reportedemployee FROM ipm_record WHERE ipmid < 4300000 ORDER BY ipmid"));
     EXPECT_EQ(first, (QVariantList{4200001, MakeReferenceCode(4200001), QStringLiteral("SUPER"), kUser}));
     EXPECT_EQ(count(QStringLiteral("SELECT MAX(ipmid) FROM ipm_record WHERE ipmid < 4300000")), 4200002);
     EXPECT_EQ(loggedActions(), (QStringList{QStringLiteral("Add IPM General Issue Record: 4200001/") + MakeReferenceCode(4200001),
                                             QStringLiteral("Add IPM General Issue Record: 4200002/") + MakeReferenceCode(4200002)}));
     EXPECT_EQ(photos(), 0);  // no photo, no photo number
-    EXPECT_EQ(ipm()->btnResetIPMRecord->text(), QStringLiteral("Reset"));
+    EXPECT_EQ(resetButton()->text(), QStringLiteral("Reset"));
 }
 
 TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template01);
-    screen->ComboBoxTemplate01IPMTYPE->setCurrentIndex(screen->ComboBoxTemplate01IPMTYPE->findText(QStringLiteral("Thrips")));
-    screen->ComboBoxTemplate01IPMSEVERITY->setCurrentIndex(screen->ComboBoxTemplate01IPMSEVERITY->findText(QStringLiteral("High")));
-    screen->spinT1Whole[0]->setValue(12);
-    screen->spinT1Decimal[0]->setValue(3.5);
-    screen->dateT1D14->setValue(QDate(2026, 3, 4));
-    screen->editT1D16->setText(QStringLiteral("north end"));
-    screen->combounitsT1D[0]->setCurrentIndex(1);
-    screen->MemoTemplate01Comments->setPlainText(QStringLiteral("Thrips on the top leaves"));
-    screen->btnAddIPMRecord->click();
+    clickTab("Template01");
+    control<QComboBox>("ComboBoxTemplate01IPMTYPE")->setCurrentIndex(control<QComboBox>("ComboBoxTemplate01IPMTYPE")->findText(QStringLiteral("Thrips")));
+    control<QComboBox>("ComboBoxTemplate01IPMSEVERITY")->setCurrentIndex(control<QComboBox>("ComboBoxTemplate01IPMSEVERITY")->findText(QStringLiteral("High")));
+    control<QSpinBox>("spinT1D1")->setValue(12);
+    control<QDoubleSpinBox>("spinT1D5")->setValue(3.5);
+    control<EmptyDateEdit>("dateT1D14")->setValue(QDate(2026, 3, 4));
+    control<QLineEdit>("editT1D16")->setText(QStringLiteral("north end"));
+    control<QComboBox>("combounitsT1D1")->setCurrentIndex(1);
+    control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("Thrips on the top leaves"));
+    addButton()->click();
     const QVariantList stored = row(QStringLiteral(
         "SELECT ipmtype, ipmseverity, greenhouse, phase, path, post, data1, data5, data13, data14, data16, dataunits1, "
         "dataunits2, comments, reportedactivity, bay, variety, ipmzone FROM ipm_record"));
@@ -92,37 +91,35 @@ TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
     EXPECT_EQ(stored[16].toInt(), 4);
     EXPECT_EQ(stored[17].toInt(), 1);
     // Reset emptied the template.
-    EXPECT_TRUE(screen->MemoTemplate01Comments->toPlainText().isEmpty());
-    EXPECT_TRUE(screen->dateT1D14->isEmpty());
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoTemplate01Comments")->toPlainText().isEmpty());
+    EXPECT_TRUE(control<EmptyDateEdit>("dateT1D14")->isEmpty());
 }
 
 TEST_F(IpmSave, IssueWithPhotoStoresOnePhotoLinkedToTheRecord) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template01);
-    screen->T1Image->setImage(photo());
-    screen->btnAddIPMRecord->click();
+    clickTab("Template01");
+    control<PictureBox>("T1Image")->setImage(photo());
+    addButton()->click();
     EXPECT_EQ(row(QStringLiteral("SELECT photo_id, ipm_id, modifier FROM ipm_photo_link")),
               (QVariantList{4200001, 4200001, QStringLiteral("SUPER")}));
     const QVariantList stored = row(QStringLiteral("SELECT photo, photo_tn FROM ipm_photo"));
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(QImage::fromData(stored[0].toByteArray()).size(), QSize(640, 480));
     EXPECT_EQ(QImage::fromData(stored[1].toByteArray()).size(), QSize(512, 384));
-    EXPECT_EQ(screen->T1Image->photoFlag(), 0);  // the reset after the save cleared it
+    EXPECT_EQ(control<PictureBox>("T1Image")->photoFlag(), 0);  // the reset after the save cleared it
 }
 
 TEST_F(IpmSave, StickyCardsOneAndThreeWithAPhoto) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template02);
-    screen->comboT2Sticky[0]->setCurrentIndex(screen->comboT2Sticky[0]->findText(QStringLiteral("Aphids")));
-    screen->comboT2Sticky[2]->setCurrentIndex(screen->comboT2Sticky[2]->findText(QStringLiteral("Whitefly")));
-    screen->spinT2Sticky[0]->setValue(17);
-    screen->trackT2Sticky[2]->setValue(40);
-    screen->spinT2Sticky[2]->setValue(70);
-    screen->T2MemoComments->setPlainText(QStringLiteral("both cards"));
-    screen->T2Image->setImage(photo());
-    screen->btnAddIPMRecord->click();
+    clickTab("Template02");
+    stickyBoxes()[0]->setCurrentIndex(stickyBoxes()[0]->findText(QStringLiteral("Aphids")));
+    stickyBoxes()[2]->setCurrentIndex(stickyBoxes()[2]->findText(QStringLiteral("Whitefly")));
+    control<QSpinBox>("spinT2Sticky1")->setValue(17);
+    control<QSlider>("trackT2Sticky3")->setValue(40);
+    control<QSpinBox>("spinT2Sticky3")->setValue(70);
+    control<QPlainTextEdit>("T2MemoComments")->setPlainText(QStringLiteral("both cards"));
+    control<PictureBox>("T2Image")->setImage(photo());
+    addButton()->click();
 
     EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MAX(ipmid) FROM ipm_record")), (QVariantList{2, 4200001, 4200002}));
     const QVariantList second =
@@ -139,21 +136,19 @@ TEST_F(IpmSave, StickyCardsOneAndThreeWithAPhoto) {
 
 TEST_F(IpmSave, StickyCardsWithoutACardStoreNothingButReset) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template02);
-    screen->T2MemoComments->setPlainText(QStringLiteral("no card"));
-    screen->btnAddIPMRecord->click();
+    clickTab("Template02");
+    control<QPlainTextEdit>("T2MemoComments")->setPlainText(QStringLiteral("no card"));
+    addButton()->click();
     expectNothingStored();
-    EXPECT_TRUE(screen->T2MemoComments->toPlainText().isEmpty());
-    EXPECT_EQ(screen->btnAddIPMRecord->text(), QStringLiteral("Add IPM Sticky Card Record (none)"));
+    EXPECT_TRUE(control<QPlainTextEdit>("T2MemoComments")->toPlainText().isEmpty());
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (none)"));
 }
 
 TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template01);
+    clickTab("Template01");
     exec(QStringLiteral("ALTER TABLE module_log RENAME TO module_log_gone"));
-    screen->btnAddIPMRecord->click();
+    addButton()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Connection Error"));
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")));
@@ -162,25 +157,25 @@ TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
     EXPECT_EQ(terminations, 0);
 
     dialogs.answer(ModalResult::Cancel);
-    screen->btnAddIPMRecord->click();
+    addButton()->click();
     EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(IpmSave, ASecondPressDuringASaveDoesNothing) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template01);
-    QTimer::singleShot(0, screen, [screen] { screen->btnAddIPMRecord->click(); });
-    screen->btnAddIPMRecord->click();
+    clickTab("Template01");
+    QPushButton* add = addButton();
+    QTimer::singleShot(0, add, [add] { add->click(); });
+    add->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(records(), 1);
-    EXPECT_TRUE(screen->btnAddIPMRecord->isEnabled());
+    EXPECT_TRUE(addButton()->isEnabled());
 }
 
 struct Refusal {
     const char* name;
     std::function<void(IpmTest&)> before;  // on the plant, before the opening
-    std::function<void(Tfrm217*)> onScreen;
+    std::function<void(IpmTest&)> onScreen;
     bool stickyCards;
     const char* says;
 };
@@ -191,27 +186,26 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
     const Refusal& r = GetParam();
     if (r.before) r.before(*this);
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(r.stickyCards ? screen->Template02 : screen->Template01);
-    if (r.stickyCards) screen->comboT2Sticky[0]->setCurrentIndex(0);
-    screen->T1Image->setImage(photo());
-    screen->T2Image->setImage(photo());
-    if (r.onScreen) r.onScreen(screen);
-    const QString caption = screen->btnAddIPMRecord->text();
-    screen->btnAddIPMRecord->click();
+    clickTab(r.stickyCards ? "Template02" : "Template01");
+    if (r.stickyCards) stickyBoxes()[0]->setCurrentIndex(0);
+    control<PictureBox>("T1Image")->setImage(photo());
+    control<PictureBox>("T2Image")->setImage(photo());
+    if (r.onScreen) r.onScreen(*this);
+    const QString caption = addButton()->text();
+    addButton()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Cannot Save"));
     EXPECT_FALSE(dialogs.shown()[0].cancelOffered);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromLatin1(r.says))) << qPrintable(dialogs.shown()[0].text);
     expectNothingStored();
-    EXPECT_EQ(screen->btnAddIPMRecord->text(), caption);
-    EXPECT_TRUE(screen->btnAddIPMRecord->isEnabled());
+    EXPECT_EQ(addButton()->text(), caption);
+    EXPECT_TRUE(addButton()->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, IpmRefusal,
     ::testing::Values(
-        Refusal{"UserNumberAbove21473", nullptr, [](Tfrm217*) { Master->UserID = 21474; }, false, "user number 21474"},
+        Refusal{"UserNumberAbove21473", nullptr, [](IpmTest&) { Master->UserID = 21474; }, false, "user number 21474"},
         Refusal{"RangeUsedUp",
                 [](IpmTest& test) {
                     test.exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) "
@@ -221,10 +215,10 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr, false, "used up"},
         Refusal{"StickySettingNotAWholeNumber", [](IpmTest& test) { test.setSetting(203, QStringLiteral("high")); }, nullptr,
                 true, "T2DEFIPMSEVERITY"},
-        Refusal{"IssueBoxWithoutSelection", nullptr, [](Tfrm217* screen) { screen->ComboBoxTemplate01IPMSCALE->clear(); }, false,
+        Refusal{"IssueBoxWithoutSelection", nullptr, [](IpmTest& test) { test.control<QComboBox>("ComboBoxTemplate01IPMSCALE")->clear(); }, false,
                 "Scale list"},
-        Refusal{"LocationBoxWithoutSelection", nullptr, [](Tfrm217* screen) { screen->IPMSector->clear(); }, true, "Post list"},
-        Refusal{"StickyZoneWithoutSelection", nullptr, [](Tfrm217* screen) { screen->IPMPMU->clear(); }, true, "Zone list"}),
+        Refusal{"LocationBoxWithoutSelection", nullptr, [](IpmTest& test) { test.control<QComboBox>("IPMSector")->clear(); }, true, "Post list"},
+        Refusal{"StickyZoneWithoutSelection", nullptr, [](IpmTest& test) { test.control<QComboBox>("IPMPMU")->clear(); }, true, "Zone list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

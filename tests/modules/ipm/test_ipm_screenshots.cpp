@@ -36,7 +36,6 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
               day % 4 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp});
     }
     openIpm();
-    Tfrm217* screen = ipm();
     QImage photo(1200, 900, QImage::Format_RGB32);
     QPainter painter(&photo);
     QLinearGradient leaf(0, 0, 1200, 900);
@@ -46,14 +45,15 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
     painter.end();
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         master->resize(size);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->Panel_frm217->size() == size; }, 5000));
-        for (int index = 0; index < screen->TabControlTemplates->count(); ++index) {
-            QWidget* tab = screen->TabControlTemplates->widget(index);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return ipm()->rootPanel()->size() == size; }, 5000));
+        auto* tabs = templates();
+        for (int index = 0; index < tabs->count(); ++index) {
+            QWidget* tab = tabs->widget(index);
             clickTab(tab);
-            if (tab == screen->Template01) screen->T1Image->setImage(photo);
-            if (tab == screen->Template02) {
-                screen->T2Image->setImage(photo);
-                screen->comboT2Sticky[0]->setCurrentIndex(0);
+            if (tab->objectName() == QStringLiteral("Template01")) control<PictureBox>("T1Image")->setImage(photo);
+            if (tab->objectName() == QStringLiteral("Template02")) {
+                control<PictureBox>("T2Image")->setImage(photo);
+                stickyBoxes()[0]->setCurrentIndex(0);
             }
             QCoreApplication::processEvents();
             const QString name = QStringLiteral("ipm_%1_%2x%3").arg(tab->objectName()).arg(size.width()).arg(size.height());

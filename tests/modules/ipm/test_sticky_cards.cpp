@@ -16,8 +16,8 @@ namespace {
 using StickyCards = IpmTest;
 
 // Chooses the card types by text ("" for none), one after the other as a person would.
-void choose(Tfrm217* screen, const std::array<const char*, 3>& types) {
-    for (int card = 0; card < 3; ++card) screen->comboT2Sticky[card]->setCurrentIndex(screen->comboT2Sticky[card]->findText(QString::fromLatin1(types[card])));
+void choose(const std::array<QComboBox*, 3>& boxes, const std::array<const char*, 3>& types) {
+    for (int card = 0; card < 3; ++card) boxes[card]->setCurrentIndex(boxes[card]->findText(QString::fromLatin1(types[card])));
 }
 
 struct CaptionCase {
@@ -28,8 +28,7 @@ struct CaptionCase {
 
 TEST_F(StickyCards, CaptionRuleKeepsEachTypeOnceOnTheEarlierCard) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template02);
+    clickTab("Template02");
     const CaptionCase cases[] = {
         {{"", "", ""}, {"(none)", "(none)", "(none)"}, "Add IPM Sticky Card Record (none)"},
         {{"Aphids", "", ""}, {"Aphids", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
@@ -40,24 +39,23 @@ TEST_F(StickyCards, CaptionRuleKeepsEachTypeOnceOnTheEarlierCard) {
         {{"Aphids", "Whitefly", "Spider mites"}, {"Aphids", "Whitefly", "Spider mites"}, "Add IPM Sticky Card Record (3 records)"},
     };
     for (const CaptionCase& c : cases) {
-        for (QComboBox* box : screen->comboT2Sticky) box->setCurrentIndex(-1);
-        choose(screen, c.chosen);
+        for (QComboBox* box : stickyBoxes()) box->setCurrentIndex(-1);
+        choose(stickyBoxes(), c.chosen);
         QStringList kept;
-        for (QComboBox* box : screen->comboT2Sticky) kept << selected(box);
+        for (QComboBox* box : stickyBoxes()) kept << selected(box);
         EXPECT_EQ(kept, (QStringList{c.kept[0], c.kept[1], c.kept[2]})) << c.caption;
-        EXPECT_EQ(screen->btnAddIPMRecord->text(), QString::fromLatin1(c.caption));
+        EXPECT_EQ(addButton()->text(), QString::fromLatin1(c.caption));
     }
 }
 
 TEST_F(StickyCards, DoubleClickClearsACard) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template02);
-    choose(screen, {"Aphids", "Whitefly", ""});
+    clickTab("Template02");
+    choose(stickyBoxes(), {"Aphids", "Whitefly", ""});
     QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
-    QCoreApplication::sendEvent(screen->comboT2Sticky[1], &doubleClick);
-    EXPECT_EQ(selected(screen->comboT2Sticky[1]), QStringLiteral("(none)"));
-    EXPECT_EQ(screen->btnAddIPMRecord->text(), QStringLiteral("Add IPM Sticky Card Record (1 record)"));
+    QCoreApplication::sendEvent(stickyBoxes()[1], &doubleClick);
+    EXPECT_EQ(selected(stickyBoxes()[1]), QStringLiteral("(none)"));
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (1 record)"));
 }
 
 struct DefaultsCase {
@@ -77,12 +75,11 @@ TEST_P(StickyDefaults, SettingsChooseTypesAndDefaults) {
         if (*c.defaults[card]) setSetting(221 + card, QString::fromLatin1(c.defaults[card]));
     }
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template02);
+    clickTab("Template02");
     QStringList shown;
-    for (QComboBox* box : screen->comboT2Sticky) shown << selected(box);
+    for (QComboBox* box : stickyBoxes()) shown << selected(box);
     EXPECT_EQ(shown, (QStringList{c.shown[0], c.shown[1], c.shown[2]}));
-    EXPECT_EQ(screen->btnAddIPMRecord->text(), QString::fromLatin1(c.caption));
+    EXPECT_EQ(addButton()->text(), QString::fromLatin1(c.caption));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,26 +96,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(StickyCards, EmptyTypeListOffersNoType) {
     setSetting(210, QStringLiteral(""));
     openIpm();
-    for (QComboBox* box : ipm()->comboT2Sticky) EXPECT_EQ(box->count(), 0);
+    for (QComboBox* box : stickyBoxes()) EXPECT_EQ(box->count(), 0);
 }
 
 TEST_F(StickyCards, SliderCopiesIntoTheCountButNotBack) {
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->Template02);
-    screen->trackT2Sticky[1]->setValue(40);
-    EXPECT_EQ(screen->spinT2Sticky[1]->value(), 40);
-    screen->spinT2Sticky[1]->setValue(70);
-    EXPECT_EQ(screen->trackT2Sticky[1]->value(), 40);
-    EXPECT_EQ(screen->spinT2Sticky[0]->value(), 0);
+    clickTab("Template02");
+    control<QSlider>("trackT2Sticky2")->setValue(40);
+    EXPECT_EQ(control<QSpinBox>("spinT2Sticky2")->value(), 40);
+    control<QSpinBox>("spinT2Sticky2")->setValue(70);
+    EXPECT_EQ(control<QSlider>("trackT2Sticky2")->value(), 40);
+    EXPECT_EQ(control<QSpinBox>("spinT2Sticky1")->value(), 0);
 }
 
 TEST_F(StickyCards, SettingLimitsTheSlidersAndCounts) {
     setSetting(211, QStringLiteral("250"));
     setSetting(213, QStringLiteral("900"));
     openIpm();
-    EXPECT_EQ(ipm()->trackT2Sticky[2]->maximum(), 250);
-    EXPECT_EQ(ipm()->spinT2Sticky[2]->maximum(), 900);
+    EXPECT_EQ(control<QSlider>("trackT2Sticky3")->maximum(), 250);
+    EXPECT_EQ(control<QSpinBox>("spinT2Sticky3")->maximum(), 900);
 }
 
 }  // namespace

@@ -2,10 +2,7 @@
 // records and the sticky-card chart of the chosen greenhouse).
 #include "ipm_fixture.h"
 
-#include "modules/ipm/history_tab.h"
-#include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
-#include "modules/ipm/todo_tab.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractSeries>
@@ -57,23 +54,26 @@ TEST_F(IpmOverview, ToDoListShowsOpenIssuesOfEveryUserNewestFirst) {
          {QDateTime::currentDateTime()});
 
     openIpm();
-    ToDoTab* toDo = ipm()->toDo;
-    EXPECT_EQ(column(toDo->stgToDoList, 0), (QStringList{"500002 / REF", "500001 / REF"}));
-    EXPECT_EQ(column(toDo->stgToDoList, 3), (QStringList{"Aphids", "Thrips"}));
-    EXPECT_EQ(column(toDo->stgToDoList, 6), (QStringList{"1 day", "3 days"}));
-    EXPECT_EQ(toDo->lblToDoCount->text(), QStringLiteral("2 open issues"));
-    EXPECT_EQ(toDo->memToDoComments->toPlainText(), QStringLiteral("Aphids in row 4"));
-    EXPECT_EQ(toDo->imgToDoPhoto->photoFlag(), 0);
+    auto* list = control<QTableView>("stgToDoList");
+    auto* countLabel = control<QLabel>("lblToDoCount");
+    auto* comments = control<QPlainTextEdit>("memToDoComments");
+    auto* photo = control<PictureBox>("imgToDoPhoto");
+    EXPECT_EQ(column(list, 0), (QStringList{"500002 / REF", "500001 / REF"}));
+    EXPECT_EQ(column(list, 3), (QStringList{"Aphids", "Thrips"}));
+    EXPECT_EQ(column(list, 6), (QStringList{"1 day", "3 days"}));
+    EXPECT_EQ(countLabel->text(), QStringLiteral("2 open issues"));
+    EXPECT_EQ(comments->toPlainText(), QStringLiteral("Aphids in row 4"));
+    EXPECT_EQ(photo->photoFlag(), 0);
 
-    toDo->stgToDoList->selectRow(1);
-    EXPECT_EQ(toDo->memToDoComments->toPlainText(), QStringLiteral("Thrips near the door"));
-    EXPECT_EQ(toDo->imgToDoPhoto->image().size(), QSize(64, 48));
+    list->selectRow(1);
+    EXPECT_EQ(comments->toPlainText(), QStringLiteral("Thrips near the door"));
+    EXPECT_EQ(photo->image().size(), QSize(64, 48));
 
     // Update reloads: a resolved issue leaves the list.
     exec(QStringLiteral("UPDATE ipm_record SET resolution = 'Released predators' WHERE ipmid = 500002"));
-    ipm()->btnResetIPMRecord->click();
-    EXPECT_EQ(column(toDo->stgToDoList, 0), (QStringList{"500001 / REF"}));
-    EXPECT_EQ(toDo->lblToDoCount->text(), QStringLiteral("1 open issue"));
+    resetButton()->click();
+    EXPECT_EQ(column(list, 0), (QStringList{"500001 / REF"}));
+    EXPECT_EQ(countLabel->text(), QStringLiteral("1 open issue"));
 }
 
 TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsTheChosenGreenhouse) {
@@ -88,16 +88,14 @@ TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsTheChosenGreenhouse) {
          {today.addDays(-9), today.addDays(-3), today.year()});
 
     openIpm();
-    Tfrm217* screen = ipm();
-    clickTab(screen->TabItem1);
-    HistoryTab* history = screen->history;
-    EXPECT_EQ(column(history->stgHistory, 1), (QStringList{"600001 / REF", "600003 / REF", "600002 / REF"}));
-    EXPECT_EQ(history->lblHistoryCount->text(), QStringLiteral("3 records in the last 30 days"));
-    EXPECT_FALSE(screen->btnAddIPMRecord->isEnabled());
+    clickTab("TabItem1");
+    EXPECT_EQ(column(control<QTableView>("stgHistory"), 1), (QStringList{"600001 / REF", "600003 / REF", "600002 / REF"}));
+    EXPECT_EQ(control<QLabel>("lblHistoryCount")->text(), QStringLiteral("3 records in the last 30 days"));
+    EXPECT_FALSE(addButton()->isEnabled());
 
     const auto seriesOf = [&] {
         QStringList lines;
-        for (QAbstractSeries* series : history->chartHistory->chart()->series()) {
+        for (QAbstractSeries* series : control<QChartView>("chartHistory")->chart()->series()) {
             auto* line = static_cast<QLineSeries*>(series);
             QStringList points;
             for (const QPointF& point : line->points()) points << QString::number(point.y());
@@ -107,7 +105,8 @@ TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsTheChosenGreenhouse) {
     };
     // House 3 (the punch's): aphids 12 this week (and 99 of another user), whitefly 4 the week before.
     EXPECT_EQ(seriesOf(), (QStringList{"Aphids:0,111", "Whitefly:4,0"}));
-    screen->IPMGreenhouse->setCurrentIndex(screen->IPMGreenhouse->findText(QStringLiteral("House 1")));
+    auto* greenhouse = control<QComboBox>("IPMGreenhouse");
+    greenhouse->setCurrentIndex(greenhouse->findText(QStringLiteral("House 1")));
     EXPECT_EQ(seriesOf(), (QStringList{"Aphids:8,0"}));
 }
 
