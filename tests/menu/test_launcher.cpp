@@ -11,7 +11,7 @@
 #include "menu/main_menu.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/labour/labour_screen.h"
-#include "support/named_child.h"
+#include "support/children.h"
 
 #include <QFile>
 #include <QFrame>
@@ -40,11 +40,11 @@ protected:
     Tfrm217* ipmScreen() const { return dynamic_cast<Tfrm217*>(menu()->moduleScreen(217)); }
     template <class Control>
     Control* labourControl(const char* name) const {
-        return namedChild<Control>(labourScreen()->rootPanel(), QString::fromLatin1(name));
+        return child<Control>(labourScreen()->rootPanel(), QString::fromLatin1(name));
     }
     template <class Control>
     Control* ipmControl(const char* name) const {
-        return namedChild<Control>(ipmScreen()->rootPanel(), QString::fromLatin1(name));
+        return child<Control>(ipmScreen()->rootPanel(), QString::fromLatin1(name));
     }
 };
 

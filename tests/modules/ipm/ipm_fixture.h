@@ -3,7 +3,7 @@
 #pragma once
 
 #include "menu_fixture.h"
-#include "support/named_child.h"
+#include "support/children.h"
 
 #include "app/master.h"
 
@@ -34,7 +34,7 @@ public:
     template <class Control>
     Control* control(const QString& name) const {
         // Within the module's host: the master window has controls of the same names.
-        return namedChild<Control>(master->host(QStringLiteral("Master217")), name);
+        return child<Control>(master->host(QStringLiteral("Master217")), name);
     }
     // The sticky-card type boxes, first card first.
     std::array<QComboBox*, 3> stickyBoxes() const;

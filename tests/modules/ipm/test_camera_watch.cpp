@@ -47,7 +47,7 @@ protected:
     }
     QString cameraStyle() const { return style::styleLookup(control<QPushButton>("btnCamera")); }
     // The watch's timer belongs to the screen, not to its panel.
-    QTimer* watch() const { return namedChild<QTimer>(ipm(), QStringLiteral("TimerCameraGrab")); }
+    QTimer* watch() const { return child<QTimer>(ipm(), QStringLiteral("TimerCameraGrab")); }
     QPushButton* clearPhoto() const { return control<QPushButton>("btnClearPhoto"); }
 
     QTemporaryDir folder;

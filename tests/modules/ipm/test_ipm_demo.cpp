@@ -3,7 +3,7 @@
 // issue with a photo taken by the camera and a sticky-card set, and find both
 // in the To-Do List and History.
 #include "support/login_fixture.h"
-#include "support/named_child.h"
+#include "support/children.h"
 
 #include "app/master.h"
 #include "app/tag.h"
@@ -58,7 +58,7 @@ protected:
     }
     template <class Control>
     Control* control(const QString& name) const {
-        return namedChild<Control>(master->host(QStringLiteral("Master217")), name);
+        return child<Control>(master->host(QStringLiteral("Master217")), name);
     }
     void clickTab(const QString& name) {
         auto* tabs = control<QTabWidget>(QStringLiteral("TabControlTemplates"));

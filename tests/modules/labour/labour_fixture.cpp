@@ -7,7 +7,7 @@
 #include "password.h"
 #include "modules/labour/labour_screen.h"
 #include "screens.h"
-#include "support/named_child.h"
+#include "support/children.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

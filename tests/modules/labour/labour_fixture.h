@@ -3,7 +3,7 @@
 #pragma once
 
 #include "support/login_fixture.h"
-#include "support/named_child.h"
+#include "support/children.h"
 
 #include "app/master.h"
 
@@ -34,7 +34,7 @@ protected:
     template <typename Control>
     Control* control(const char* name) const {
         // Within the module's host: the master window has controls of the same names.
-        return namedChild<Control>(master->host(QStringLiteral("Master190")), QString::fromLatin1(name));
+        return child<Control>(master->host(QStringLiteral("Master190")), QString::fromLatin1(name));
     }
 
     // The direct connection of the test to the served database.
