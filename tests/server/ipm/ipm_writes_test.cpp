@@ -1,5 +1,5 @@
 #include "ipm_rows.h"
-#include "plant_suite.h"
+#include "plant_fixture.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

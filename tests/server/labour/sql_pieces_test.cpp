@@ -1,6 +1,6 @@
 // The shared SQL pieces on each engine, over values no provider's window of
 // days reaches: every month and weekday, leap days, centuries.
-#include "labour_suite.h"
+#include "labour_fixture.h"
 
 #include "labour/labour_sql.h"
 

@@ -1,4 +1,4 @@
-#include "labour_suite.h"
+#include "labour_fixture.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 
 namespace settings_test {
 
-// Set for the whole test run (and the processes it starts) by test_main.
+// Set for the whole test run (and the processes it starts) by settings_test_main.
 inline constexpr char kKey[] = "Test-Key-For-Settings-0123456789";
 
 QByteArray readBytes(const QString& path);

@@ -1,4 +1,4 @@
-#include "settings_test_support.h"
+#include "settings_fixture.h"
 
 #include <QCoreApplication>
 

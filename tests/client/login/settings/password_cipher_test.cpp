@@ -1,6 +1,6 @@
 #include "login/settings/password_cipher.h"
 
-#include "settings_test_support.h"
+#include "settings_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "login/settings/settings_file.h"
 
-#include "settings_test_support.h"
+#include "settings_fixture.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -2,7 +2,7 @@
 
 #include "login/settings/password_cipher.h"
 #include "login/settings/settings_file.h"
-#include "settings_test_support.h"
+#include "settings_fixture.h"
 
 #include <QTemporaryDir>
 

@@ -1,7 +1,7 @@
 // The provisioning command end to end, as a fleet script would run it.
 #include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
-#include "settings_test_support.h"
+#include "settings_fixture.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
