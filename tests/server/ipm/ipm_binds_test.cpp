@@ -16,9 +16,10 @@ TEST(IpmBinds, ActingUserAndOwnRangeParametersAreDeclaredSoAndNoOthers)
         {"D0018_NewIPMPhotoID", {{"USERID1", Binds::OwnNumberRange}, {"USERID2", Binds::OwnNumberRange},
                                  {"USERID3", Binds::OwnNumberRange}}},
         {"D0017_LastPunch", {{"USERNAME", Binds::ActingUser}}},
-        {"DSP_0013_IPM_ADD", {{"USERNAME6", Binds::ActingUser}}},
-        {"D0019_IPMAddPhoto", {{"MODIFIER", Binds::ActingUser}}},
-        {"D0020_IPMAddPhotoID", {{"MODIFIER", Binds::ActingUser}}},
+        {"DSP_0013_IPM_ADD", {{"IPMID", Binds::OwnNumberRange}, {"USERNAME6", Binds::ActingUser}}},
+        {"D0019_IPMAddPhoto", {{"PHOTO_ID", Binds::OwnNumberRange}, {"MODIFIER", Binds::ActingUser}}},
+        {"D0020_IPMAddPhotoID",
+         {{"PHOTO_ID", Binds::OwnNumberRange}, {"IPM_ID", Binds::OwnNumberRange}, {"MODIFIER", Binds::ActingUser}}},
         {"D0023_IPMHistory", {{"USERNAME", Binds::ActingUser}}},
     };
     for (const auto& [name, provider] : server::ipmProviders()) {

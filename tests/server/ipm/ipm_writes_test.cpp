@@ -200,6 +200,34 @@ TEST_P(IpmWrites, MalformedWritesAreRefusedAndStoreNothing)
     EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_photo WHERE photo_id = 4500093"), 0);
 }
 
+TEST_P(IpmWrites, NumbersOutsideTheUsersOwnRangeAreRefusedAndStoreNothing)
+{
+    IpmSession writer(plant(), "writer");  // user 45: 4500000 to 4599999
+    const auto photo = [](int id) {
+        return std::vector<wire::Param>{{"PHOTO_ID", Value::integer(id)}, {"PHOTO", Value::blob("jpeg")},
+                                        {"PHOTO_TN", Value::blob("tn")}, {"MODIFIER", Value::string("WRITER")}};
+    };
+    const auto link = [](int photoId, int ipmId) {
+        return std::vector<wire::Param>{{"PHOTO_ID", Value::integer(photoId)}, {"IPM_ID", Value::integer(ipmId)},
+                                        {"MODIFIER", Value::string("WRITER")}};
+    };
+    const BadWrite cases[] = {
+        {"a record numbered in the next user's range", "DSP_0013_IPM_ADD", recordParams(4600001, {})},
+        {"a record one below the range", "DSP_0013_IPM_ADD", recordParams(4499999, {})},
+        {"a photo numbered in another range", "D0019_IPMAddPhoto", photo(4600001)},
+        {"a link from another range's photo", "D0020_IPMAddPhotoID", link(4600001, 4500001)},
+        {"a link to another range's record", "D0020_IPMAddPhotoID", link(4500001, 4600001)},
+    };
+    for (const BadWrite& c : cases) {
+        const Answer answer = writer.execute(c.provider, c.params);
+        EXPECT_EQ(answer.status, 403) << c.what;
+        EXPECT_FALSE(answer.error().empty()) << c.what;
+    }
+    EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_record WHERE ipmid IN (4600001, 4499999)"), 0);
+    EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_photo WHERE photo_id = 4600001"), 0);
+    EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_photo_link WHERE photo_id = 4600001 OR ipm_id = 4600001"), 0);
+}
+
 IPM_ENGINES(IpmWrites);
 
 }  // namespace
