@@ -3,23 +3,18 @@
 #include "ipm_fixture.h"
 
 #include "app/master.h"
+#include "login/login_screen.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
+#include "support/accessible_names.h"
 
-#include <QAbstractItemView>
-#include <QAbstractSlider>
-#include <QAbstractSpinBox>
 #include <QComboBox>
-#include <QLineEdit>
-#include <QTabBar>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTimer>
-
-#include "login/login_screen.h"
 #include <QPushButton>
-#include <QSignalSpy>
+#include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 
 namespace {
 
@@ -206,24 +201,8 @@ namespace {
 // Every control a person can touch says what it is to a screen reader.
 TEST_F(IpmOpen, EveryTouchableControlHasAnAccessibleName) {
     openIpm();
-    QStringList unnamed;
-    for (QWidget* widget : ipm()->rootPanel()->findChildren<QWidget*>()) {
-        const bool control = qobject_cast<QAbstractButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
-                             qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QLineEdit*>(widget) ||
-                             qobject_cast<QPlainTextEdit*>(widget) || qobject_cast<QAbstractSlider*>(widget) ||
-                             qobject_cast<QAbstractItemView*>(widget) || qobject_cast<PictureBox*>(widget);
-        // Parts of a composite control (a combo box's list, a spin box's editor,
-        // a grid's scroll bars) speak through it.
-        bool part = false;
-        for (QObject* up = widget->parent(); up && up != ipm()->rootPanel(); up = up->parent()) {
-            part = part || qobject_cast<QAbstractSpinBox*>(up) || qobject_cast<QComboBox*>(up) || qobject_cast<QTabBar*>(up) ||
-                   qobject_cast<QAbstractScrollArea*>(up) || up->inherits("QComboBoxPrivateContainer");
-        }
-        if (!control || part) continue;
-        const auto* button = qobject_cast<QAbstractButton*>(widget);
-        if (widget->accessibleName().isEmpty() && !(button && !button->text().isEmpty()))
-            unnamed << widget->objectName() + QLatin1Char('/') + QString::fromLatin1(widget->metaObject()->className());
-    }
+    const QStringList unnamed =
+        unnamedControls(ipm()->rootPanel(), [](const QWidget* widget) { return qobject_cast<const PictureBox*>(widget); });
     EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QStringLiteral(", ")));
 }
 
