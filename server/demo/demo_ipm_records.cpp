@@ -3,8 +3,8 @@
 #include "demo/demo_calendar.h"
 #include "demo/demo_ipm_photos.h"
 #include "demo/demo_plant.h"
-#include "demo/demo_reference_code.h"
 #include "demo/demo_users.h"
+#include "wire/reference_code.h"
 
 #include <QVariantMap>
 
@@ -93,7 +93,7 @@ public:
     int addRecord(const Reporter& reporter, const QDateTime& stamp, int activity, QVariantMap values)
     {
         const int number = ++lastRecord_.try_emplace(reporter.employee, reporter.employee * 100000).first->second;
-        values.insert({{"ipmid", number}, {"ipmref", demoReferenceCode(number)}, {"ipmstamp", stamp},
+        values.insert({{"ipmid", number}, {"ipmref", QString::fromStdString(MakeReferenceCode(number))}, {"ipmstamp", stamp},
                        {"modified", stamp}, {"modifier", reporter.user}, {"reportedemployee", reporter.employee},
                        {"reportedactivity", activity},
                        {"reportedstarting", QDateTime(stamp.date(), QTime(6, 30))}});

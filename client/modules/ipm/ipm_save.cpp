@@ -5,12 +5,12 @@
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/pick_list.h"
 #include "modules/ipm/picture_box.h"
-#include "modules/ipm/reference_code.h"
 
 #include "app/session.h"
 #include "modules/module_services.h"
 #include "app/message_dialog.h"
 #include "remote/providers.h"
+#include "wire/reference_code.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -137,7 +137,7 @@ void Tfrm217::AddIPMRecordInit(Save& save, RecordParams& params) {
     setAddCaption(QStringLiteral("Adding ") + save.description + QStringLiteral(" from ") + session_.Username +
                   QLatin1Char('/') + QString::number(session_.UserID) + QStringLiteral("..."));
     save.recordNumber = nextNumber(CDS_NewIPMID, ipm_providers::kNewRecordId, QStringLiteral("record"));
-    save.referenceCode = MakeReferenceCode(save.recordNumber);
+    save.referenceCode = QString::fromStdString(MakeReferenceCode(save.recordNumber));
     const QString record = QString::number(save.recordNumber) + QLatin1Char('/') + save.referenceCode;
     setAddCaption(QStringLiteral("Adding Record ") + record + QStringLiteral("..."));
     logSaveAccess(QStringLiteral("Add ") + save.description + QStringLiteral(": ") + record);

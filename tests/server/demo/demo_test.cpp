@@ -1,6 +1,6 @@
 #include "demo/demo_data.h"
-#include "demo/demo_reference_code.h"
 #include "sqlite_file.h"
+#include "wire/reference_code.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -298,7 +298,7 @@ TEST_P(DemoFacts, IpmRecordsOfSeveralUsersOverTwelveWeeksInTheirOwnRanges)
             EXPECT_EQ(found, 0) << fact.what;
     }
     for (const QString& pair : db().column("SELECT ipmid || '/' || ipmref FROM ipm_record"))
-        EXPECT_EQ(demoReferenceCode(pair.section('/', 0, 0).toInt()), pair.section('/', 1)) << pair.toStdString();
+        EXPECT_EQ(QString::fromStdString(MakeReferenceCode(pair.section('/', 0, 0).toInt())), pair.section('/', 1)) << pair.toStdString();
 }
 
 TEST_P(DemoFacts, IpmPhotosAreJpegsWithThumbnailsWithin512)
@@ -315,18 +315,6 @@ TEST_P(DemoFacts, IpmPhotosAreJpegsWithThumbnailsWithin512)
         ++photos;
     }
     EXPECT_GT(photos, 5);
-}
-
-// The examples of docs/reference-codes.md, which the client's codes follow.
-TEST(DemoReferenceCode, MatchesTheDocumentedExamples)
-{
-    const std::pair<int, const char*> examples[] = {
-        {0, "7"},           {31, "B"},          {32, "7K"},          {1024, "K77"},
-        {4200001, "9K7CX"}, {4299999, "DBQMX"}, {33554432, "7K7777"}, {123456789, "JQNGAN"},
-        {1073741824, "777777"}, {2147483647, "BBBBBB"},
-    };
-    for (const auto& [number, code] : examples)
-        EXPECT_EQ(demoReferenceCode(number), code) << number;
 }
 
 INSTANTIATE_TEST_SUITE_P(Days, DemoFacts,

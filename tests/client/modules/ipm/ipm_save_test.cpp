@@ -5,7 +5,7 @@
 #include "modules/ipm/empty_date_edit.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
-#include "modules/ipm/reference_code.h"
+#include "wire/reference_code.h"
 
 #include "app/master.h"
 
@@ -26,6 +26,7 @@ protected:
     int records() { return count(QStringLiteral("SELECT COUNT(*) FROM ipm_record WHERE modifier <> 'FULL'")); }
     int photos() { return count(QStringLiteral("SELECT COUNT(*) FROM ipm_photo")); }
     int links() { return count(QStringLiteral("SELECT COUNT(*) FROM ipm_photo_link")); }
+    static QString referenceCode(qint32 n) { return QString::fromStdString(MakeReferenceCode(n)); }
     QImage photo() {
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
@@ -48,10 +49,10 @@ TEST_F(IpmSave, IssueRecordsTakeConsecutiveNumbersOfTheUsersRange) {
     addButton()->click();
     addButton()->click();
     const QVariantList first = row(QStringLiteral("SELECT ipmid, ipmref, modifier, reportedemployee FROM ipm_record WHERE ipmid < 4300000 ORDER BY ipmid"));
-    EXPECT_EQ(first, (QVariantList{4200001, MakeReferenceCode(4200001), QStringLiteral("SUPER"), kUser}));
+    EXPECT_EQ(first, (QVariantList{4200001, referenceCode(4200001), QStringLiteral("SUPER"), kUser}));
     EXPECT_EQ(count(QStringLiteral("SELECT MAX(ipmid) FROM ipm_record WHERE ipmid < 4300000")), 4200002);
-    EXPECT_EQ(loggedActions(), (QStringList{QStringLiteral("Add IPM General Issue Record: 4200001/") + MakeReferenceCode(4200001),
-                                            QStringLiteral("Add IPM General Issue Record: 4200002/") + MakeReferenceCode(4200002)}));
+    EXPECT_EQ(loggedActions(), (QStringList{QStringLiteral("Add IPM General Issue Record: 4200001/") + referenceCode(4200001),
+                                            QStringLiteral("Add IPM General Issue Record: 4200002/") + referenceCode(4200002)}));
     EXPECT_EQ(photos(), 0);  // no photo, no photo number
     EXPECT_EQ(resetButton()->text(), QStringLiteral("Reset"));
 }
