@@ -32,7 +32,8 @@ const char* const kUsage =
     "  --sessions N             tablets (8)\n"
     "  --calls N                calls per tablet after its login (0: until the time is up)\n"
     "  --seconds S              time bound of the call mix (5)\n"
-    "  --interval-ms M          each tablet starts a call every M ms (0: closed loop)\n"
+    "  --interval-ms M[,M...]   each tablet starts a call every M ms (0: closed loop); several:\n"
+    "                           the same tablets run the mix once with each\n"
     "  --mix one-row|menu|menu-log   what the tablets call (menu)\n"
     "  --user U --password P    the application user (SUPER / super-demo of the demo)\n"
     "  --label TEXT             the first word of the printed line\n";
@@ -60,6 +61,19 @@ int number(const char* text)
     return int(value);
 }
 
+std::vector<std::chrono::milliseconds> intervals(const std::string& list)
+{
+    std::vector<std::chrono::milliseconds> out;
+    for (std::size_t start = 0; start <= list.size();) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos)
+            comma = list.size();
+        out.emplace_back(number(list.substr(start, comma - start).c_str()));
+        start = comma + 1;
+    }
+    return out;
+}
+
 Arguments parse(int argc, char** argv)
 {
     Arguments a;
@@ -81,7 +95,7 @@ Arguments parse(int argc, char** argv)
         else if (option == "--sessions") a.run.sessions = std::max(1, number(value));
         else if (option == "--calls") a.run.callsPerSession = number(value);
         else if (option == "--seconds") a.run.duration = std::chrono::seconds(number(value));
-        else if (option == "--interval-ms") a.run.interval = std::chrono::milliseconds(number(value));
+        else if (option == "--interval-ms") a.run.intervals = intervals(value);
         else if (option == "--user") a.run.credentials.user = value;
         else if (option == "--password") a.run.credentials.password = value;
         else if (option == "--label") a.label = value;
@@ -116,11 +130,12 @@ std::string marker()
     return text;
 }
 
-void print(const Arguments& a, const load::RunResult& r, double peakMb, const std::optional<load::WriteCount>& writes)
+void printPhase(const Arguments& a, const load::RunResult& run, const load::PhaseResult& r, double peakMb,
+                const std::optional<load::WriteCount>& writes)
 {
     const auto& calls = r.callsPerTablet;
-    const std::string pacing = a.run.interval.count() > 0
-                                   ? "one call every " + std::to_string(a.run.interval.count()) + " ms per tablet"
+    const std::string pacing = r.interval.count() > 0
+                                   ? "one call every " + std::to_string(r.interval.count()) + " ms per tablet"
                                    : "closed loop";
     std::printf("%s: %d sessions, %s, %zu calls in %.1f s = %.0f calls/s; latency p50 %.2f ms, p99 %.2f ms, "
                 "max %.1f ms; fewest calls of a tablet %d (most %d); login p50 %.0f ms, max %.0f ms",
@@ -128,10 +143,12 @@ void print(const Arguments& a, const load::RunResult& r, double peakMb, const st
                 double(r.latenciesMs.size()) / std::max(r.seconds, 1e-9), percentile(r.latenciesMs, 0.5),
                 percentile(r.latenciesMs, 0.99), percentile(r.latenciesMs, 1.0),
                 calls.empty() ? 0 : *std::min_element(calls.begin(), calls.end()),
-                calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()), percentile(r.loginsMs, 0.5),
-                percentile(r.loginsMs, 1.0));
+                calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()), percentile(run.loginsMs, 0.5),
+                percentile(run.loginsMs, 1.0));
     if (peakMb >= 0)
         std::printf("; server peak RSS %.0f MB", peakMb);
+    if (r.serverCpuMs >= 0 && !r.latenciesMs.empty())
+        std::printf("; server CPU %.0f us a call", r.serverCpuMs * 1000.0 / double(r.latenciesMs.size()));
     int errors = 0;
     for (const auto& [kind, count] : r.errors)
         errors += count;
@@ -180,13 +197,21 @@ int main(int argc, char** argv)
         a.run.address = a.address;
         a.run.port = a.port;
         a.run.marker = marker();
+        a.run.serverPid = a.pid;
         const load::RunResult result = load::run(a.run);
         const double peakMb = a.pid > 0 ? load::memoryMb(a.pid) : -1;
-        std::optional<load::WriteCount> writes;
-        if (a.run.mix == load::Mix::MenuLog && !database.driver.empty())
-            writes = load::countWrites(database, a.run.marker, result.acknowledged, result.unanswered);
-        print(a, result, peakMb, writes);
-        const bool clean = result.errors.empty() && (!writes || (writes->missing == 0 && writes->doubled == 0));
+        bool clean = result.loginErrors.empty() && result.phases.size() == a.run.intervals.size();
+        for (const auto& [kind, count] : result.loginErrors)
+            std::printf("%s: login failed x%d: %s\n", a.label.c_str(), count, kind.c_str());
+        for (std::size_t phase = 0; phase < result.phases.size(); ++phase) {
+            const load::PhaseResult& r = result.phases[phase];
+            std::optional<load::WriteCount> writes;
+            if (a.run.mix == load::Mix::MenuLog && !database.driver.empty())
+                writes = load::countWrites(database, a.run.marker + " p" + std::to_string(phase), r.acknowledged,
+                                           r.unanswered);
+            printPhase(a, result, r, peakMb, writes);
+            clean = clean && r.errors.empty() && (!writes || (writes->missing == 0 && writes->doubled == 0));
+        }
         return clean ? 0 : 1;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ulmira-load: %s\n", error.what());

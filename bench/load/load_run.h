@@ -1,5 +1,6 @@
 // N tablets: each logs in as the client does, then all start the call mix at
-// once and make calls until their count or the time is used up.
+// once and make calls until their count or the time is used up; with several
+// pacings, the same tablets run the mix once with each, one after the other.
 #pragma once
 
 #include "tablet.h"
@@ -24,22 +25,30 @@ struct RunOptions {
     int sessions = 8;
     int callsPerSession = 0;  // 0: until the time is up
     std::chrono::milliseconds duration{5000};
-    // 0: closed loop (the next call as soon as the answer is in); else each
-    // tablet starts a call every interval, and a call's latency counts from
-    // when it was due, so a server that falls behind pays for the wait.
-    std::chrono::milliseconds interval{0};
+    // Per phase: 0 is a closed loop (the next call as soon as the answer is
+    // in); else each tablet starts a call every interval, and a call's latency
+    // counts from when it was due, so a server that falls behind pays for it.
+    std::vector<std::chrono::milliseconds> intervals{std::chrono::milliseconds(0)};
     Mix mix = Mix::Menu;
     std::string marker;  // the access-log entries' prefix, unique to the run
+    int serverPid = -1;  // for the server's processor time, when known
 };
 
-struct RunResult {
+struct PhaseResult {
+    std::chrono::milliseconds interval{0};
     double seconds = 0;                   // of the call mix
+    double serverCpuMs = -1;              // the server's processor time in the mix
     std::vector<double> latenciesMs;      // of the calls that succeeded
-    std::vector<double> loginsMs;
-    std::map<std::string, int> errors;    // by kind, logins included
+    std::map<std::string, int> errors;    // by kind
     std::vector<int> callsPerTablet;      // successful calls in the mix
     std::vector<std::string> acknowledged;  // access-log actions answered "Logged."
     std::vector<std::string> unanswered;    // sent, but no clear answer came
+};
+
+struct RunResult {
+    std::vector<double> loginsMs;
+    std::map<std::string, int> loginErrors;
+    std::vector<PhaseResult> phases;
 };
 
 RunResult run(const RunOptions& options);

@@ -54,5 +54,7 @@ private:
 
 // VmHWM (peak) or VmRSS (now) of a process in MB; -1 when unknown.
 double memoryMb(pid_t pid, const char* field = "VmHWM");
+// The processor time a process has used so far (user and system), in ms.
+double cpuMs(pid_t pid);
 
 }  // namespace load
