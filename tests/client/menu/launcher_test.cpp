@@ -57,7 +57,7 @@ TEST_F(Launcher, ButtonWithoutModuleDoesNothing) {
     menu()->btn11Click(master);  // not a button
     EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_EQ(labourScreen(), nullptr);
     EXPECT_TRUE(moduleOpenings().empty());
 }
@@ -85,7 +85,7 @@ TEST_F(Launcher, LiveModuleWithoutScreenShowsANotice) {
         << qPrintable(notice.text);
     EXPECT_FALSE(notice.cancelOffered);
     EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
 }
 
 TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
@@ -95,8 +95,8 @@ TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(labourScreen(), nullptr);
     EXPECT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
-    EXPECT_FALSE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_FALSE(master->menuHost()->isVisible());
+    EXPECT_FALSE(master->loginHost()->isVisible());
     EXPECT_EQ(labourScreen()->rootPanel()->parentWidget(), master->host(QStringLiteral("Master190")));
     EXPECT_EQ(master->focusWidget(), labourScreen()->mainMenuButton());
     EXPECT_EQ(labour->text(), QStringLiteral("Labour"));
@@ -128,7 +128,7 @@ TEST_F(Launcher, IpmOpensInItsHostAndIsLogged) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(ipmScreen(), nullptr);
     EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
-    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_FALSE(master->menuHost()->isVisible());
     EXPECT_EQ(master->focusWidget(), ipmScreen()->mainMenuButton());
     EXPECT_EQ(ipmControl<QTabWidget>("TabControlTemplates")->currentWidget(), ipmControl<QWidget>("Template00"));
     EXPECT_EQ(ipmControl<QPushButton>("btnAddIPMRecord")->text(), QStringLiteral("Select To-Do Item"));
@@ -161,7 +161,7 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
         EXPECT_EQ(terminations, terminated + (answer == ModalResult::Cancel ? 1 : 0));
         if (answer == ModalResult::Ok) {
             EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
-            EXPECT_FALSE(master->Master3->isVisible());
+            EXPECT_FALSE(master->menuHost()->isVisible());
             ipmScreen()->btnMainMenuClick();
         }
     }
@@ -176,7 +176,7 @@ TEST_F(Launcher, UnreadableWorkerFilterStopsTheOpeningOnTheMenu) {
     EXPECT_THROW(menu()->btn11Click(labour), login_settings::SettingsValueError);
     ASSERT_NE(labourScreen(), nullptr);
     EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_EQ(labour->text(), QStringLiteral("Loading...2/5"));  // until the next retrieval
     EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAllWorkers")), QStringLiteral("btngreenstyle1"));
     EXPECT_TRUE(moduleOpenings().empty());

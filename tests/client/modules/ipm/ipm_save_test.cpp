@@ -7,7 +7,7 @@
 #include "modules/ipm/picture_box.h"
 #include "wire/reference_code.h"
 
-#include "app/master.h"
+#include "app/session.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -176,7 +176,7 @@ TEST_F(IpmSave, ASecondPressDuringASaveDoesNothing) {
 struct Refusal {
     const char* name;
     std::function<void(IpmTest&)> before;  // on the plant, before the opening
-    std::function<void(IpmTest&)> onScreen;
+    std::function<void(Session&, IpmTest&)> onScreen;
     bool stickyCards;
     const char* says;
 };
@@ -191,7 +191,7 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
     if (r.stickyCards) stickyBoxes()[0]->setCurrentIndex(0);
     control<PictureBox>("T1Image")->setImage(photo());
     control<PictureBox>("T2Image")->setImage(photo());
-    if (r.onScreen) r.onScreen(*this);
+    if (r.onScreen) r.onScreen(*session, *this);
     const QString caption = addButton()->text();
     addButton()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -206,7 +206,7 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, IpmRefusal,
     ::testing::Values(
-        Refusal{"UserNumberAbove21473", nullptr, [](IpmTest&) { Master->UserID = 21474; }, false, "user number 21474"},
+        Refusal{"UserNumberAbove21473", nullptr, [](Session& session, IpmTest&) { session.UserID = 21474; }, false, "user number 21474"},
         Refusal{"RangeUsedUp",
                 [](IpmTest& test) {
                     test.exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) "
@@ -216,10 +216,10 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr, false, "used up"},
         Refusal{"StickySettingNotAWholeNumber", [](IpmTest& test) { test.setSetting(203, QStringLiteral("high")); }, nullptr,
                 true, "T2DEFIPMSEVERITY"},
-        Refusal{"IssueBoxWithoutSelection", nullptr, [](IpmTest& test) { test.control<QComboBox>("ComboBoxTemplate01IPMSCALE")->clear(); }, false,
+        Refusal{"IssueBoxWithoutSelection", nullptr, [](Session&, IpmTest& test) { test.control<QComboBox>("ComboBoxTemplate01IPMSCALE")->clear(); }, false,
                 "Scale list"},
-        Refusal{"LocationBoxWithoutSelection", nullptr, [](IpmTest& test) { test.control<QComboBox>("IPMSector")->clear(); }, true, "Post list"},
-        Refusal{"StickyZoneWithoutSelection", nullptr, [](IpmTest& test) { test.control<QComboBox>("IPMPMU")->clear(); }, true, "Zone list"}),
+        Refusal{"LocationBoxWithoutSelection", nullptr, [](Session&, IpmTest& test) { test.control<QComboBox>("IPMSector")->clear(); }, true, "Post list"},
+        Refusal{"StickyZoneWithoutSelection", nullptr, [](Session&, IpmTest& test) { test.control<QComboBox>("IPMPMU")->clear(); }, true, "Zone list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
