@@ -209,7 +209,7 @@ BENCHMARK(BM_ServerProvider1Row)->Unit(benchmark::kMicrosecond);
 // What a call pays to find its session in the session table, on its own.
 void BM_SessionLookup(benchmark::State& state)
 {
-    const server::DatabaseConfig store{"BENCH", "QSQLITE", rig().server.folder() + "/plant.sqlite"};
+    const server::DatabaseConfig store = rig().server.served();
     server::Databases databases({store});
     server::Sessions sessions(databases, store, std::chrono::minutes(30));
     const std::string token = sessions.open();

@@ -52,7 +52,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
 {
     static std::atomic<int> count{0};
     connectionName_ = QStringLiteral("running-server-%1").arg(count++);
-    const server::DatabaseConfig served = createPlantDatabase(dir_.path(), connectionName_, &db_);
+    served_ = createPlantDatabase(dir_.path(), connectionName_, &db_);
 
     server::Config config;
     config.port = 0;
@@ -61,7 +61,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
     // Suites try many wrong credentials on purpose; the rig does not slow them.
     config.failureDelays.freeFailures = 1000;
-    config.databases = {served,
+    config.databases = {served_,
                         {kUnreachableDatabase, QStringLiteral("QSQLITE"),
                          dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
     if (adjust)

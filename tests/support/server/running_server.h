@@ -47,6 +47,8 @@ public:
     ~RunningServer();
 
     int port() const { return port_; }
+    // The served plant database as the server is configured with it.
+    const server::DatabaseConfig& served() const { return served_; }
     // A connection of the test to the served database, for fixtures and checks.
     QSqlDatabase& db() { return db_; }
     QString folder() const { return dir_.path(); }
@@ -64,6 +66,7 @@ private:
     QTemporaryDir dir_;
     QString connectionName_;
     QSqlDatabase db_;
+    server::DatabaseConfig served_;
     std::unique_ptr<server::Server> server_;
     std::thread thread_;
     int port_ = 0;
