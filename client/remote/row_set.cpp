@@ -3,6 +3,7 @@
 #include "remote/remote_error.h"
 #include "remote/wire_qt.h"
 #include "wire/json.h"
+#include "wire/rows_decoder.h"
 
 #include <QIODevice>
 #include <QUrl>
@@ -40,21 +41,23 @@ void RowSet::Close() {
     eof_ = true;
 }
 
-std::string RowSet::fetch(const char* action) {
+void RowSet::fetch(const char* action, const remote::BodySink& sink) {
     if (providerName_.isEmpty()) throw RemoteError(RemoteError::Kind::Usage, "The row set has no provider name");
     std::vector<wire::Param> params;
     params.reserve(params_.size());
     for (const ProviderParam& param : params_) params.push_back({param.name.toStdString(), param.value});
     const std::string path =
         "/datasnap/provider/" + QUrl::toPercentEncoding(providerName_).toStdString() + "/" + action;
-    return connection_.post(connection_.urlOf(path), wire::encodeParams(params), connection_.sessionHeaders());
+    connection_.post(connection_.urlOf(path), wire::encodeParams(params), connection_.sessionHeaders(), sink);
 }
 
 void RowSet::Open() {
     Close();
-    const std::string body = fetch("open");
+    // Rows are decoded as the answer arrives; its body is never held whole.
+    wire::RowsDecoder decoder;
     try {
-        rows_ = std::make_shared<const wire::Rows>(wire::Rows::decode(body));
+        fetch("open", [&decoder](std::string_view piece) { decoder.feed(piece); });
+        rows_ = std::make_shared<const wire::Rows>(decoder.finish());
     } catch (const wire::Error& error) {
         throw RemoteError(RemoteError::Kind::Answer,
                           "The rows of provider " + providerName_.toStdString() + " from the server at " +
