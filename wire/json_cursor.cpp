@@ -13,17 +13,30 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 1024;
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighs = 0x8080808080808080u;
 
-// The high bit of each of eight bytes that ends a plain run of a string: a
-// quote, a backslash or a control character. Bits above the lowest may be
-// false alarms; the lowest is exact.
-std::uint64_t stops(std::uint64_t bytes)
+// Sixteen bytes at once, in vector registers where the machine has them.
+using Block = unsigned char __attribute__((vector_size(16)));
+constexpr std::ptrdiff_t kBlockBytes = sizeof(Block);
+
+// Where in a block the first quote, backslash or control character is; the
+// block's size when it has none.
+std::size_t firstStop(Block bytes)
 {
-    const auto zeroIn = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    const std::uint64_t below0x20 = (bytes - kOnes * 0x20) & ~bytes & kHighs;
-    return below0x20 | zeroIn(bytes ^ (kOnes * '"')) | zeroIn(bytes ^ (kOnes * '\\'));
+    const auto stops = (bytes == '"') | (bytes == '\\') | (bytes < 0x20);
+    std::uint64_t low, high;
+    std::memcpy(&low, &stops, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&stops) + 8, 8);
+    if (low != 0)
+        return static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    return high != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8 : kBlockBytes;
+}
+
+bool ascii(Block seen)
+{
+    std::uint64_t low, high;
+    std::memcpy(&low, &seen, 8);
+    std::memcpy(&high, reinterpret_cast<const char*>(&seen) + 8, 8);
+    return ((low | high) & 0x8080808080808080u) == 0;
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -83,18 +96,18 @@ JsonCursor::RawString JsonCursor::rawString()
     bool plain = true;
     // Bytes after the closing quote may join in: at worst a text is checked
     // for UTF-8 without need.
-    std::uint64_t seen = 0;
+    Block seen{};
     for (;;) {
-        if (end_ - at_ >= 8) {
-            std::uint64_t bytes;
-            std::memcpy(&bytes, at_, 8);
+        if (end_ - at_ >= kBlockBytes) {
+            Block bytes;
+            std::memcpy(&bytes, at_, kBlockBytes);
             seen |= bytes;
-            const std::uint64_t found = stops(bytes);
-            if (found == 0) {
-                at_ += 8;
+            const std::size_t stop = firstStop(bytes);
+            if (stop == kBlockBytes) {
+                at_ += kBlockBytes;
                 continue;
             }
-            at_ += std::countr_zero(found) / 8;
+            at_ += stop;
         } else if (at_ == end_) {
             throw Incomplete{};
         }
@@ -109,12 +122,11 @@ JsonCursor::RawString JsonCursor::rawString()
         } else if (c < 0x20) {
             fail("a control character in a string");
         } else {
-            seen |= c;
+            seen[0] |= c;
             ++at_;
         }
     }
-    const RawString string{std::string_view(start, static_cast<std::size_t>(at_ - start)), plain,
-                           (seen & kHighs) == 0};
+    const RawString string{std::string_view(start, static_cast<std::size_t>(at_ - start)), plain, ascii(seen)};
     ++at_;
     return string;
 }

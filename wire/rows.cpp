@@ -40,6 +40,15 @@ int Rows::columnIndex(std::string_view name) const
     return -1;
 }
 
+std::size_t Rows::heapBytes() const
+{
+    std::size_t bytes = pool_.bytes() + data_.capacity() * sizeof(ColumnData);
+    for (const ColumnData& data : data_)
+        bytes += data.null.capacity() + data.integers.capacity() * sizeof(std::int64_t)
+            + data.reals.capacity() * sizeof(double) + data.texts.capacity() * sizeof(TextPool::Span);
+    return bytes;
+}
+
 const Rows::ColumnData& Rows::at(std::size_t row, std::size_t column) const
 {
     if (row >= rowCount_ || column >= columns_.size())

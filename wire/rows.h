@@ -32,6 +32,9 @@ public:
     double real(std::size_t row, std::size_t column) const;           // numbers; 0 for null
     std::string_view text(std::size_t row, std::size_t column) const; // text kinds; blob bytes decoded; empty for null
 
+    // The heap the cells take: their arrays and text blocks.
+    std::size_t heapBytes() const;
+
 private:
     friend class RowsDecoder;
     struct ColumnData {

@@ -14,9 +14,10 @@ class JsonCursor;
 
 class RowsDecoder {
 public:
-    // With the size of the whole body, when it is known, the arrays are
-    // sized once from the first rows instead of grown.
+    // With the size of the whole body, when it is known before its rows
+    // come, the arrays are sized once from the first rows instead of grown.
     explicit RowsDecoder(std::size_t expectedBytes = 0) : expectedBytes_(expectedBytes) {}
+    void expectBytes(std::size_t bytes) { expectedBytes_ = bytes; }
 
     // Throws Error as soon as the bytes so far cannot begin a valid answer,
     // with the message Rows::decode gives; the decoder is spent then.

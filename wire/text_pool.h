@@ -22,6 +22,7 @@ public:
         std::size_t blocks = 0;
         std::size_t used = 0;
         std::size_t capacity = 0;
+        std::size_t bytes = 0;
     };
 
     // One first block for texts known to come to at most `bytes`.
@@ -53,8 +54,10 @@ public:
                                 : std::string_view(blocks_[span.block].get() + span.offset, span.length);
     }
 
-    Mark mark() const { return {blocks_.size(), used_, capacity_}; }
+    Mark mark() const { return {blocks_.size(), used_, capacity_, bytes_}; }
     void rollback(Mark mark);
+
+    std::size_t bytes() const { return bytes_; }
 
 private:
     void addBlock(std::size_t bytes);
@@ -62,6 +65,7 @@ private:
     std::vector<std::unique_ptr<char[]>> blocks_;
     std::size_t used_ = 0;      // of the last block
     std::size_t capacity_ = 0;  // of the last block
+    std::size_t bytes_ = 0;     // of all blocks
 };
 
 }  // namespace wire

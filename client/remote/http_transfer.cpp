@@ -18,6 +18,7 @@ struct Receiver {
     const BodySink* sink;
     std::size_t limit;
     std::size_t received = 0;
+    std::size_t announced = 0;
     bool started = false;
     bool streaming = false;
     bool overflowed = false;
@@ -31,11 +32,11 @@ void start(Receiver& receiver) {
     long status = 0;
     curl_easy_getinfo(receiver.curl, CURLINFO_RESPONSE_CODE, &status);
     receiver.streaming = *receiver.sink && status >= 200 && status < 300;
-    if (receiver.streaming) return;
     curl_off_t announced = -1;
     curl_easy_getinfo(receiver.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
     if (announced > 0 && static_cast<std::size_t>(announced) <= receiver.limit)
-        receiver.body->reserve(static_cast<std::size_t>(announced));
+        receiver.announced = static_cast<std::size_t>(announced);
+    if (!receiver.streaming) receiver.body->reserve(receiver.announced);
 }
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
@@ -53,7 +54,7 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     }
     // An exception must not cross libcurl's C frames.
     try {
-        (*receiver->sink)(std::string_view(data, bytes));
+        (*receiver->sink)(std::string_view(data, bytes), receiver->announced);
     } catch (...) {
         receiver->sinkFailure = std::current_exception();
         return 0;

@@ -29,8 +29,9 @@ private:
     curl_slist* list_ = nullptr;
 };
 
-// Takes an answer's body piece by piece as it arrives.
-using BodySink = std::function<void(std::string_view piece)>;
+// Takes an answer's body piece by piece as it arrives, with the length the
+// server announced (0 for a chunked answer).
+using BodySink = std::function<void(std::string_view piece, std::size_t announcedBytes)>;
 
 struct HttpRequest {
     std::string url;

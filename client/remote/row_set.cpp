@@ -10,6 +10,26 @@
 
 #include <limits>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kLargeRowsBytes = 2u * 1024u * 1024u;
+
+// The C library keeps freed pages of its heap resident; after large rows
+// they are handed back at once, whoever lets the rows go last.
+void release(const wire::Rows* rows) {
+    const bool large = rows->heapBytes() > kLargeRowsBytes;
+    delete rows;
+#ifdef __GLIBC__
+    if (large) malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 ProviderParam ProviderParam::String(const QString& name, const QString& value) {
     return {name, remote::stringValue(value)};
 }
@@ -56,8 +76,11 @@ void RowSet::Open() {
     // Rows are decoded as the answer arrives; its body is never held whole.
     wire::RowsDecoder decoder;
     try {
-        fetch("open", [&decoder](std::string_view piece) { decoder.feed(piece); });
-        rows_ = std::make_shared<const wire::Rows>(decoder.finish());
+        fetch("open", [&decoder](std::string_view piece, std::size_t announcedBytes) {
+            decoder.expectBytes(announcedBytes);
+            decoder.feed(piece);
+        });
+        rows_ = std::shared_ptr<const wire::Rows>(new wire::Rows(decoder.finish()), release);
     } catch (const wire::Error& error) {
         throw RemoteError(RemoteError::Kind::Answer,
                           "The rows of provider " + providerName_.toStdString() + " from the server at " +
