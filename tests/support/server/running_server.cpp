@@ -3,49 +3,18 @@
 #include "password.h"
 #include "standard_providers.h"
 
-#include "postgres_server.h"
-#include "schema/schema.h"
-
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
 namespace server_test {
 
-bool onPostgres()
-{
-    return qEnvironmentVariable("ULMIRA_TEST_ENGINE") == QLatin1String("postgres");
-}
-
 RunningServer::RunningServer(server::ProviderRegistry extraProviders,
                              std::function<void(server::Config&)> adjust)
+    : plant_(dir_.filePath(QStringLiteral("plant.sqlite")))
 {
-    static std::atomic<int> count{0};
-    connectionName_ = QStringLiteral("running-server-%1").arg(count++);
-    const QString file = dir_.filePath(QStringLiteral("plant.sqlite"));
-    server::DatabaseConfig served{kDatabase, QStringLiteral("QSQLITE"), file};
-    if (onPostgres()) {
-        QString why;
-        PostgresServer* cluster = PostgresServer::shared(&why);
-        if (!cluster)
-            throw std::runtime_error("test database on PostgreSQL: " + why.toStdString());
-        const QString database = cluster->createDatabase(QStringLiteral("plant"));
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
-        cluster->configure(db_, database);
-        served = {kDatabase, QStringLiteral("QPSQL"), cluster->location(database)};
-    } else {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        db_.setDatabaseName(file);
-    }
-    QString error;
-    if (!db_.open())
-        error = db_.lastError().text();
-    if (!db_.isOpen() || !ensureSchema(db_, &error))
-        throw std::runtime_error("test database: " + error.toStdString());
-
     server::Config config;
     config.port = 0;
     config.transportUser = kTransportUser;
@@ -53,7 +22,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
     // Suites try many wrong credentials on purpose; the rig does not slow them.
     config.failureDelays.freeFailures = 1000;
-    config.databases = {served,
+    config.databases = {plant_.served(),
                         {kUnreachableDatabase, QStringLiteral("QSQLITE"),
                          dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
     if (adjust)
@@ -80,8 +49,6 @@ RunningServer::~RunningServer()
     server_->stop();
     thread_.join();
     server_.reset();
-    db_ = QSqlDatabase();
-    QSqlDatabase::removeDatabase(connectionName_);
 }
 
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -90,17 +57,6 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
-}
-
-void RunningServer::addUser(const QString& username, const std::string& password)
-{
-    QSqlQuery query(db_);
-    query.prepare(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"));
-    query.addBindValue(username.toUpper());
-    query.addBindValue(
-        QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal)));
     if (!query.exec())
         throw std::runtime_error(query.lastError().text().toStdString());
 }

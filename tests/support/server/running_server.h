@@ -7,6 +7,7 @@
 #include "config.h"
 #include "http_server.h"
 #include "providers.h"
+#include "test_plant.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -20,14 +21,10 @@ namespace server_test {
 
 inline constexpr const char* kTransportUser = "test-tablet";
 inline constexpr const char* kTransportPassword = "test-transport-secret";
-inline constexpr const char* kDatabase = "DEMO";
 inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file missing
 
 // Runs a statement of a fixture with positional values; throws when it fails.
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
-
-// True when the suites run against PostgreSQL.
-bool onPostgres();
 
 class RunningServer {
 public:
@@ -38,7 +35,7 @@ public:
 
     int port() const { return port_; }
     // A connection of the test to the served database, for fixtures and checks.
-    QSqlDatabase& db() { return db_; }
+    QSqlDatabase& db() { return plant_.db(); }
     QString folder() const { return dir_.path(); }
 
     // Where the server's log lines go (none by default).
@@ -46,12 +43,14 @@ public:
     long passwordChecks() const { return server_->passwordChecks(); }
 
     // An app_user row (upper-cased name, argon2id hash of minimal cost).
-    void addUser(const QString& username, const std::string& password);
+    void addUser(const QString& username, const std::string& password)
+    {
+        plant_.addUser(username, password);
+    }
 
 private:
     QTemporaryDir dir_;
-    QString connectionName_;
-    QSqlDatabase db_;
+    TestPlant plant_;
     std::unique_ptr<server::Server> server_;
     std::thread thread_;
     int port_ = 0;
