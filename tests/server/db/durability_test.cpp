@@ -136,6 +136,28 @@ TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAg
     EXPECT_NO_THROW(again->logAccess(217, "after the kill"));
 }
 
+TEST(Durability, SigtermUnderLoadStopsTheServer)
+{
+    QTemporaryDir dir;
+    ServedPlant served(dir.filePath("plant.sqlite"));
+    // The stop once hung when a signal arrived while a network thread waited.
+    for (int round = 0; round < 5; ++round) {
+        served.start({{"network_threads", 8}});
+        Writes writes;
+        std::vector<std::unique_ptr<load::Tablet>> tablets;
+        std::vector<std::jthread> writers;
+        for (int i = 0; i < 4; ++i) {
+            tablets.push_back(served.tablet());
+            writers.emplace_back(writeUntilGone, std::ref(*tablets.back()), "sigterm t" + std::to_string(i),
+                                 std::ref(writes));
+        }
+        for (int i = 0; i < 3000 && writes.count < 50; ++i)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(served.server().stop(SIGTERM)) << "round " << round;
+        writers.clear();
+    }
+}
+
 // A small filesystem of its own for the database, made for the test and
 // removed after it; needs root.
 class SmallDisk {
