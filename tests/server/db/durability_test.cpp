@@ -1,9 +1,9 @@
 // A real ulmira-server process under writes when it is killed, and when its
 // disk fills up: every acknowledged write is there afterwards, none twice,
 // the database is intact, and the server goes on.
+#include "running_server.h"
 #include "server_process.h"
 #include "tablet.h"
-#include "test_plant.h"
 
 #include <QDir>
 #include <QSqlQuery>
@@ -38,22 +38,29 @@ struct Writes {
 // A plant with the user SUPER and a server process on it.
 class ServedPlant {
 public:
-    explicit ServedPlant(const QString& plantFile)
-        : plant_(plantFile)
+    explicit ServedPlant(const QString& plantFolder)
     {
-        plant_.addUser("super", kPassword);
+        static std::atomic<int> count{0};
+        connectionName_ = QStringLiteral("served-plant-%1").arg(count++);
+        served_ = createPlantDatabase(plantFolder, connectionName_, &db_);
+        addUser(db_, "super", kPassword);
+    }
+    ~ServedPlant()
+    {
+        server_.reset();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName_);
     }
 
     void start(std::map<std::string, int> settings = {})
     {
-        const server::DatabaseConfig& served = plant_.served();
+        const server::DatabaseConfig& served = served_;
         server_.reset();
         server_ = std::make_unique<load::ServerProcess>(load::ServerSetup{
             ULMIRA_SERVER_BINARY, folder_.path().toStdString(),
             {served.driver.toStdString(), served.location.toStdString()}, std::move(settings), {}});
     }
     load::ServerProcess& server() { return *server_; }
-    TestPlant& plant() { return plant_; }
 
     std::unique_ptr<load::Tablet> tablet()
     {
@@ -73,7 +80,7 @@ public:
     // "ok" when SQLite finds nothing wrong with the file.
     std::string integrity()
     {
-        QSqlQuery query(plant_.db());
+        QSqlQuery query(db_);
         if (!query.exec("PRAGMA integrity_check") || !query.next())
             return "cannot check";
         return query.value(0).toString().toStdString();
@@ -81,7 +88,9 @@ public:
 
 private:
     QTemporaryDir folder_;
-    TestPlant plant_;
+    QString connectionName_;
+    QSqlDatabase db_;
+    server::DatabaseConfig served_;
     std::unique_ptr<load::ServerProcess> server_;
 };
 
@@ -106,7 +115,7 @@ void writeUntilGone(load::Tablet& tablet, const std::string& marker, Writes& wri
 TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAgain)
 {
     QTemporaryDir dir;
-    ServedPlant served(dir.filePath("plant.sqlite"));
+    ServedPlant served(dir.path());
     served.start({{"workers", 4}});
     Writes writes;
     const std::string marker = "killed";
@@ -139,7 +148,7 @@ TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAg
 TEST(Durability, SigtermUnderLoadStopsTheServer)
 {
     QTemporaryDir dir;
-    ServedPlant served(dir.filePath("plant.sqlite"));
+    ServedPlant served(dir.path());
     // The stop once hung when a signal arrived while a network thread waited.
     for (int round = 0; round < 5; ++round) {
         served.start({{"network_threads", 8}});
@@ -179,6 +188,7 @@ public:
             umount2(dir_.path().toUtf8().constData(), MNT_DETACH);
     }
     const std::string& whyNot() const { return why_; }
+    QString folder() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
 
     // Fills what is left with one file.
@@ -203,7 +213,7 @@ TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom)
     SmallDisk disk;
     if (!disk.whyNot().empty())
         GTEST_SKIP() << disk.whyNot();
-    ServedPlant served(disk.file("plant.sqlite"));
+    ServedPlant served(disk.folder());
     served.start();
     const auto tablet = served.tablet();
     Writes writes;

@@ -3,18 +3,57 @@
 #include "password.h"
 #include "standard_providers.h"
 
+#include "postgres_server.h"
+#include "schema/schema.h"
+
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 
 namespace server_test {
 
+bool onPostgres()
+{
+    return qEnvironmentVariable("ULMIRA_TEST_ENGINE") == QLatin1String("postgres");
+}
+
+server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName,
+                                           QSqlDatabase* db)
+{
+    const QString file = QDir(folder).filePath(QStringLiteral("plant.sqlite"));
+    server::DatabaseConfig served{kDatabase, QStringLiteral("QSQLITE"), file};
+    if (onPostgres()) {
+        QString why;
+        PostgresServer* cluster = PostgresServer::shared(&why);
+        if (!cluster)
+            throw std::runtime_error("test database on PostgreSQL: " + why.toStdString());
+        const QString database = cluster->createDatabase(QStringLiteral("plant"));
+        *db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        cluster->configure(*db, database);
+        served = {kDatabase, QStringLiteral("QPSQL"), cluster->location(database)};
+    } else {
+        *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db->setDatabaseName(file);
+    }
+    QString error;
+    if (!db->open())
+        error = db->lastError().text();
+    if (!db->isOpen() || !ensureSchema(*db, &error))
+        throw std::runtime_error("test database: " + error.toStdString());
+    return served;
+}
+
 RunningServer::RunningServer(server::ProviderRegistry extraProviders,
                              std::function<void(server::Config&)> adjust)
-    : plant_(dir_.filePath(QStringLiteral("plant.sqlite")))
 {
+    static std::atomic<int> count{0};
+    connectionName_ = QStringLiteral("running-server-%1").arg(count++);
+    served_ = createPlantDatabase(dir_.path(), connectionName_, &db_);
+
     server::Config config;
     config.port = 0;
     config.transportUser = kTransportUser;
@@ -22,7 +61,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
     // Suites try many wrong credentials on purpose; the rig does not slow them.
     config.failureDelays.freeFailures = 1000;
-    config.databases = {plant_.served(),
+    config.databases = {served_,
                         {kUnreachableDatabase, QStringLiteral("QSQLITE"),
                          dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
     if (adjust)
@@ -49,6 +88,8 @@ RunningServer::~RunningServer()
     server_->stop();
     thread_.join();
     server_.reset();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(connectionName_);
 }
 
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
@@ -57,6 +98,17 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
     query.prepare(sql);
     for (const QVariant& value : values)
         query.addBindValue(value);
+    if (!query.exec())
+        throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+void addUser(QSqlDatabase& db, const QString& username, const std::string& password)
+{
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"));
+    query.addBindValue(username.toUpper());
+    query.addBindValue(
+        QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal)));
     if (!query.exec())
         throw std::runtime_error(query.lastError().text().toStdString());
 }

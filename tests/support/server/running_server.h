@@ -7,7 +7,6 @@
 #include "config.h"
 #include "http_server.h"
 #include "providers.h"
-#include "test_plant.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -21,10 +20,24 @@ namespace server_test {
 
 inline constexpr const char* kTransportUser = "test-tablet";
 inline constexpr const char* kTransportPassword = "test-transport-secret";
+inline constexpr const char* kDatabase = "DEMO";
 inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file missing
 
 // Runs a statement of a fixture with positional values; throws when it fails.
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// True when the suites run against PostgreSQL.
+bool onPostgres();
+
+// A new plant database on the engine under test, its schema made: a SQLite
+// file in `folder`, or a database on the run's PostgreSQL cluster. `db`
+// becomes the test's own connection to it, named `connectionName`. Throws
+// when it cannot be made.
+server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName,
+                                           QSqlDatabase* db);
+
+// An app_user row (upper-cased name, argon2id hash of minimal cost).
+void addUser(QSqlDatabase& db, const QString& username, const std::string& password);
 
 class RunningServer {
 public:
@@ -34,23 +47,26 @@ public:
     ~RunningServer();
 
     int port() const { return port_; }
+    // The served plant database as the server is configured with it.
+    const server::DatabaseConfig& served() const { return served_; }
     // A connection of the test to the served database, for fixtures and checks.
-    QSqlDatabase& db() { return plant_.db(); }
+    QSqlDatabase& db() { return db_; }
     QString folder() const { return dir_.path(); }
 
     // Where the server's log lines go (none by default).
     void setRequestLog(server::Server::RequestLog log) { server_->setRequestLog(std::move(log)); }
     long passwordChecks() const { return server_->passwordChecks(); }
 
-    // An app_user row (upper-cased name, argon2id hash of minimal cost).
     void addUser(const QString& username, const std::string& password)
     {
-        plant_.addUser(username, password);
+        server_test::addUser(db_, username, password);
     }
 
 private:
     QTemporaryDir dir_;
-    TestPlant plant_;
+    QString connectionName_;
+    QSqlDatabase db_;
+    server::DatabaseConfig served_;
     std::unique_ptr<server::Server> server_;
     std::thread thread_;
     int port_ = 0;
