@@ -78,6 +78,8 @@ void front(const json& document, FrontLimits& limits)
     limits.requestTime = seconds(document, "request_seconds", limits.requestTime);
     limits.idleKeepAlive = seconds(document, "keep_alive_seconds", limits.idleKeepAlive);
     limits.writeTime = seconds(document, "write_seconds", limits.writeTime);
+    limits.answerBufferBytes = std::size_t(number(document, "answer_buffer_bytes",
+                                                  (long long)limits.answerBufferBytes, 0, 1ll << 40));
     limits.maxConnections = int(number(document, "max_connections", limits.maxConnections, 1,
                                        1 << 20));
     limits.maxConnectionsPerAddress = int(number(document, "max_connections_per_address",

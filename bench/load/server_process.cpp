@@ -137,14 +137,22 @@ void ServerProcess::waitUntilListening()
     throw std::runtime_error("the server did not listen within 60 s: " + lastLine(logFile()));
 }
 
-void ServerProcess::stop(int signal)
+bool ServerProcess::stop(int signal)
 {
     if (pid_ <= 0)
-        return;
+        return true;
     kill(pid_, signal);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    bool ended = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!(ended = waitpid(pid_, &status, WNOHANG) == pid_) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!ended) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+    }
     pid_ = -1;
+    return ended;
 }
 
 double memoryMb(pid_t pid, const char* field)

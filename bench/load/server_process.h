@@ -38,8 +38,9 @@ public:
     const std::string& transportPassword() const { return transportPassword_; }
     std::string logFile() const { return setup_.folder + "/server.log"; }
 
-    // Sends `signal` and waits for the process to end.
-    void stop(int signal);
+    // Sends `signal` and waits for the process to end; false when it had not
+    // ended within 30 s and was killed.
+    bool stop(int signal);
 
 private:
     void writeConfig(const std::string& file) const;

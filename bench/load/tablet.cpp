@@ -25,7 +25,8 @@ std::string failureKind(const Reply& reply)
     return "status " + std::to_string(reply.status) + ": " + wire::decodeError(reply.body);
 }
 
-// The EMPLOYEE cell of the menu's first row (the menu's last column).
+// The EMPLOYEE cell of the menu's first row (the menu's last column); 0 for
+// a user without a menu.
 std::int64_t employeeOf(const std::string& body)
 {
     simdjson::dom::parser parser;
@@ -37,7 +38,7 @@ std::int64_t employeeOf(const std::string& body)
                 employee = cell.get_int64();
         return employee;
     }
-    throw CallFailed("the menu has no rows");
+    return 0;
 }
 
 }  // namespace

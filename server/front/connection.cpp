@@ -5,8 +5,8 @@
 
 #include "wire/json.h"
 
+#include <algorithm>
 #include <array>
-#include <future>
 #include <type_traits>
 
 namespace server::front {
@@ -48,6 +48,16 @@ void FrontContext::logLine(const std::string& line)
         log(line);
 }
 
+bool FrontContext::takeBuffer(std::size_t bytes)
+{
+    std::size_t used = bufferedBytes.load();
+    do {
+        if (used + bytes > config.front.answerBufferBytes)
+            return false;
+    } while (!bufferedBytes.compare_exchange_weak(used, used + bytes));
+    return true;
+}
+
 template <class Stream>
 Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string peer,
                                PeerCounts::Slot slot)
@@ -55,6 +65,12 @@ Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string
       slot_(std::move(slot)), buffer_(context.config.front.maxHeadBytes + 65536),
       delay_(stream_.get_executor()), deadline_(stream_.get_executor())
 {
+}
+
+template <class Stream>
+Connection<Stream>::~Connection()
+{
+    context_.giveBackBuffer(charged_);
 }
 
 template <class Stream>
@@ -248,7 +264,12 @@ void Connection<Stream>::stream(Answer& answer)
     if (!chunked)
         keepAlive_ = false;
     const auto framed = [chunked](std::string& piece) { return chunked ? chunk(piece) : piece; };
-    bool cut = !writeFromWorker(responseHead(status_, version_, keepAlive_, std::nullopt, answer)
+    {
+        std::lock_guard lock(queueMutex_);
+        writeFailed_ = false;
+        ended_.reset();
+    }
+    bool cut = !queueFromWorker(responseHead(status_, version_, keepAlive_, std::nullopt, answer)
                                 + framed(answer.body));
     std::string piece;
     for (bool last = false; !cut && !last;) {
@@ -263,33 +284,94 @@ void Connection<Stream>::stream(Answer& answer)
         std::string bytes = framed(piece);
         if (last && chunked)
             bytes += kLastChunk;
-        cut = !writeFromWorker(std::move(bytes));
+        cut = !queueFromWorker(std::move(bytes));
     }
     answer.more = nullptr;
-    net::post(stream_.get_executor(),
-              [self = this->shared_from_this(), cut] { self->finish(cut); });
+    endFromWorker(cut);
+}
+
+// A client that keeps up never makes the worker wait long; one that falls
+// behind has the rest of its answer held in the answer buffer, so the worker
+// goes on to other requests. Only when the buffer is used up does the worker
+// wait, and the write time still cuts a client that takes nothing.
+template <class Stream>
+bool Connection<Stream>::queueFromWorker(std::string bytes)
+{
+    constexpr std::size_t kWindow = 256u << 10;
+    if (bytes.empty())
+        return true;
+    std::unique_lock lock(queueMutex_);
+    while (!writeFailed_ && queuedBytes_ >= kWindow) {
+        if (context_.takeBuffer(bytes.size())) {
+            charged_ += bytes.size();
+            break;
+        }
+        // A stopped front runs no more handlers; the worker must not wait for one.
+        if (context_.stopping)
+            return false;
+        written_.wait_for(lock, milliseconds(100));
+    }
+    if (writeFailed_)
+        return false;
+    queuedBytes_ += bytes.size();
+    queue_.push_back(std::move(bytes));
+    if (!writeActive_) {
+        writeActive_ = true;
+        net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writeQueued(); });
+    }
+    return true;
 }
 
 template <class Stream>
-bool Connection<Stream>::writeFromWorker(std::string bytes)
+void Connection<Stream>::endFromWorker(bool cut)
 {
-    if (bytes.empty())
-        return true;
-    auto written = std::make_shared<std::promise<bool>>();
-    std::future<bool> done = written->get_future();
-    auto data = std::make_shared<std::string>(std::move(bytes));
-    net::post(stream_.get_executor(), [self = this->shared_from_this(), written, data] {
-        self->lowest().expires_after(self->context_.config.front.writeTime);
-        net::async_write(self->stream_, net::buffer(*data),
-                         [written, data](beast::error_code error, std::size_t) {
-                             written->set_value(!error);
-                         });
-    });
-    // A stopped front runs no more handlers; the worker must not wait for one.
-    while (done.wait_for(milliseconds(100)) != std::future_status::ready)
-        if (context_.stopping)
-            return false;
-    return done.get();
+    std::lock_guard lock(queueMutex_);
+    ended_ = cut;
+    if (!writeActive_) {
+        writeActive_ = true;
+        net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writeQueued(); });
+    }
+}
+
+// On the network thread: writes what is queued, one piece at a time, and
+// finishes the answer once the worker has ended it and all is written.
+template <class Stream>
+void Connection<Stream>::writeQueued()
+{
+    std::unique_lock lock(queueMutex_);
+    if (writeFailed_ || queue_.empty()) {
+        writeActive_ = false;
+        if (!ended_)
+            return;
+        const bool cut = *ended_ || writeFailed_;
+        ended_.reset();
+        lock.unlock();
+        return finish(cut);
+    }
+    writing_ = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    lowest().expires_after(context_.config.front.writeTime);
+    net::async_write(stream_, net::buffer(writing_),
+                     [self = this->shared_from_this()](beast::error_code error, std::size_t) {
+                         {
+                             std::lock_guard lock(self->queueMutex_);
+                             self->queuedBytes_ -= self->writing_.size();
+                             if (error) {
+                                 self->writeFailed_ = true;
+                                 for (const std::string& piece : self->queue_)
+                                     self->queuedBytes_ -= piece.size();
+                                 self->queue_.clear();
+                             }
+                             // What is still queued may stay charged; the rest goes back.
+                             const std::size_t charged = std::min(self->charged_, self->queuedBytes_);
+                             self->context_.giveBackBuffer(self->charged_ - charged);
+                             self->charged_ = charged;
+                         }
+                         self->written_.notify_all();
+                         std::string().swap(self->writing_);
+                         self->writeQueued();
+                     });
 }
 
 template <class Stream>

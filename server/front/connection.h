@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,14 +36,19 @@ struct FrontContext {
     std::atomic<bool> stopping{false};
     std::mutex logMutex;
     LogLine log;
+    std::atomic<std::size_t> bufferedBytes{0};  // of answers waiting for slow clients
 
     void logLine(const std::string& line);
+    // False when `bytes` more would exceed the answer buffer.
+    bool takeBuffer(std::size_t bytes);
+    void giveBackBuffer(std::size_t bytes) { bufferedBytes -= bytes; }
 };
 
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::Slot slot);
+    ~Connection();
 
     // Without a slot the connection is told the server is full and closed.
     void start();
@@ -57,8 +64,14 @@ private:
     void onRequest();
     void work(const Request& request);
     void stream(Answer& answer);
-    // Writes from a worker and waits until written; false when it failed.
-    bool writeFromWorker(std::string bytes);
+    // Queues a piece of a streamed answer from the worker; false once a write
+    // has failed. Waits only while the client is behind by more than the
+    // window and the answer buffer is used up.
+    bool queueFromWorker(std::string bytes);
+    // The worker is done with the answer; the connection finishes once the
+    // queue is written.
+    void endFromWorker(bool cut);
+    void writeQueued();
     void writeWhole(Answer answer);
     void refuse(int status, const std::string& message);
     void failedRead(boost::beast::error_code error);
@@ -84,6 +97,17 @@ private:
     int status_ = 0;
     std::size_t bodyLimit_ = 0;
     Clock::time_point started_;
+
+    // A streamed answer on its way: the worker queues, the network thread writes.
+    std::mutex queueMutex_;
+    std::condition_variable written_;
+    std::deque<std::string> queue_;
+    std::string writing_;          // the piece being written
+    std::size_t queuedBytes_ = 0;  // queued and being written
+    std::size_t charged_ = 0;      // of them, taken from the answer buffer
+    bool writeActive_ = false;
+    bool writeFailed_ = false;
+    std::optional<bool> ended_;    // set by the worker: cut or not
 };
 
 }  // namespace server::front

@@ -10,6 +10,8 @@
 
 #include <memory>
 #include <mutex>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 namespace server_test {
@@ -284,6 +286,75 @@ TEST(Front, AnAnswerTheClientDoesNotReadToTheEndIsLoggedAsCutOff)
     ASSERT_TRUE(line);
     EXPECT_NE(line->find(" 200 cut off "), std::string::npos) << *line;
 }
+
+// Clients that go wrong while a worker serves them: none of them may keep the
+// workers from the other clients.
+enum class Misbehaviour { VanishesHalfwayThroughItsRequest, StopsReadingALargeAnswer, ReadsOneByteASecond };
+
+class MisbehavingClients : public testing::TestWithParam<Misbehaviour> {};
+
+TEST_P(MisbehavingClients, CostNoWorkerAndTheOthersAreServed)
+{
+    constexpr int kWorkers = 2;
+    const auto running = startServer([](server::Config& config) {
+        config.front.workers = kWorkers;
+        config.front.writeTime = 120s;  // longer than the good client waits
+    });
+    WireClient owner(running->port());
+    owner.openSession();
+    ASSERT_EQ(owner.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    // An answer far larger than the sockets' buffers: the server cannot hand it all over.
+    const std::string params = wire::encodeParams({{"COUNT", wire::Value::integer(500000)}});
+    const std::string largeAnswer =
+        head(kProvider, "Authorization: Bearer " + owner.token() + "\r\nContent-Length: "
+                            + std::to_string(params.size()) + "\r\n")
+        + params;
+
+    std::vector<std::unique_ptr<RawSocket>> bad;
+    std::vector<std::jthread> trickles;
+    for (int i = 0; i < kWorkers + 1; ++i) {
+        auto& socket = *bad.emplace_back(std::make_unique<RawSocket>(running->port()));
+        switch (GetParam()) {
+        case Misbehaviour::VanishesHalfwayThroughItsRequest:
+            socket.send(largeAnswer.substr(0, largeAnswer.size() - 5));
+            socket.reset();
+            break;
+        case Misbehaviour::StopsReadingALargeAnswer:
+            socket.send(largeAnswer);
+            ASSERT_TRUE(socket.readable(10s));
+            break;
+        case Misbehaviour::ReadsOneByteASecond:
+            socket.send(largeAnswer);
+            trickles.emplace_back([&socket](std::stop_token stop) {
+                while (!stop.stop_requested() && socket.readByte())
+                    for (int tenth = 0; tenth < 10 && !stop.stop_requested(); ++tenth)
+                        std::this_thread::sleep_for(100ms);
+            });
+            break;
+        }
+    }
+
+    WireClient other(running->port());  // gives up after its read time-out of a few seconds
+    other.openSession();
+    EXPECT_EQ(other.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    const Answer answer = other.provider("TEST_Count", "open", {{"COUNT", wire::Value::integer(2)}});
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    EXPECT_NE(answer.body.find("[2,\"row number 2\"]"), std::string::npos) << answer.body;
+    trickles.clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MisbehavingClients,
+                         testing::Values(Misbehaviour::VanishesHalfwayThroughItsRequest,
+                                         Misbehaviour::StopsReadingALargeAnswer,
+                                         Misbehaviour::ReadsOneByteASecond),
+                         [](const auto& info) {
+                             switch (info.param) {
+                             case Misbehaviour::VanishesHalfwayThroughItsRequest: return "vanishesHalfway";
+                             case Misbehaviour::StopsReadingALargeAnswer: return "stopsReading";
+                             case Misbehaviour::ReadsOneByteASecond: return "readsOneByteASecond";
+                             }
+                             return "";
+                         });
 
 }  // namespace
 }  // namespace server_test

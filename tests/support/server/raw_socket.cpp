@@ -82,6 +82,17 @@ std::string RawSocket::readAnswer(std::chrono::milliseconds wait)
     }
 }
 
+bool RawSocket::readByte(std::chrono::milliseconds wait)
+{
+    if (!pending_.empty()) {
+        pending_.erase(0, 1);
+        return true;
+    }
+    pollfd entry{socket_, POLLIN, 0};
+    char byte = 0;
+    return ::poll(&entry, 1, int(wait.count())) > 0 && ::recv(socket_, &byte, 1, 0) == 1;
+}
+
 bool RawSocket::closedByPeer(std::chrono::milliseconds wait)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;

@@ -23,6 +23,8 @@ public:
     // Reads one answer: its head and a body of Content-Length bytes, or up to
     // the end of the stream. Empty when nothing arrives within `wait`.
     std::string readAnswer(std::chrono::milliseconds wait = std::chrono::seconds(10));
+    // Reads one byte; false at the end of the stream or when none came within `wait`.
+    bool readByte(std::chrono::milliseconds wait = std::chrono::seconds(10));
     // True once the server has closed the connection (within `wait`).
     bool closedByPeer(std::chrono::milliseconds wait = std::chrono::seconds(10));
     // Closes with a reset, as a client that vanishes does.
