@@ -6,6 +6,7 @@
 #include "config.h"
 #include "front/exchange.h"
 #include "front/peer_counts.h"
+#include "front/request_reader.h"
 #include "front/worker_pool.h"
 
 #include <boost/asio/ssl.hpp>
@@ -18,7 +19,6 @@
 #include <chrono>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace server::front {
@@ -48,7 +48,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
     void waitForRequest();
     void readHead();
@@ -60,7 +59,7 @@ private:
     // Writes from a worker and waits until written; false when it failed.
     bool writeFromWorker(std::string bytes);
     void writeWhole(Answer answer);
-    void refuse(int status, const std::string& message);
+    void refuse(const Refusal& refusal);
     void failedRead(boost::beast::error_code error);
     void finish(bool cutOff);
     void close();
@@ -72,7 +71,7 @@ private:
     const std::string peer_;
     const PeerCounts::Slot slot_;
     boost::beast::flat_buffer buffer_;
-    std::optional<Parser> parser_;
+    RequestReader reader_;
     boost::asio::steady_timer delay_;
     boost::asio::steady_timer deadline_;  // of the request being read
     bool timedOut_ = false;
@@ -82,7 +81,6 @@ private:
     unsigned version_ = 11;
     bool keepAlive_ = false;
     int status_ = 0;
-    std::size_t bodyLimit_ = 0;
     Clock::time_point started_;
 };
 
