@@ -7,10 +7,17 @@ using wire::Type;
 
 constexpr int kUserNameLength = 32;
 
+// Numbers come from the user's own range, so one user's writes never take
+// the numbers another user's tablet is about to use.
+ProviderParam ownNumberParam(const char* name)
+{
+    return {QString::fromLatin1(name), Type::Integer, 0, false, Binds::OwnNumberRange};
+}
+
 // The record's parameters in the order the client declares them.
 std::vector<ProviderParam> recordParams()
 {
-    std::vector<ProviderParam> params{{QStringLiteral("IPMID"), Type::Integer}, {QStringLiteral("IPMREF"), Type::String, 6}};
+    std::vector<ProviderParam> params{ownNumberParam("IPMID"), {QStringLiteral("IPMREF"), Type::String, 6}};
     for (const char* name : {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE", "IPMSTATUS",
                              "GREENHOUSE", "PHASE", "PATH", "POST"})
         params.push_back({QString::fromLatin1(name), Type::Integer});
@@ -76,7 +83,7 @@ Provider addPhotoProvider()
 {
     return stampedInsert(QStringLiteral("ipm_photo (photo_id, photo, photo_tn, modified, modifier) "
                                         "VALUES (:PHOTO_ID, :PHOTO, :PHOTO_TN, :MODIFIED, :MODIFIER)"),
-                         {{QStringLiteral("PHOTO_ID"), Type::Integer},
+                         {ownNumberParam("PHOTO_ID"),
                           {QStringLiteral("PHOTO"), Type::Blob},
                           {QStringLiteral("PHOTO_TN"), Type::Blob},
                           modifierParam()});
@@ -87,8 +94,8 @@ Provider linkPhotoProvider()
 {
     return stampedInsert(QStringLiteral("ipm_photo_link (photo_id, ipm_id, modified, modifier) "
                                         "VALUES (:PHOTO_ID, :IPM_ID, :MODIFIED, :MODIFIER)"),
-                         {{QStringLiteral("PHOTO_ID"), Type::Integer},
-                          {QStringLiteral("IPM_ID"), Type::Integer},
+                         {ownNumberParam("PHOTO_ID"),
+                          ownNumberParam("IPM_ID"),
                           modifierParam()});
 }
 

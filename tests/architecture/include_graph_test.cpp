@@ -86,7 +86,7 @@ TEST(IncludeGraph, ComponentsFollowTheFolders) {
         {"client/modules/module_registry.h", "modules"},
         {"server/demo/demo_data.cpp", "server"},
         {"wire/value.h", "wire"},
-        {"tests/menu/menu_fixture.cpp", std::nullopt},
+        {"tests/client/menu/menu_fixture.cpp", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(componentOf(c.path), c.component) << c.path;
 }
