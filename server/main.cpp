@@ -12,19 +12,45 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <pthread.h>
+#include <thread>
 #include <cstdio>
 #include <iostream>
 #include <string>
 
 namespace {
 
-server::Server* running = nullptr;
-
-void stopOnSignal(int)
+// Stopping the front takes locks, which a signal handler must not: SIGINT and
+// SIGTERM are blocked in every thread and taken by one that waits for them.
+sigset_t stopSignals()
 {
-    if (running)
-        running->stop();
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    return set;
 }
+
+class StopOnSignal {
+public:
+    explicit StopOnSignal(server::Server& server)
+        : waiter_([&server] {
+              const sigset_t stopSet = stopSignals();
+              int signal = 0;
+              sigwait(&stopSet, &signal);
+              server.stop();
+          })
+    {
+    }
+    ~StopOnSignal()
+    {
+        pthread_kill(waiter_.native_handle(), SIGTERM);
+        waiter_.join();
+    }
+
+private:
+    std::thread waiter_;
+};
 
 int usage()
 {
@@ -38,14 +64,13 @@ int usage()
 int serve(const QString& configFile)
 {
     try {
+        const sigset_t stopSet = stopSignals();
+        pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);  // before the server makes its threads
         server::Server server(server::loadConfig(configFile));
+        const StopOnSignal stopper(server);
         const int port = server.bind();
         std::fprintf(stderr, "ulmira-server listening on port %d\n", port);
-        running = &server;
-        std::signal(SIGINT, stopOnSignal);
-        std::signal(SIGTERM, stopOnSignal);
         server.run();
-        running = nullptr;
         return 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "ulmira-server: %s\n", error.what());

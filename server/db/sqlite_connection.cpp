@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 
 namespace server::db {
@@ -19,6 +22,28 @@ const bool memoryStatisticsOff = [] {
     return true;
 }();
 
+// One lock per database file for the writes of this process. Writers that
+// meet inside SQLite wait in its busy handler, which sleeps in growing steps
+// and lets a late writer overtake: under many writers one of them would wait
+// past the busy time and fail with "database is locked". Queued here they
+// take their turns and SQLite's wait is left to other processes.
+std::shared_ptr<std::mutex> writeLockOf(const std::string& file)
+{
+    static std::mutex registryMutex;
+    static std::map<std::string, std::weak_ptr<std::mutex>> registry;
+    std::error_code error;
+    std::string key = std::filesystem::weakly_canonical(file, error).string();
+    if (error)
+        key = file;
+    std::lock_guard lock(registryMutex);
+    std::shared_ptr<std::mutex> writeLock = registry[key].lock();
+    if (!writeLock) {
+        writeLock = std::make_shared<std::mutex>();
+        registry[key] = writeLock;
+    }
+    return writeLock;
+}
+
 [[noreturn]] void fail(sqlite3* db)
 {
     throw std::runtime_error(sqlite3_errmsg(db));
@@ -26,13 +51,15 @@ const bool memoryStatisticsOff = [] {
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, NumberedSql numbered)
+    SqliteStatement(sqlite3* db, NumberedSql numbered, std::shared_ptr<std::mutex> writeLock)
         : Statement(std::move(numbered.names)), db_(db)
     {
         if (sqlite3_prepare_v3(db_, numbered.sql.c_str(), int(numbered.sql.size()),
                                SQLITE_PREPARE_PERSISTENT, &statement_, nullptr)
             != SQLITE_OK)
             fail(db_);
+        if (!sqlite3_stmt_readonly(statement_))
+            writeLock_ = std::move(writeLock);
     }
     ~SqliteStatement() override { sqlite3_finalize(statement_); }
 
@@ -42,6 +69,9 @@ public:
         bound_ = std::move(values);
         for (std::size_t i = 0; i < bound_.size(); ++i)
             bind(int(i) + 1, bound_[i]);
+        std::unique_lock<std::mutex> writing;
+        if (writeLock_)
+            writing = std::unique_lock(*writeLock_);
         rowWaiting_ = step();
         affected_ = sqlite3_changes64(db_);
     }
@@ -136,6 +166,7 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
+    std::shared_ptr<std::mutex> writeLock_;  // set for a statement that writes
     std::vector<wire::Value> bound_;  // bound without a copy
     bool rowWaiting_ = false;
     bool done_ = false;
@@ -144,7 +175,7 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const QString& file)
+    explicit SqliteConnection(const QString& file) : writeLock_(writeLockOf(file.toStdString()))
     {
         const QByteArray path = file.toUtf8();
         const int rc = sqlite3_open_v2(path.constData(), &db_,
@@ -173,7 +204,7 @@ public:
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override
     {
-        return std::make_unique<SqliteStatement>(db_, numberPlaceholders(sql, '?'));
+        return std::make_unique<SqliteStatement>(db_, numberPlaceholders(sql, '?'), writeLock_);
     }
 
 private:
@@ -187,6 +218,7 @@ private:
     }
 
     sqlite3* db_ = nullptr;
+    std::shared_ptr<std::mutex> writeLock_;
 };
 
 }  // namespace
