@@ -142,7 +142,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 checkRefusal(*refusal);
             return 0;
         }
-        const bool keepAlive = reader.parser().get().keep_alive();
+        const auto& head = reader.parser().get();
+        // A length given twice, or beside a transfer coding, or a coding
+        // other than chunked, is refused: the body's end must be certain.
+        FUZZ_REQUIRE(head.count(http::field::content_length) <= 1);
+        FUZZ_REQUIRE(head.count(http::field::transfer_encoding) == 0
+                     || (reader.parser().chunked() && head.count(http::field::content_length) == 0));
+        const bool keepAlive = head.keep_alive();
         const std::size_t limit = reader.bodyLimit();
         const Request request = reader.take("127.0.0.1");
         FUZZ_REQUIRE(request.body.size() <= limit);
