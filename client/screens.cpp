@@ -3,7 +3,6 @@
 #include "app/errors/error_context.h"
 #include "app/master.h"
 #include "app/message_dialog.h"
-#include "app/tag.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
 #include "menu/main_menu.h"
@@ -15,54 +14,50 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 
 ModuleRegistry registeredModules() { return {labourModule(), ipmModule()}; }
 
 Screens::Screens(const ModuleRegistry& modules) {
     Q_INIT_RESOURCE(ulmira);
-    master_ = std::make_unique<TMaster>();
-    errors::setAccountProvider([] { return Master->LoginDatabase + QLatin1Char('/') + Master->Username; });
+    master_ = std::make_unique<TMaster>(session_);
+    errors::setAccountProvider([this] { return session_.LoginDatabase + QLatin1Char('/') + session_.Username; });
+    errors::setTitleProvider([this] { return master_->applicationTitle(); });
     errors::registerSecretSource([this] {
         return QStringList{login_ ? login_->edtPassword->text() : QString(),
                            loginSettings_ ? loginSettings_->edtPassword->text() : QString()};
     });
     master_->FormCreate();
-    loginSettings_ = std::make_unique<TfrmLoginSettings>();
-    login_ = std::make_unique<TfrmLogin>();
+    loginSettings_ = std::make_unique<TfrmLoginSettings>(*master_, settings_, timeouts_);
+    login_ = std::make_unique<TfrmLogin>(*master_, session_, settings_, timeouts_);
     login_->FormCreate();
     messageDlg_ = std::make_unique<TfrmMessageDlg>();
-    mainMenu_ = std::make_unique<TfrmMain>();
+    mainMenu_ = std::make_unique<TfrmMain>(*master_, session_, *login_, settings_, timeouts_, menuConnection_);
 
-    loginSettings_->setLoginScreen(login_.get());
-    login_->setSettingsScreen(loginSettings_.get());
+    QObject::connect(login_.get(), &TfrmLogin::settingsRequested, loginSettings_.get(),
+                     &TfrmLoginSettings::openFromLogin);
+    QObject::connect(loginSettings_.get(), &TfrmLoginSettings::finished, login_.get(), &TfrmLogin::returnFromSettings);
     login_->setMainMenu(mainMenu_.get());
-    mainMenu_->setLogin(login_.get());
     mainMenu_->setModules(modules);
 
-    master_->registerScreen(master_->Master1, login_.get());
-    master_->registerScreen(master_->Master2, loginSettings_.get());
-    master_->registerScreen(master_->Master3, mainMenu_.get());
+    master_->registerScreen(master_->loginHost(), login_.get());
+    master_->registerScreen(master_->settingsHost(), loginSettings_.get());
+    master_->registerScreen(master_->menuHost(), mainMenu_.get());
     master_->setStartupClient(this);
 }
 
 Screens::~Screens() {
-    master_->SplashTimer->stop();
+    master_->stopStartup();
     master_->setStartupClient(nullptr);
     errors::setAccountProvider({});
+    errors::setTitleProvider({});
     errors::clearSecretSources();
 }
 
 void Screens::loadSettings() { loginSettings_->LoadSettings(); }
 
-QString Screens::launchOptions() const { return loginSettings_->edtParameters->text(); }
+QString Screens::launchOptions() const { return settings_.launchOptions(); }
 
-void Screens::switchTimeoutsOff() {
-    for (QTimer* timer : {login_->tmrLogin, login_->tmrInactivity}) {
-        timer->stop();
-        setTag(timer, -1);
-    }
-}
+void Screens::switchTimeoutsOff() { timeouts_.switchOff(); }
 
 void Screens::disableLogout() {
     mainMenu_->btnLogout->setEnabled(false);
@@ -78,9 +73,9 @@ QPushButton* Screens::loginButton() const { return login_->btnLogin; }
 
 bool Screens::runLogin() { return login_->btnLoginClick(); }
 
-void Screens::restartLoginCountdown() { login_->restartLoginCountdown(); }
+void Screens::restartLoginCountdown() { timeouts_.restartLoginCountdown(); }
 
-void Screens::restartInactivityCount() { login_->restartInactivityCount(); }
+void Screens::restartInactivityCount() { timeouts_.restartInactivityCount(); }
 
 int Screens::messageLineCount() const {
     const QString text = login_->memMessages->toPlainText();

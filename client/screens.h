@@ -1,9 +1,14 @@
-// The program's composition root: creates every screen in its fixed order,
-// connects them to the master window, and answers the start-up sequence.
+// The program's composition root: owns the services the screens share,
+// creates every screen in its fixed order with the services it needs, and
+// answers the start-up sequence.
 #pragma once
 
+#include "app/session.h"
 #include "app/startup_client.h"
+#include "login/login_settings.h"
+#include "login/login_timeouts.h"
 #include "modules/module_registry.h"
+#include "remote/connection.h"
 
 #include <memory>
 
@@ -20,6 +25,10 @@ class Screens : public StartupClient {
 public:
     explicit Screens(const ModuleRegistry& modules = registeredModules());
     ~Screens() override;
+
+    Session& session() { return session_; }
+    LoginSettings& settings() { return settings_; }
+    LoginTimeouts& timeouts() { return timeouts_; }
 
     TMaster* master() const { return master_.get(); }
     TfrmLoginSettings* frmLoginSettings() const { return loginSettings_.get(); }
@@ -41,6 +50,12 @@ public:
     void showCapsLock(bool on) override;
 
 private:
+    // The services, before the screens that use them.
+    Session session_;
+    LoginSettings settings_;
+    LoginTimeouts timeouts_;
+    RemoteConnection menuConnection_;
+
     std::unique_ptr<TMaster> master_;
     std::unique_ptr<TfrmLoginSettings> loginSettings_;
     std::unique_ptr<TfrmLogin> login_;

@@ -21,8 +21,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-TMaster* Master = nullptr;
-
 namespace {
 
 // The start-up sequence: the timer counts the step down from 100, one per
@@ -48,8 +46,7 @@ bool within(const Fade& fade, int step) { return step <= fade.first && step >= f
 
 }  // namespace
 
-TMaster::TMaster() {
-    Master = this;
+TMaster::TMaster(Session& session) : session_(session) {
     setObjectName(QStringLiteral("Master"));
     setWindowTitle(QStringLiteral("Ulmira"));
     resize(1024, 768);
@@ -73,9 +70,7 @@ TMaster::TMaster() {
     windowHandle()->installEventFilter(this);
 }
 
-TMaster::~TMaster() {
-    if (Master == this) Master = nullptr;
-}
+TMaster::~TMaster() = default;
 
 QFrame* TMaster::addHost(const QString& name) {
     QFrame* host = makePanel(this, name, QStringLiteral("pnlshadowstyle2"));
@@ -114,11 +109,13 @@ void TMaster::buildSplash() {
 }
 
 void TMaster::FormCreate() {
-    LoginDatabase = QStringLiteral("DB");
-    Username = QStringLiteral("INIT");
+    session_.LoginDatabase = QStringLiteral("DB");
+    session_.Username = QStringLiteral("INIT");
     setOpacity(Splash, 0);
     SplashTimer->start();
 }
+
+void TMaster::stopStartup() { SplashTimer->stop(); }
 
 void TMaster::registerScreen(QFrame* host, HostedScreen* screen) { screens_[host] = screen; }
 
@@ -188,7 +185,7 @@ void TMaster::logoutOptionStep() {
     if (HasLaunchOption(QStringLiteral("NOLOGOUT"))) startup_->disableLogout();
 }
 
-void TMaster::debugOptionStep() { Debug = HasLaunchOption(QStringLiteral("DEBUG")); }
+void TMaster::debugOptionStep() { session_.Debug = HasLaunchOption(QStringLiteral("DEBUG")); }
 
 void TMaster::autoLoginOptionStep() {
     const bool autoLogin = startup_->loginFilledIn() && HasLaunchOption(QStringLiteral("AUTOLOGIN"));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/session.h"
+#include "app/shell.h"
 
 #include <QPixmap>
 #include <QString>
@@ -18,51 +19,42 @@ class QPushButton;
 class QTimer;
 class StartupClient;
 
-class TMaster : public QWidget, public Session {
+class TMaster : public QWidget, public Shell {
     Q_OBJECT
 public:
-    TMaster();
+    explicit TMaster(Session& session);
     ~TMaster() override;
 
-    // Host panels; each module adds its own.
-    QFrame* Master1 = nullptr;  // login
-    QFrame* Master2 = nullptr;  // login settings
-    QFrame* Master3 = nullptr;  // main menu
-    QFrame* addHost(const QString& name);
+    QFrame* loginHost() const override { return Master1; }
+    QFrame* settingsHost() const override { return Master2; }
+    QFrame* menuHost() const override { return Master3; }
+    QFrame* addHost(const QString& name) override;
     QFrame* host(const QString& name) const;
-    const std::vector<QFrame*>& hosts() const { return hosts_; }
-
-    // Splash and start-up timer.
-    QFrame* Splash = nullptr;
-    QLabel* Image1 = nullptr;
-    QFrame* Rectangle1 = nullptr;
-    QTimer* SplashTimer = nullptr;
-    int SplashTimerTag = 100;  // the start-up step; counts down per tick
-
-    int Tag = 0;  // consecutive Esc presses
+    const std::vector<QFrame*>& hosts() const override { return hosts_; }
 
     void setStartupClient(StartupClient* client) { startup_ = client; }
-    // Which screen a host shows; its Esc action runs while the host is visible.
-    void registerScreen(QFrame* host, HostedScreen* screen);
-    // Moves the screen's root panel into its host, filling it.
-    void installScreen(QFrame* host);
+    void registerScreen(QFrame* host, HostedScreen* screen) override;
+    void installScreen(QFrame* host) override;
 
     void FormCreate();
     void SplashTimerTimer();  // one step of the start-up sequence
+    int startupStep() const { return SplashTimerTag; }
+    void stopStartup();
     bool HasLaunchOption(const QString& name) const;
 
-    // Screen switch: show the target host, hide the source, reset the Esc
-    // counter, focus the target's first control.
-    void switchScreen(QFrame* from, QFrame* to, QWidget* focus);
+    void switchScreen(QFrame* from, QFrame* to, QWidget* focus) override;
 
-    // Caption rule: the application title, then the login database, then
-    // (with DEBUG) the open module's caption, each after three blanks.
-    QString ApplicationTitle = QStringLiteral("Ulmira");
-    void setCaption(const QString& loginDatabase = {}, const QString& module = {});
+    QString applicationTitle() const override { return ApplicationTitle; }
+    void setApplicationTitle(const QString& title) override { ApplicationTitle = title; }
+    void setCaption(const QString& loginDatabase, const QString& module) override;
 
-    // The button Enter presses while it is enabled (the login button).
-    void setDefaultButton(QPushButton* button) { defaultButton_ = button; }
+    void setDefaultButton(QPushButton* button) override { defaultButton_ = button; }
     QPushButton* defaultButton() const { return defaultButton_; }
+
+    int escapeCount() const override { return Tag; }
+    void resetEscapeCount() override { Tag = 0; }
+
+    QSize windowSize() const override { return size(); }
 
     void toggleFullScreen();
     void FormKeyDown(int key);
@@ -86,6 +78,22 @@ private:
     void escapePressed();
     void placeSplash();
 
+    Session& session_;
+    // Host panels; each module adds its own.
+    QFrame* Master1 = nullptr;  // login
+    QFrame* Master2 = nullptr;  // login settings
+    QFrame* Master3 = nullptr;  // main menu
+
+    // Splash and start-up timer.
+    QFrame* Splash = nullptr;
+    QLabel* Image1 = nullptr;
+    QFrame* Rectangle1 = nullptr;
+    QTimer* SplashTimer = nullptr;
+    int SplashTimerTag = 100;  // the start-up step; counts down per tick
+
+    int Tag = 0;  // consecutive Esc presses
+    QString ApplicationTitle = QStringLiteral("Ulmira");
+
     StartupClient* startup_ = nullptr;
     std::vector<QFrame*> hosts_;  // in the order they were added, which is the order Esc tests them
     std::map<QFrame*, HostedScreen*> screens_;
@@ -93,5 +101,3 @@ private:
     QPixmap background_;
     bool ticking_ = false;
 };
-
-extern TMaster* Master;

@@ -1,4 +1,4 @@
-// What the main menu asks of the login side; the login screen implements it.
+// What the main menu asks of the login screen, which implements it.
 #pragma once
 
 #include <QString>
@@ -15,11 +15,6 @@ public:
     virtual QString typedPassword() const = 0;
     // The program version the access log names.
     virtual QString versionText() const = 0;
-    // The loaded "Parameters" text, as edited.
-    virtual QString launchOptions() const = 0;
-    virtual void restartInactivityCount() = 0;
-    // Restarts the login countdown unless the time-outs are switched off.
-    virtual void resumeLoginCountdown() = 0;
     virtual QPushButton* loginButton() const = 0;
     virtual QWidget* passwordBox() const = 0;
 };

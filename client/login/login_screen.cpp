@@ -2,17 +2,18 @@
 
 #include "app/controls.h"
 #include "app/desktop.h"
-#include "app/master.h"
 #include "app/message_dialog.h"
+#include "app/session.h"
+#include "app/shell.h"
 #include "app/style.h"
-#include "app/tag.h"
 #include "app/ui_helpers.h"
 #include "base/build_settings.h"
 #include "base/launch_options.h"
 #include "base/platform.h"
 #include "login/customer_configuration.h"
 #include "login/login_flow.h"
-#include "login/login_settings_screen.h"
+#include "login/login_settings.h"
+#include "login/login_timeouts.h"
 #include "login/main_menu_access.h"
 #include "login/version/version_check.h"
 #include "remote/my_ip.h"
@@ -28,8 +29,6 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -65,7 +64,8 @@ private:
 
 }  // namespace
 
-TfrmLogin::TfrmLogin() {
+TfrmLogin::TfrmLogin(Shell& shell, Session& session, LoginSettings& settings, LoginTimeouts& timeouts)
+    : shell_(shell), session_(session), settings_(settings), timeouts_(timeouts) {
     setObjectName(QStringLiteral("frmLogin"));
     resize(1024, 768);
     buildControls();
@@ -195,24 +195,17 @@ void TfrmLogin::buildControls() {
                        "background: rgba(255, 255, 255, 64); border-radius: 8px;"));
     Panel2->setCursor(Qt::PointingHandCursor);
 
-    tmrInactivity = new QTimer(this);
-    tmrInactivity->setObjectName(QStringLiteral("tmrInactivity"));
-    tmrInactivity->setInterval(60000);
-    setTag(tmrInactivity, 30);
-    tmrLogin = new QTimer(this);
-    tmrLogin->setObjectName(QStringLiteral("tmrLogin"));
-    tmrLogin->setInterval(60000);
-    setTag(tmrLogin, 3);
-
     connect(btnLogin, &QPushButton::clicked, this, &TfrmLogin::btnLoginClick);
     connect(Panel2, &QPushButton::clicked, this, &TfrmLogin::Panel2Click);
     connect(btnSettings, &QPushButton::clicked, this, &TfrmLogin::btnSettingsClick);
     connect(btnKeyboard, &QPushButton::clicked, this, &TfrmLogin::btnKeyboardClick);
     connect(ComboDatabase, &QComboBox::currentIndexChanged, this, &TfrmLogin::ComboDatabaseChange);
-    connect(tmrLogin, &QTimer::timeout, this, &TfrmLogin::tmrLoginTimer);
-    connect(tmrInactivity, &QTimer::timeout, this, &TfrmLogin::tmrInactivityTimer);
-    tmrInactivity->start();
-    tmrLogin->start();
+    connect(&timeouts_, &LoginTimeouts::loginCountdownTicked, this, [this](int count) {
+        memMessages->appendPlainText(QStringLiteral("Login timeout in %1 %2.")
+                                         .arg(count)
+                                         .arg(count == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")));
+    });
+    connect(&settings_, &LoginSettings::loaded, this, &TfrmLogin::showSettings);
 }
 
 bool TfrmLogin::eventFilter(QObject* watched, QEvent* event) {
@@ -227,7 +220,7 @@ QDateTime TfrmLogin::GetAppRevision() { return platform::executableModified(); }
 void TfrmLogin::FormCreate() {
     lblCAPS->setVisible(platform::capsLockOn());
     aVersion = GetAppVersionStr();
-    Master->ApplicationTitle = QStringLiteral("Ulmira   ") + aVersion;
+    shell_.setApplicationTitle(QStringLiteral("Ulmira   ") + aVersion);
     memMessages->clear();
     memMessages->appendPlainText(QStringLiteral("Ulmira is a product of Fennorak. All rights reserved."));
     memMessages->appendPlainText(
@@ -241,78 +234,67 @@ void TfrmLogin::Panel2Click() { platform::terminateNow(); }
 
 void TfrmLogin::btnKeyboardClick() { ShowOnScreenKeyboard(); }
 
-void TfrmLogin::restartLoginCountdown() {
-    tmrLogin->stop();
-    tmrLogin->start();
-}
-
-void TfrmLogin::restartInactivityCount() {
-    tmrInactivity->stop();
-    tmrInactivity->start();
-}
-
 QString TfrmLogin::loginHost() const { return SQLC1.param(QLatin1String(RemoteConnection::HostName)); }
 
 QString TfrmLogin::loginPort() const { return SQLC1.param(QLatin1String(RemoteConnection::Port)); }
 
 QString TfrmLogin::typedPassword() const { return edtPassword->text(); }
 
-QString TfrmLogin::launchOptions() const { return settings_->edtParameters->text(); }
-
-void TfrmLogin::resumeLoginCountdown() {
-    if (tagOf(tmrLogin) >= 0) restartLoginCountdown();
-}
-
 QWidget* TfrmLogin::passwordBox() const { return edtPassword; }
 
 void TfrmLogin::btnSettingsClick() {
-    // Switched-off time-outs stay off: a count of 5 would end the program.
-    if (tagOf(tmrLogin) >= 0) {
-        setTag(tmrLogin, 5);
-        restartLoginCountdown();
+    timeouts_.armSettingsCountdown();
+    emit settingsRequested();
+}
+
+void TfrmLogin::returnFromSettings() {
+    shell_.setDefaultButton(btnLogin);
+    shell_.switchScreen(shell_.settingsHost(), shell_.loginHost(), edtPassword);
+}
+
+// The defaults of the settings just loaded, and their database list to choose from.
+void TfrmLogin::showSettings() {
+    const login_settings::LoadedSettings& loaded = settings_.values();
+    edtUsername->setText(loaded.username);
+    edtPassword->setText(loaded.password);
+    edtPassword->setPlaceholderText(settings_.passwordPlaceholder());
+    {
+        const QSignalBlocker rebuilding(ComboDatabase);
+        ComboDatabase->clear();
+        int selected = -1;  // a combo box selects its first item by itself; only the default is chosen
+        for (const login_settings::DatabaseEntry& entry : loaded.databases) {
+            if (entry.code.trimmed().isEmpty()) continue;
+            ComboDatabase->addItem(entry.description);
+            if (entry.code.compare(loaded.database, Qt::CaseInsensitive) == 0) selected = ComboDatabase->count() - 1;
+        }
+        ComboDatabase->setCurrentIndex(selected);
     }
-    Master->setDefaultButton(nullptr);
-    Master->switchScreen(Master->Master1, Master->Master2, settings_->btnCancel);
+    ComboDatabaseChange();
+    if (!edtPassword->text().isEmpty()) edtPassword->selectAll();
 }
 
 void TfrmLogin::ComboDatabaseChange() {
-    restartLoginCountdown();
+    timeouts_.restartLoginCountdown();
     const CustomerConfiguration& customer = CustomerConfiguration::shipped();
     const bool chosen = ComboDatabase->currentIndex() >= 0;
     const QString selected = ComboDatabase->currentText().trimmed().toUpper();
-    QTableWidget* grid = settings_->stgDatabases;
-    for (int row = 0; chosen && row < grid->rowCount(); ++row) {
-        // Rows without a code are not in the box; a blank description must not match them.
-        if (settings_->cell(row, 0).trimmed().isEmpty()) continue;
-        if (settings_->cell(row, 1).trimmed().toUpper() != selected) continue;
-        Master->LoginDatabase = settings_->cell(row, 0);
-        Master->TargetDatabase = customer.targetOf(Master->LoginDatabase);
-        setFittedCaption(btnLogin, QStringLiteral("Login ") + Master->LoginDatabase);
+    for (const login_settings::DatabaseEntry& entry : settings_.values().databases) {
+        if (!chosen) break;
+        // Entries without a code are not in the box; a blank description must not match them.
+        if (entry.code.trimmed().isEmpty()) continue;
+        if (entry.description.trimmed().toUpper() != selected) continue;
+        session_.LoginDatabase = entry.code;
+        session_.TargetDatabase = customer.targetOf(session_.LoginDatabase);
+        setFittedCaption(btnLogin, QStringLiteral("Login ") + session_.LoginDatabase);
         btnLogin->setEnabled(true);
     }
-    const LoginPicture picture = customer.pictureFor(Master->TargetDatabase);
+    const LoginPicture picture = customer.pictureFor(session_.TargetDatabase);
     LoginImage->setPixmap(QPixmap(QStringLiteral(":/ulmira/login/%1.png").arg(picture.picture)));
     LoginImage->setStyleSheet(
         QStringLiteral("#LoginImage { border: %1px solid rgba(255, 255, 255, 160); border-radius: 5px; }")
             .arg(picture.borderWidth));
     LoginImage->setProperty("picture", picture.picture);
     LoginImage->setProperty("borderWidth", picture.borderWidth);
-}
-
-void TfrmLogin::tmrLoginTimer() {
-    int count = tagOf(tmrLogin);
-    if (count < 0) return;
-    setTag(tmrLogin, --count);
-    memMessages->appendPlainText(QStringLiteral("Login timeout in %1 %2.")
-                                     .arg(count)
-                                     .arg(count == 1 ? QStringLiteral("minute") : QStringLiteral("minutes")));
-    if (count == 0) platform::terminateNow();
-}
-
-void TfrmLogin::tmrInactivityTimer() {
-    int count = tagOf(tmrInactivity);
-    if (count > 0) setTag(tmrInactivity, --count);
-    if (count == 0) platform::terminateNow();
 }
 
 void TfrmLogin::showCaption(const QString& caption) {
@@ -339,19 +321,19 @@ bool TfrmLogin::login() {
     const std::int64_t start = platform::monotonicMs();
     beginAttempt();
     if (!inputsComplete()) return false;
-    pauseTimeouts();
+    timeouts_.pauseForLogin();
     // However the attempt ends, an exception included, the button offers the login again.
     struct RestoreCaption {
         QPushButton* button;
         QString caption;
         ~RestoreCaption() { setFittedCaption(button, caption); }
-    } restoreCaption{btnLogin, QStringLiteral("Login ") + Master->LoginDatabase};
+    } restoreCaption{btnLogin, QStringLiteral("Login ") + session_.LoginDatabase};
 
     if (!connectOrExplain()) return false;
     showCaption(QStringLiteral("Authenticating..."));
     const LoginIdentity identity = identify();
     const QString answer = authenticate(identity);
-    if (const auto notice = noticeForOutcome(classifyLoginAnswer(answer), Master->LoginDatabase, answer)) {
+    if (const auto notice = noticeForOutcome(classifyLoginAnswer(answer), session_.LoginDatabase, answer)) {
         askAgain(notice->title, notice->text);
         return false;
     }
@@ -362,18 +344,19 @@ bool TfrmLogin::login() {
 }
 
 void TfrmLogin::beginAttempt() {
-    Master->Username = edtUsername->text().trimmed().toUpper();
-    Master->UsernameQ = QLatin1Char('\'') + QString(Master->Username).replace(QLatin1Char('\''), QStringLiteral("''")) +
-                        QLatin1Char('\'');
-    Master->UserID = 9999;
-    Master->Elapsed = QDateTime::currentDateTime();
+    session_.Username = edtUsername->text().trimmed().toUpper();
+    session_.UsernameQ = QLatin1Char('\'') +
+                         QString(session_.Username).replace(QLatin1Char('\''), QStringLiteral("''")) +
+                         QLatin1Char('\'');
+    session_.UserID = 9999;
+    session_.Elapsed = QDateTime::currentDateTime();
 }
 
 // Database, user name and password are there; else a notice and the focus
 // on what is missing.
 bool TfrmLogin::inputsComplete() {
-    const QString LD = Master->LoginDatabase;
-    if (Master->TargetDatabase.trimmed().isEmpty()) {
+    const QString LD = session_.LoginDatabase;
+    if (session_.TargetDatabase.trimmed().isEmpty()) {
         askAgain(QStringLiteral("No Database Selected"),
                  QStringLiteral("Please select a database from the list provided.  If this list is empty or does not "
                                 "show the database you would like to login to, click the gear icon below to manage "
@@ -403,20 +386,11 @@ bool TfrmLogin::inputsComplete() {
     return true;
 }
 
-void TfrmLogin::pauseTimeouts() {
-    tmrLogin->stop();
-    if (tagOf(tmrInactivity) > 0) {
-        tmrInactivity->stop();
-        tmrInactivity->start(600000);
-    }
-}
-
 bool TfrmLogin::connectOrExplain() {
     if (connectToServers()) return true;
-    askAgain(Master->LoginDatabase + QStringLiteral(" Connection Error"),
+    askAgain(session_.LoginDatabase + QStringLiteral(" Connection Error"),
              QStringLiteral("Could not connect to either Relvane Server: ") + kTwoBreaks + QStringLiteral("    ") +
-                 settings_->edtRelvaneServerOne->text() + QStringLiteral("\n    ") +
-                 settings_->edtRelvaneServerTwo->text() + kTwoBreaks +
+                 settings_.values().relvaneOne + QStringLiteral("\n    ") + settings_.values().relvaneTwo + kTwoBreaks +
                  QStringLiteral("Please check that at least one Relvane Server is available and that you are "
                                 "connected to the same network.") +
                  kTwoBreaks + QStringLiteral(" Would you like to try again?"));
@@ -435,7 +409,7 @@ LoginIdentity TfrmLogin::identify() const {
 QString TfrmLogin::authenticate(const LoginIdentity& identity) {
     aClient = std::make_unique<TServerMethods1Client>(SQLC1);
     try {
-        return aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, edtUsername->text(), edtPassword->text(),
+        return aClient->ULMIRA_AuthenticationTest(session_.TargetDatabase, edtUsername->text(), edtPassword->text(),
                                                   identity.ip + QLatin1Char('/') + identity.computer);
     } catch (const std::exception& error) {
         return answerForLoginError(QString::fromUtf8(error.what()));
@@ -448,7 +422,7 @@ bool TfrmLogin::logLogin(const LoginIdentity& identity, std::int64_t start) {
         aClient->ULMIRA_LogAccess(edtUsername->text(), 2001, identity.accessRecord(), QStringLiteral("UT/") + aVersion,
                                   static_cast<int>(platform::monotonicMs() - start));
     } catch (const std::exception& error) {
-        const QString LD = Master->LoginDatabase;
+        const QString LD = session_.LoginDatabase;
         return askAgain(LD + QStringLiteral(" Activity Log Error"),
                         QStringLiteral("An error was encoutnered after logging into the ") + LD +
                             QStringLiteral(" database.") + kTwoBreaks + QString::fromUtf8(error.what()) + kTwoBreaks +
@@ -459,23 +433,23 @@ bool TfrmLogin::logLogin(const LoginIdentity& identity, std::int64_t start) {
 
 // The menu, or with "AUTOLOGIN=" the module it names, in place of the login.
 void TfrmLogin::handOver() {
-    const QString LD = Master->LoginDatabase;
-    Master->setCaption(LD);
+    const QString LD = session_.LoginDatabase;
+    shell_.setCaption(LD, {});
     if (menu_) {
         menu_->logoutButton()->setText(QStringLiteral("Logout ") + LD);
-        menu_->settingsButton()->setText(Master->Username + QStringLiteral("\n Settings"));
+        menu_->settingsButton()->setText(session_.Username + QStringLiteral("\n Settings"));
         menu_->btnTitle7Click();
     }
-    Master->Tag = 0;
-    Master->setDefaultButton(nullptr);
-    if (HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("AUTOLOGIN="))) {
+    shell_.resetEscapeCount();
+    shell_.setDefaultButton(nullptr);
+    if (HasLaunchOption(settings_.launchOptions(), QStringLiteral("AUTOLOGIN="))) {
         if (menu_) menu_->FormShow();
     } else {
-        Master->Master3->show();
+        shell_.menuHost()->show();
     }
-    Master->Master1->hide();
+    shell_.loginHost()->hide();
     // An opened module has focused its own button; a hidden logout button must not take the focus.
-    if (menu_ && Master->Master3->isVisible()) menu_->logoutButton()->setFocus();
+    if (menu_ && shell_.menuHost()->isVisible()) menu_->logoutButton()->setFocus();
 }
 
 // Server one, else server two; an error of either open is not shown as such.
@@ -485,14 +459,13 @@ bool TfrmLogin::connectToServers() {
         SQLC1.setParam(QLatin1String(RemoteConnection::HostName), address.host);
         SQLC1.setParam(QLatin1String(RemoteConnection::Port), address.port);
     };
-    pointAt(parseServerAddress(settings_->edtRelvaneServerOne->text(),
-                               build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
+    pointAt(parseServerAddress(settings_.values().relvaneOne, build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
     showCaption(QStringLiteral("Connecting..."));
     try {
         SQLC1.open();
     } catch (const std::exception&) {
         SQLC1.close();
-        pointAt(parseServerAddress(settings_->edtRelvaneServerTwo->text(), QStringLiteral("127.0.0.1")));
+        pointAt(parseServerAddress(settings_.values().relvaneTwo, QStringLiteral("127.0.0.1")));
         showCaption(QStringLiteral("Redirecting..."));
         try {
             SQLC1.open();
@@ -503,8 +476,9 @@ bool TfrmLogin::connectToServers() {
 }
 
 void TfrmLogin::ShowVersion() {
-    const VersionCheckResult result = checkVersion(
-        GetAppVersionStr(), HasLaunchOption(settings_->edtParameters->text(), QStringLiteral("DEBUG")), srvstr);
+    const VersionCheckResult result =
+        checkVersion(GetAppVersionStr(), HasLaunchOption(settings_.launchOptions(), QStringLiteral("DEBUG")),
+                     settings_.centralList());
     for (const QString& line : result.lines) memMessages->appendPlainText(line);
-    srvstr = result.serverList;
+    settings_.setCentralList(result.serverList);
 }

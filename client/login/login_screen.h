@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class LoginSettings;
+class LoginTimeouts;
 class MainMenuAccess;
 class QComboBox;
 class QFrame;
@@ -18,13 +20,13 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QTimer;
-class TfrmLoginSettings;
+class Shell;
+struct Session;
 
 class TfrmLogin : public QWidget, public HostedScreen, public LoginAccess {
     Q_OBJECT
 public:
-    TfrmLogin();
+    TfrmLogin(Shell& shell, Session& session, LoginSettings& settings, LoginTimeouts& timeouts);
     ~TfrmLogin() override;
 
     QFrame* Panel_frmLogin = nullptr;
@@ -44,15 +46,11 @@ public:
     QPlainTextEdit* memMessages = nullptr;
     QFrame* PanelExit = nullptr;
     QPushButton* Panel2 = nullptr;  // the exit "X"
-    QTimer* tmrInactivity = nullptr;
-    QTimer* tmrLogin = nullptr;
 
     RemoteConnection SQLC1;  // the login connection
     std::unique_ptr<TServerMethods1Client> aClient;
     QString aVersion;
-    QString srvstr;  // the central server list of the last version check
 
-    void setSettingsScreen(TfrmLoginSettings* settings) { settings_ = settings; }
     void setMainMenu(MainMenuAccess* menu) { menu_ = menu; }
 
     void FormCreate();
@@ -64,38 +62,36 @@ public:
     void Panel2Click();
     void Panel_frmLoginResize();
     void ComboDatabaseChange();
-    void tmrLoginTimer();
-    void tmrInactivityTimer();
     void ShowVersion();
+    // Back from the login settings: the login button and the password box.
+    void returnFromSettings();
 
     static QString GetAppVersionStr();
     static QDateTime GetAppRevision();
-
-    void restartLoginCountdown();
-    void restartInactivityCount() override;
 
     QString loginHost() const override;
     QString loginPort() const override;
     QString typedPassword() const override;
     QString versionText() const override { return aVersion; }
-    QString launchOptions() const override;
-    void resumeLoginCountdown() override;
     QPushButton* loginButton() const override { return btnLogin; }
     QWidget* passwordBox() const override;
 
     QWidget* rootPanel() const override;
     void escapePressed() override {}
 
+signals:
+    void settingsRequested();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
+    void showSettings();
     // The login's steps, in order.
     bool login();
     void beginAttempt();
     bool inputsComplete();
-    void pauseTimeouts();
     bool connectOrExplain();
     bool connectToServers();
     LoginIdentity identify() const;
@@ -105,7 +101,10 @@ private:
     void showCaption(const QString& caption);
     bool askAgain(const QString& title, const QString& text);
 
-    TfrmLoginSettings* settings_ = nullptr;
+    Shell& shell_;
+    Session& session_;
+    LoginSettings& settings_;
+    LoginTimeouts& timeouts_;
     MainMenuAccess* menu_ = nullptr;
     bool loggingIn_ = false;
 };

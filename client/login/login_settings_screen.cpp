@@ -1,16 +1,14 @@
 #include "login/login_settings_screen.h"
 
 #include "app/controls.h"
-#include "app/master.h"
 #include "app/message_dialog.h"
+#include "app/shell.h"
 #include "app/style.h"
 #include "app/ui_helpers.h"
-#include "login/login_screen.h"
-#include "login/settings/settings_file.h"
-#include "login/settings/settings_store.h"
+#include "login/login_settings.h"
+#include "login/login_timeouts.h"
 #include "login/version/server_list.h"
 
-#include <QComboBox>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -57,7 +55,8 @@ QPushButton* makeSizedButton(QWidget* parent, const char* name, const QString& t
 
 }  // namespace
 
-TfrmLoginSettings::TfrmLoginSettings() {
+TfrmLoginSettings::TfrmLoginSettings(Shell& shell, LoginSettings& settings, LoginTimeouts& timeouts)
+    : shell_(shell), settings_(settings), timeouts_(timeouts) {
     setObjectName(QStringLiteral("frmLoginSettings"));
     setWindowTitle(QStringLiteral("Ulmira Login Settings"));
     resize(1024, 768);
@@ -178,6 +177,7 @@ void TfrmLoginSettings::buildControls() {
     connect(btnUpdateDBList, &QPushButton::clicked, this, &TfrmLoginSettings::btnUpdateDBListClick);
     connect(btnApply, &QPushButton::clicked, this, &TfrmLoginSettings::btnApplyClick);
     connect(btnCancel, &QPushButton::clicked, this, &TfrmLoginSettings::btnCancelClick);
+    connect(&settings_, &LoginSettings::loaded, this, &TfrmLoginSettings::showSettings);
 }
 
 bool TfrmLoginSettings::eventFilter(QObject* watched, QEvent* event) {
@@ -200,22 +200,28 @@ void TfrmLoginSettings::setCell(int row, int column, const QString& text) {
     }
 }
 
-void TfrmLoginSettings::restartLoginCountdown() {
-    if (login_) login_->restartLoginCountdown();
-}
+void TfrmLoginSettings::restartLoginCountdown() { timeouts_.restartLoginCountdown(); }
 
 void TfrmLoginSettings::Panel_frmLoginSettingsResize() {
-    const QWidget* shell = Master ? static_cast<const QWidget*>(Master) : Panel_frmLoginSettings;
-    pnlShadow->setGeometry((shell->width() - 450) / 2, 30, 450, shell->height() - 60);
+    const QSize window = shell_.windowSize();
+    pnlShadow->setGeometry((window.width() - 450) / 2, 30, 450, window.height() - 60);
 }
 
 void TfrmLoginSettings::LoadSettings() {
-    const QSignalBlocker quiet(stgDatabases);
-    stgDatabases->setRowCount(0);
-    stgDatabases->setColumnWidth(0, 100);
-    stgDatabases->setColumnWidth(1, stgDatabases->width() - 100 - 22);
+    {
+        const QSignalBlocker quiet(stgDatabases);
+        stgDatabases->setRowCount(0);
+        stgDatabases->setColumnWidth(0, 100);
+        stgDatabases->setColumnWidth(1, stgDatabases->width() - 100 - 22);
+    }
+    settings_.load();
+    restartLoginCountdown();
+    stgDatabasesSelChanged();
+}
 
-    const login_settings::LoadedSettings loaded = login_settings::loadSettings(login_settings::settingsFilePath());
+void TfrmLoginSettings::showSettings() {
+    const QSignalBlocker quiet(stgDatabases);
+    const login_settings::LoadedSettings& loaded = settings_.values();
     edtUsername->setText(loaded.username);
     edtDatabase->setText(loaded.database);
     edtParameters->setText(loaded.parameters);
@@ -225,13 +231,7 @@ void TfrmLoginSettings::LoadSettings() {
     // An unreadable stored password is cleared rather than locking the user out.
     lblNotice->setText(loaded.passwordNotice);
     lblNotice->setVisible(!loaded.passwordNotice.isEmpty());
-    const QString placeholder =
-        loaded.passwordNotice.isEmpty() ? QString() : QStringLiteral("stored password unreadable");
-    edtPassword->setPlaceholderText(placeholder);
-
-    login_->edtUsername->setText(edtUsername->text());
-    login_->edtPassword->setText(edtPassword->text());
-    login_->edtPassword->setPlaceholderText(placeholder);
+    edtPassword->setPlaceholderText(settings_.passwordPlaceholder());
 
     stgDatabases->setRowCount(static_cast<int>(loaded.databases.size()));
     for (int row = 0; row < static_cast<int>(loaded.databases.size()); ++row) {
@@ -242,24 +242,6 @@ void TfrmLoginSettings::LoadSettings() {
         setCell(row, 3, entry.serverTwo);
     }
     fitCodeColumn();
-
-    {
-        const QSignalBlocker rebuilding(login_->ComboDatabase);
-        login_->ComboDatabase->clear();
-        int selected = -1;  // a combo box selects its first item by itself; only the default is chosen
-        for (int row = 0; row < stgDatabases->rowCount(); ++row) {
-            if (cell(row, 0).trimmed().isEmpty()) continue;
-            login_->ComboDatabase->addItem(cell(row, 1));
-            if (cell(row, 0).compare(edtDatabase->text(), Qt::CaseInsensitive) == 0) {
-                selected = login_->ComboDatabase->count() - 1;
-            }
-        }
-        login_->ComboDatabase->setCurrentIndex(selected);
-    }
-    login_->ComboDatabaseChange();
-    if (!login_->edtPassword->text().isEmpty()) login_->edtPassword->selectAll();
-    restartLoginCountdown();
-    stgDatabasesSelChanged();
 }
 
 void TfrmLoginSettings::stgDatabasesSelChanged() { btnGridDel->setEnabled(stgDatabases->rowCount() > 0); }
@@ -329,7 +311,7 @@ void TfrmLoginSettings::btnUpdateDBListClick2() {
     {
         const QSignalBlocker quiet(stgDatabases);
         stgDatabases->setRowCount(0);
-        for (const ServerRecord& record : parseServerList(login_->srvstr)) {
+        for (const ServerRecord& record : parseServerList(settings_.centralList())) {
             const int row = stgDatabases->rowCount();
             stgDatabases->setRowCount(row + 1);
             setCell(row, 0, record.code.trimmed().toUpper());
@@ -354,18 +336,18 @@ void TfrmLoginSettings::btnApplyClick() {
     for (int row = 0; row < stgDatabases->rowCount(); ++row) {
         values.databases.push_back({cell(row, 0), cell(row, 1), cell(row, 2), cell(row, 3)});
     }
-    login_settings::saveSettings(login_settings::settingsFilePath(), values);
+    settings_.save(values);
     LoadSettings();
-    returnToLogin();
+    emit finished();
 }
 
 void TfrmLoginSettings::btnCancelClick() {
     restartLoginCountdown();
     LoadSettings();
-    returnToLogin();
+    emit finished();
 }
 
-void TfrmLoginSettings::returnToLogin() {
-    Master->setDefaultButton(login_->btnLogin);
-    Master->switchScreen(Master->Master2, Master->Master1, login_->edtPassword);
+void TfrmLoginSettings::openFromLogin() {
+    shell_.setDefaultButton(nullptr);
+    shell_.switchScreen(shell_.loginHost(), shell_.settingsHost(), btnCancel);
 }

@@ -11,12 +11,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class TfrmLogin;
+class LoginSettings;
+class LoginTimeouts;
+class Shell;
 
 class TfrmLoginSettings : public QWidget, public HostedScreen {
     Q_OBJECT
 public:
-    TfrmLoginSettings();
+    TfrmLoginSettings(Shell& shell, LoginSettings& settings, LoginTimeouts& timeouts);
     ~TfrmLoginSettings() override;
 
     QFrame* Panel_frmLoginSettings = nullptr;
@@ -38,9 +40,9 @@ public:
     QPushButton* btnApply = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    void setLoginScreen(TfrmLogin* login) { login_ = login; }
-
     void LoadSettings();
+    // From the login: the Cancel button takes the focus.
+    void openFromLogin();
     void Panel_frmLoginSettingsResize();
     void stgDatabasesSelChanged();
     void stgDatabasesCellDblClick();
@@ -61,14 +63,20 @@ public:
     QWidget* rootPanel() const override;
     void escapePressed() override { btnCancelClick(); }
 
+signals:
+    // Apply or Cancel: back to the login.
+    void finished();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitCodeColumn();
     void buildControls();
-    void returnToLogin();
+    void showSettings();
     void restartLoginCountdown();
 
-    TfrmLogin* login_ = nullptr;
+    Shell& shell_;
+    LoginSettings& settings_;
+    LoginTimeouts& timeouts_;
 };

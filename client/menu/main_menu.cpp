@@ -1,14 +1,17 @@
 #include "menu/main_menu.h"
 
 #include "app/controls.h"
-#include "app/master.h"
 #include "app/message_dialog.h"
+#include "app/session.h"
+#include "app/shell.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "base/build_settings.h"
 #include "base/launch_options.h"
 #include "base/platform.h"
 #include "login/login_access.h"
+#include "login/login_settings.h"
+#include "login/login_timeouts.h"
 #include "menu/menu_button.h"
 #include "menu/menu_layout.h"
 #include "menu/module_launcher.h"
@@ -53,7 +56,14 @@ QString moduleCaption(const ModuleRegistry& registry, int clientModule, const QS
 
 }  // namespace
 
-TfrmMain::TfrmMain() {
+TfrmMain::TfrmMain(Shell& shell, Session& session, LoginAccess& login, const LoginSettings& settings,
+                   LoginTimeouts& timeouts, RemoteConnection& connection)
+    : SQLConnection1(connection),
+      shell_(shell),
+      session_(session),
+      login_(login),
+      settings_(settings),
+      timeouts_(timeouts) {
     setObjectName(QStringLiteral("frmMain"));
     resize(1024, 768);
     buildControls();
@@ -61,7 +71,7 @@ TfrmMain::TfrmMain() {
 }
 
 void TfrmMain::setModules(const ModuleRegistry& registry) {
-    modules_ = std::make_unique<ModuleLauncher>(*this, registry);
+    modules_ = std::make_unique<ModuleLauncher>(*this, shell_, session_, registry);
 }
 
 ModuleScreen* TfrmMain::moduleScreen(int number) const { return modules_ ? modules_->screen(number) : nullptr; }
@@ -133,8 +143,8 @@ int TfrmMain::visibleColumns() const {
 }
 
 void TfrmMain::Panel_frmMainResize() {
-    const QWidget* window = Master ? static_cast<const QWidget*>(Master) : Panel_frmMain;
-    if (const auto columns = windowMenuColumns(window->width(), window->height(), visibleColumns())) {
+    const QSize window = shell_.windowSize();
+    if (const auto columns = windowMenuColumns(window.width(), window.height(), visibleColumns())) {
         for (int g = 0; g < kColumns; ++g) Panels[g]->setGeometry((*columns)[g]);
     }
 }
@@ -167,7 +177,7 @@ void TfrmMain::resetGrid() {
 }
 
 void TfrmMain::btnTitle7Click() {
-    login_->restartInactivityCount();
+    restartInactivityCount();
     Panel_frmMain->setUpdatesEnabled(false);
     struct EndBatch {
         QWidget* panel;
@@ -179,21 +189,21 @@ void TfrmMain::btnTitle7Click() {
 
     resetGrid();
     SQLConnection1.close();
-    SQLConnection1.setParam(QLatin1String(RemoteConnection::HostName), login_->loginHost());
-    SQLConnection1.setParam(QLatin1String(RemoteConnection::Port), login_->loginPort());
+    SQLConnection1.setParam(QLatin1String(RemoteConnection::HostName), login_.loginHost());
+    SQLConnection1.setParam(QLatin1String(RemoteConnection::Port), login_.loginPort());
     SQLConnection1.open();
     aClient = std::make_unique<TServerMethods1Client>(SQLConnection1);
-    aClient->ULMIRA_AuthenticationTest(Master->TargetDatabase, Master->Username, login_->typedPassword(),
+    aClient->ULMIRA_AuthenticationTest(session_.TargetDatabase, session_.Username, login_.typedPassword(),
                                        build_settings::value("ULMIRA_MENU_CLIENT_ADDRESS"));
     OpenProvider(ClientDataSet1, QStringLiteral("DSP_0003_GetMenu"),
-                 {ProviderParam::String(QStringLiteral("USERNAME"), Master->Username)});
+                 {ProviderParam::String(QStringLiteral("USERNAME"), session_.Username)});
     if (ClientDataSet1.Active()) fillGrid();
     Panel_frmMainResize();  // the shown columns may differ from those of the last size change
 }
 
 void TfrmMain::fillGrid() {
     ClientDataSet1.First();
-    Master->UserID = ClientDataSet1.IsEmpty() ? 0 : ClientDataSet1.AsInteger("EMPLOYEE");
+    session_.UserID = ClientDataSet1.IsEmpty() ? 0 : ClientDataSet1.AsInteger("EMPLOYEE");
     // Groups fill the columns from the left; the information group always
     // takes the last column. Rows before the first group, and groups and
     // rows beyond the grid, are not shown.
@@ -252,16 +262,16 @@ void TfrmMain::btn11Click(QObject* sender) {
     showStep(button, caption);
 }
 
-void TfrmMain::restartInactivityCount() { login_->restartInactivityCount(); }
+void TfrmMain::restartInactivityCount() { timeouts_.restartInactivityCount(); }
 
 void TfrmMain::logAccess(int module, const QString& action, int processTime) {
     try {
-        aClient->ULMIRA_LogAccess(Master->Username, module, action, QStringLiteral("UT/") + login_->versionText(),
+        aClient->ULMIRA_LogAccess(session_.Username, module, action, QStringLiteral("UT/") + login_.versionText(),
                                   processTime);
     } catch (const std::exception& error) {
         if (ShowMessageDialog(QStringLiteral("Connection Error"),
                               QStringLiteral("An error was encoutnered after logging into the ") +
-                                  Master->LoginDatabase + QStringLiteral(" database.\n\n") +
+                                  session_.LoginDatabase + QStringLiteral(" database.\n\n") +
                                   QString::fromUtf8(error.what()) +
                                   QStringLiteral("\n\nWould you like to continue?")) == ModalResult::Cancel) {
             platform::terminateNow();
@@ -270,7 +280,7 @@ void TfrmMain::logAccess(int module, const QString& action, int processTime) {
 }
 
 void TfrmMain::FormShow() {
-    const QString options = login_->launchOptions();
+    const QString options = settings_.launchOptions();
     QPushButton* title = btnTitles[0];
     const auto launch = [&](int module, const QString& text) {
         setTag(title, module);
@@ -287,17 +297,17 @@ void TfrmMain::FormShow() {
         }
     }
     // An unknown module name: the menu rather than an empty window.
-    Master->Master3->show();
+    shell_.menuHost()->show();
 }
 
 void TfrmMain::btnLogoutClick() {
-    if (!btnLogout->isEnabled() && Master->Tag != 3) return;
-    login_->resumeLoginCountdown();
-    if (Master->Debug) Master->setCaption();
-    Master->Tag = 0;
-    Master->setDefaultButton(login_->loginButton());
-    Master->switchScreen(Master->Master3, Master->Master1, login_->passwordBox());
-    for (QFrame* other : Master->hosts()) {
-        if (other != Master->Master1) other->hide();  // a module, even one left open
+    if (!btnLogout->isEnabled() && shell_.escapeCount() != 3) return;
+    timeouts_.resumeLoginCountdown();
+    if (session_.Debug) shell_.setCaption({}, {});
+    shell_.resetEscapeCount();
+    shell_.setDefaultButton(login_.loginButton());
+    shell_.switchScreen(shell_.menuHost(), shell_.loginHost(), login_.passwordBox());
+    for (QFrame* other : shell_.hosts()) {
+        if (other != shell_.loginHost()) other->hide();  // a module, even one left open
     }
 }

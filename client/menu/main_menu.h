@@ -14,11 +14,15 @@
 #include <array>
 #include <memory>
 
+class LoginSettings;
+class LoginTimeouts;
 class ModuleLauncher;
 class ModuleRegistry;
 class ModuleScreen;
 class QPushButton;
 class LoginAccess;
+class Shell;
+struct Session;
 
 class TfrmMain : public QWidget, public HostedScreen, public MainMenuAccess {
     Q_OBJECT
@@ -26,7 +30,8 @@ public:
     static constexpr int kColumns = 7;
     static constexpr int kButtonsPerColumn = 12;
 
-    TfrmMain();
+    TfrmMain(Shell& shell, Session& session, LoginAccess& login, const LoginSettings& settings, LoginTimeouts& timeouts,
+             RemoteConnection& connection);
     ~TfrmMain() override;
 
     QFrame* Panel_frmMain = nullptr;
@@ -36,11 +41,10 @@ public:
     QPushButton* btnLogout = nullptr;
     QPushButton* btnSettings = nullptr;
 
-    RemoteConnection SQLConnection1;  // the menu connection, which every module reads through
+    RemoteConnection& SQLConnection1;  // the menu connection, which every module reads through
     RowSet ClientDataSet1{SQLConnection1};
     std::unique_ptr<TServerMethods1Client> aClient;
 
-    void setLogin(LoginAccess* login) { login_ = login; }
     // Creates the modules' hosts; a menu row opens a module only when its
     // number is registered here.
     void setModules(const ModuleRegistry& registry);
@@ -74,6 +78,10 @@ private:
     void fillGrid();
     int visibleColumns() const;
 
-    LoginAccess* login_ = nullptr;
+    Shell& shell_;
+    Session& session_;
+    LoginAccess& login_;
+    const LoginSettings& settings_;
+    LoginTimeouts& timeouts_;
     std::unique_ptr<ModuleLauncher> modules_;
 };

@@ -1,6 +1,7 @@
 #include "menu/module_launcher.h"
 
-#include "app/master.h"
+#include "app/session.h"
+#include "app/shell.h"
 #include "base/platform.h"
 #include "menu/main_menu.h"
 #include "modules/module_services.h"
@@ -13,10 +14,10 @@
 // services that screen is given.
 class ModuleLauncher::Slot : public ModuleServices {
 public:
-    Slot(TfrmMain& menu, const ModuleDescriptor& descriptor)
-        : menu(menu), descriptor(descriptor), host(Master->addHost(descriptor.host)) {}
+    Slot(TfrmMain& menu, Shell& shell, Session& state, const ModuleDescriptor& descriptor)
+        : menu(menu), shell(shell), state(state), descriptor(descriptor), host(shell.addHost(descriptor.host)) {}
 
-    Session& session() override { return *Master; }
+    Session& session() override { return state; }
     RemoteConnection& connection() override { return menu.SQLConnection1; }
     void logAccess(int module, const QString& action, int processTime) override {
         menu.logAccess(module, action, processTime);
@@ -25,13 +26,15 @@ public:
     void returnToMainMenu(QPushButton* mainMenuButton) override {
         mainMenuButton->setText(QStringLiteral("Loading..."));
         QCoreApplication::processEvents();
-        if (Master->Debug) Master->setCaption(Master->LoginDatabase);
-        Master->switchScreen(host, Master->Master3, menu.btnLogout);
+        if (state.Debug) shell.setCaption(state.LoginDatabase, {});
+        shell.switchScreen(host, shell.menuHost(), menu.btnLogout);
         mainMenuButton->setText(QStringLiteral("Main Menu"));
     }
-    void showCaption(const QString& text) override { Master->setCaption(Master->LoginDatabase, text); }
+    void showCaption(const QString& text) override { shell.setCaption(state.LoginDatabase, text); }
 
     TfrmMain& menu;
+    Shell& shell;
+    Session& state;
     const ModuleDescriptor& descriptor;
     QFrame* host;
     std::unique_ptr<ModuleScreen> screen;
@@ -48,9 +51,9 @@ public:
     }
     ModuleScreen& install() override {
         if (!slot_.screen) slot_.screen = slot_.descriptor.create(slot_);
-        Master->registerScreen(slot_.host, slot_.screen.get());
-        Master->installScreen(slot_.host);
-        if (Master->Debug) Master->setCaption(Master->LoginDatabase, caption_);
+        slot_.shell.registerScreen(slot_.host, slot_.screen.get());
+        slot_.shell.installScreen(slot_.host);
+        if (slot_.state.Debug) slot_.shell.setCaption(slot_.state.LoginDatabase, caption_);
         return *slot_.screen;
     }
     void logOpening() override {
@@ -58,10 +61,10 @@ public:
                         static_cast<int>(platform::monotonicMs() - start_));
     }
     void show() override {
-        Master->Tag = 0;
+        slot_.shell.resetEscapeCount();
         slot_.host->show();
-        Master->Master3->hide();
-        Master->Master1->hide();
+        slot_.shell.menuHost()->hide();
+        slot_.shell.loginHost()->hide();
     }
     void raise() override { slot_.host->raise(); }
 
@@ -72,9 +75,10 @@ private:
     std::int64_t start_;
 };
 
-ModuleLauncher::ModuleLauncher(TfrmMain& menu, const ModuleRegistry& registry) : menu_(menu), registry_(registry) {
+ModuleLauncher::ModuleLauncher(TfrmMain& menu, Shell& shell, Session& session, const ModuleRegistry& registry)
+    : menu_(menu), registry_(registry) {
     for (const ModuleDescriptor& descriptor : registry_.modules())
-        slots_.push_back(std::make_unique<Slot>(menu_, descriptor));
+        slots_.push_back(std::make_unique<Slot>(menu_, shell, session, descriptor));
 }
 
 ModuleLauncher::~ModuleLauncher() = default;

@@ -10,11 +10,13 @@
 #include <vector>
 
 class QPushButton;
+class Shell;
 class TfrmMain;
+struct Session;
 
 class ModuleLauncher {
 public:
-    ModuleLauncher(TfrmMain& menu, const ModuleRegistry& registry);
+    ModuleLauncher(TfrmMain& menu, Shell& shell, Session& session, const ModuleRegistry& registry);
     ~ModuleLauncher();
 
     const ModuleRegistry& registry() const { return registry_; }

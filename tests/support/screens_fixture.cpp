@@ -3,6 +3,7 @@
 #include "app/master.h"
 #include "base/platform.h"
 #include "login/settings/settings_file.h"
+#include "support/children.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,8 @@ void ScreensTest::create(const login_settings::SettingsValues& values) {
     writeSettings(values);
     screens = std::make_unique<Screens>(modules);
     master = screens->master();
-    master->SplashTimer->stop();
+    session = &screens->session();
+    master->stopStartup();
     master->resize(1024, 768);
     master->show();
 }
@@ -40,5 +42,11 @@ void ScreensTest::create(const QString& launchOptions) {
 }
 
 void ScreensTest::runStepsTo(int last) {
-    while (master->SplashTimerTag >= last) master->SplashTimerTimer();
+    while (master->startupStep() >= last) master->SplashTimerTimer();
+}
+
+QTimer* ScreensTest::loginCountdown() const { return child<QTimer>(&screens->timeouts(), QStringLiteral("tmrLogin")); }
+
+QTimer* ScreensTest::inactivityCount() const {
+    return child<QTimer>(&screens->timeouts(), QStringLiteral("tmrInactivity"));
 }

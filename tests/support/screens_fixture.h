@@ -13,7 +13,9 @@
 
 #include <memory>
 
+class QTimer;
 class TMaster;
+struct Session;
 
 class ScreensTest : public ::testing::Test {
 protected:
@@ -31,9 +33,14 @@ protected:
     // Runs the start-up steps down to and including `last`.
     void runStepsTo(int last);
 
+    // The login countdown ("tmrLogin") and the inactivity count ("tmrInactivity").
+    QTimer* loginCountdown() const;
+    QTimer* inactivityCount() const;
+
     ModuleRegistry modules = registeredModules();  // what `create` offers; a test may add to it
     DialogAnswers dialogs;                         // every dialog is answered, Ok unless a test queues otherwise
     int terminations = 0;                          // ends of the program, observed instead of performed
     std::unique_ptr<Screens> screens;
     TMaster* master = nullptr;
+    Session* session = nullptr;
 };

@@ -15,6 +15,11 @@ std::function<QString()>& accountProvider() {
     return provider;
 }
 
+std::function<QString()>& titleProvider() {
+    static std::function<QString()> provider;
+    return provider;
+}
+
 std::vector<std::function<QStringList()>>& secretSources() {
     static std::vector<std::function<QStringList()>> sources;
     return sources;
@@ -25,6 +30,10 @@ std::vector<std::function<QStringList()>>& secretSources() {
 void setAccountProvider(std::function<QString()> provider) { accountProvider() = std::move(provider); }
 
 QString currentAccount() { return accountProvider() ? accountProvider()() : QStringLiteral("DB/INIT"); }
+
+void setTitleProvider(std::function<QString()> provider) { titleProvider() = std::move(provider); }
+
+QString currentTitle() { return titleProvider() ? titleProvider()() : QStringLiteral("Ulmira"); }
 
 void registerSecretSource(std::function<QStringList()> source) {
     if (source) secretSources().push_back(std::move(source));

@@ -14,6 +14,11 @@ namespace errors {
 void setAccountProvider(std::function<QString()> provider);
 QString currentAccount();
 
+// The title of a notice of an expected error: the program's title as the
+// window shows it. Without a provider it is "Ulmira".
+void setTitleProvider(std::function<QString()> provider);
+QString currentTitle();
+
 // Texts that must never leave the program (a typed password, ...), asked for
 // every time an error is reported. The secret build settings are always
 // included.

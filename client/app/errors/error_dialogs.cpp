@@ -1,6 +1,6 @@
 #include "app/errors/error_dialogs.h"
 
-#include "app/master.h"
+#include "app/errors/error_context.h"
 #include "base/build_settings.h"
 
 #include <QApplication>
@@ -40,8 +40,6 @@ ModalResult showUnexpectedError(const ErrorInfo& info, const QString& account) {
     return dialog.run();
 }
 
-void showExpectedError(const QString& message) {
-    ShowMessageDialog(Master ? Master->ApplicationTitle : QStringLiteral("Ulmira"), message, false);
-}
+void showExpectedError(const QString& message) { ShowMessageDialog(currentTitle(), message, false); }
 
 }  // namespace errors

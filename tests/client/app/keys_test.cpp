@@ -37,7 +37,7 @@ TEST_F(Keys, ALetterBetweenEscapesKeepsTheProgramRunning) {
     press(Qt::Key_A);
     press(Qt::Key_Escape);
     EXPECT_EQ(terminations, 0);
-    EXPECT_EQ(master->Tag, 1);
+    EXPECT_EQ(master->escapeCount(), 1);
 }
 
 TEST_F(Keys, ThreeEscapesOnTheLoginScreenEndTheProgram) {
@@ -53,12 +53,12 @@ TEST_F(Keys, EscapeRunsTheActionOfTheVisibleHost) {
     RecordingScreen ipm;
     master->registerScreen(master->host(QStringLiteral("Master190")), &labour);
     master->registerScreen(master->host(QStringLiteral("Master217")), &ipm);
-    master->switchScreen(master->Master1, master->host(QStringLiteral("Master190")), nullptr);
+    master->switchScreen(master->loginHost(), master->host(QStringLiteral("Master190")), nullptr);
     press(Qt::Key_Escape);
     EXPECT_EQ(labour.escapes, 1);
     EXPECT_EQ(ipm.escapes, 0);
     master->switchScreen(master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217")), nullptr);
-    EXPECT_EQ(master->Tag, 0);  // a screen switch resets the counter
+    EXPECT_EQ(master->escapeCount(), 0);  // a screen switch resets the counter
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);

@@ -1,5 +1,7 @@
 #include "support/screens_fixture.h"
 
+#include "support/children.h"
+
 #include "app/master.h"
 #include "app/message_dialog.h"
 #include "app/opacity.h"
@@ -24,11 +26,11 @@ TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
     create();
     std::map<int, double> splash;
     std::map<int, double> login;
-    while (master->SplashTimerTag >= 0) {
-        const int step = master->SplashTimerTag;
+    while (master->startupStep() >= 0) {
+        const int step = master->startupStep();
         master->SplashTimerTimer();
-        splash[step] = opacityOf(master->Splash);
-        login[step] = master->Master1->isVisible() ? opacityOf(master->Master1) : -1;
+        splash[step] = opacityOf(child<QFrame>(master, QStringLiteral("Splash")));
+        login[step] = master->loginHost()->isVisible() ? opacityOf(master->loginHost()) : -1;
     }
     EXPECT_DOUBLE_EQ(splash[76], 0);
     EXPECT_NEAR(splash[75], 0.05, 1e-9);
@@ -44,23 +46,23 @@ TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
     EXPECT_DOUBLE_EQ(login[20], 0.0);
     EXPECT_NEAR(login[19], 0.15, 1e-9);
     EXPECT_DOUBLE_EQ(login[13], 1.0);
-    EXPECT_FALSE(master->Splash->isVisible());
-    EXPECT_EQ(master->SplashTimerTag, -1);
+    EXPECT_FALSE(child<QFrame>(master, QStringLiteral("Splash"))->isVisible());
+    EXPECT_EQ(master->startupStep(), -1);
     master->SplashTimerTimer();  // later ticks do nothing
-    EXPECT_EQ(master->SplashTimerTag, -1);
+    EXPECT_EQ(master->startupStep(), -1);
 }
 
 TEST_F(Startup, ScreensMoveIntoTheirHostsAtStep50) {
     create();
     runStepsTo(51);
-    EXPECT_NE(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->Master1);
+    EXPECT_NE(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->loginHost());
     runStepsTo(50);
-    EXPECT_EQ(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->Master1);
-    EXPECT_EQ(screens->frmLoginSettings()->Panel_frmLoginSettings->parentWidget(), master->Master2);
-    EXPECT_EQ(screens->frmMain()->Panel_frmMain->parentWidget(), master->Master3);
+    EXPECT_EQ(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->loginHost());
+    EXPECT_EQ(screens->frmLoginSettings()->Panel_frmLoginSettings->parentWidget(), master->settingsHost());
+    EXPECT_EQ(screens->frmMain()->Panel_frmMain->parentWidget(), master->menuHost());
     EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
-    for (QFrame* host : {master->Master1, master->Master2, master->Master3, master->host(QStringLiteral("Master190")),
-                         master->host(QStringLiteral("Master217"))}) {
+    for (QFrame* host : {master->loginHost(), master->settingsHost(), master->menuHost(),
+                         master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217"))}) {
         EXPECT_FALSE(host->isVisible()) << qPrintable(host->objectName());
     }
     EXPECT_EQ(master->focusWidget(), screens->frmLogin()->edtPassword);
@@ -70,10 +72,10 @@ TEST_F(Startup, EmptyOptionsChangeNothing) {
     create();
     runStepsTo(0);
     EXPECT_FALSE(master->isFullScreen());
-    EXPECT_GE(tagOf(screens->frmLogin()->tmrLogin), 0);
+    EXPECT_GE(tagOf(loginCountdown()), 0);
     EXPECT_TRUE(screens->frmMain()->btnLogout->isEnabled());
-    EXPECT_FALSE(master->Debug);
-    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_FALSE(session->Debug);
+    EXPECT_TRUE(master->loginHost()->isVisible());
 }
 
 TEST_F(Startup, EachOptionTakesEffectAtItsStep) {
@@ -83,21 +85,21 @@ TEST_F(Startup, EachOptionTakesEffectAtItsStep) {
     runStepsTo(100);
     EXPECT_TRUE(master->isFullScreen());
     runStepsTo(91);
-    EXPECT_NE(tagOf(screens->frmLogin()->tmrLogin), -1);
+    EXPECT_NE(tagOf(loginCountdown()), -1);
     runStepsTo(90);
-    EXPECT_EQ(tagOf(screens->frmLogin()->tmrLogin), -1);
-    EXPECT_EQ(tagOf(screens->frmLogin()->tmrInactivity), -1);
-    EXPECT_FALSE(screens->frmLogin()->tmrLogin->isActive());
+    EXPECT_EQ(tagOf(loginCountdown()), -1);
+    EXPECT_EQ(tagOf(inactivityCount()), -1);
+    EXPECT_FALSE(loginCountdown()->isActive());
     runStepsTo(81);
     EXPECT_TRUE(screens->frmMain()->btnLogout->isEnabled());
     runStepsTo(80);
     EXPECT_FALSE(screens->frmMain()->btnLogout->isEnabled());
     runStepsTo(71);
-    EXPECT_FALSE(master->Debug);
+    EXPECT_FALSE(session->Debug);
     runStepsTo(70);
-    EXPECT_TRUE(master->Debug);
+    EXPECT_TRUE(session->Debug);
     runStepsTo(20);
-    EXPECT_TRUE(screens->frmLogin()->tmrLogin->isActive());  // restarted even after NOTIMEOUTS
+    EXPECT_TRUE(loginCountdown()->isActive());  // restarted even after NOTIMEOUTS
 }
 
 TEST_F(Startup, AutoLoginNeedsEverythingFilledIn) {
@@ -128,7 +130,7 @@ TEST_F(Startup, AutoLoginNeedsEverythingFilledIn) {
         EXPECT_EQ(tagOf(login->btnLogin), 0);
         // Only a filled-in screen attempts the login, which fails here for want of a database.
         EXPECT_EQ(dialogs.shown().size() - dialogsBefore, c.expected ? 1u : 0u);
-        EXPECT_TRUE(master->Master1->isVisible());
+        EXPECT_TRUE(master->loginHost()->isVisible());
         screens.reset();
     }
 }
@@ -139,7 +141,7 @@ TEST_F(Startup, AFailingStepIsNotRetried) {
     QFile::remove(settingsPath());
     QDir().mkpath(settingsPath());
     EXPECT_THROW(master->SplashTimerTimer(), std::exception);
-    EXPECT_EQ(master->SplashTimerTag, 99);
+    EXPECT_EQ(master->startupStep(), 99);
     QDir().rmdir(settingsPath());
 }
 
@@ -154,12 +156,12 @@ TEST_F(Startup, ATickDuringAStepDoesNotRunASecondStep) {
     int tagInsideDialog = 0;
     TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
         master->SplashTimerTimer();  // as the running timer would, inside the dialog's loop
-        tagInsideDialog = master->SplashTimerTag;
+        tagInsideDialog = master->startupStep();
         dialog.accept();
     });
     master->SplashTimerTimer();  // step 20: the login fails for want of a database
     TfrmMessageDlg::setShownHook({});
     EXPECT_EQ(tagInsideDialog, 20);
-    EXPECT_EQ(master->SplashTimerTag, 19);
-    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_EQ(master->startupStep(), 19);
+    EXPECT_TRUE(master->loginHost()->isVisible());
 }

@@ -40,7 +40,7 @@ protected:
 TEST_F(DatabaseChoice, NothingChosenLeavesTheDefaults) {
     EXPECT_EQ(login->ComboDatabase->count(), 4);
     EXPECT_EQ(login->ComboDatabase->currentIndex(), -1);
-    EXPECT_EQ(master->LoginDatabase, QStringLiteral("DB"));
+    EXPECT_EQ(session->LoginDatabase, QStringLiteral("DB"));
     EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login"));
     EXPECT_EQ(picture(), QStringLiteral("Ulmira"));
     EXPECT_EQ(border(), 1);
@@ -62,8 +62,8 @@ TEST_F(DatabaseChoice, SetsCodesCaptionAndPicture) {
     };
     for (const Case& c : cases) {
         choose(QLatin1String(c.item));
-        EXPECT_EQ(master->LoginDatabase, QLatin1String(c.login));
-        EXPECT_EQ(master->TargetDatabase, QLatin1String(c.target));
+        EXPECT_EQ(session->LoginDatabase, QLatin1String(c.login));
+        EXPECT_EQ(session->TargetDatabase, QLatin1String(c.target));
         EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login ") + QLatin1String(c.login));
         EXPECT_EQ(picture(), QLatin1String(c.picture)) << c.item;
         EXPECT_EQ(border(), c.border) << c.item;
@@ -73,27 +73,27 @@ TEST_F(DatabaseChoice, SetsCodesCaptionAndPicture) {
 TEST_F(DatabaseChoice, DescriptionsMatchWithoutCaseOrBlanks) {
     login->ComboDatabase->addItem(QStringLiteral(" ALPHA growers  "));
     choose(QStringLiteral(" ALPHA growers  "));
-    EXPECT_EQ(master->LoginDatabase, QStringLiteral("ABC"));
+    EXPECT_EQ(session->LoginDatabase, QStringLiteral("ABC"));
     login->ComboDatabase->addItem(QStringLiteral("Not Listed"));
     choose(QStringLiteral("Not Listed"));
-    EXPECT_EQ(master->LoginDatabase, QStringLiteral("ABC"));  // no row: the last choice stays
+    EXPECT_EQ(session->LoginDatabase, QStringLiteral("ABC"));  // no row: the last choice stays
 }
 
 TEST_F(DatabaseChoice, LoginCountdownCountsMinutesAndEndsTheProgram) {
     login->memMessages->clear();
-    login->tmrLoginTimer();
-    login->tmrLoginTimer();
+    screens->timeouts().tmrLoginTimer();
+    screens->timeouts().tmrLoginTimer();
     EXPECT_EQ(terminations, 0);
-    login->tmrLoginTimer();
+    screens->timeouts().tmrLoginTimer();
     EXPECT_EQ(login->memMessages->toPlainText(),
               QStringLiteral("Login timeout in 2 minutes.\nLogin timeout in 1 minute.\nLogin timeout in 0 minutes."));
     EXPECT_EQ(terminations, 1);
 }
 
 TEST_F(DatabaseChoice, InactivityEndsTheProgramAfterThirtyIdlePeriods) {
-    for (int tick = 0; tick < 29; ++tick) login->tmrInactivityTimer();
+    for (int tick = 0; tick < 29; ++tick) screens->timeouts().tmrInactivityTimer();
     EXPECT_EQ(terminations, 0);
-    login->tmrInactivityTimer();
+    screens->timeouts().tmrInactivityTimer();
     EXPECT_EQ(terminations, 1);
 }
 
@@ -101,10 +101,10 @@ TEST_F(DatabaseChoice, SwitchedOffTimeoutsNeverEndTheProgram) {
     screens->switchTimeoutsOff();
     const QString before = login->memMessages->toPlainText();
     choose(QStringLiteral("Alpha Growers"));
-    EXPECT_TRUE(login->tmrLogin->isActive());  // the choice restarts it, but it no longer counts
+    EXPECT_TRUE(loginCountdown()->isActive());  // the choice restarts it, but it no longer counts
     for (int tick = 0; tick < 40; ++tick) {
-        login->tmrLoginTimer();
-        login->tmrInactivityTimer();
+        screens->timeouts().tmrLoginTimer();
+        screens->timeouts().tmrInactivityTimer();
     }
     EXPECT_EQ(login->memMessages->toPlainText(), before);
     EXPECT_EQ(terminations, 0);
@@ -112,19 +112,19 @@ TEST_F(DatabaseChoice, SwitchedOffTimeoutsNeverEndTheProgram) {
 
 TEST_F(DatabaseChoice, SettingsButtonArmsFiveMinutes) {
     login->btnSettingsClick();
-    EXPECT_EQ(tagOf(login->tmrLogin), 5);
-    EXPECT_TRUE(master->Master2->isVisible());
-    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_EQ(tagOf(loginCountdown()), 5);
+    EXPECT_TRUE(master->settingsHost()->isVisible());
+    EXPECT_FALSE(master->loginHost()->isVisible());
     EXPECT_EQ(master->defaultButton(), nullptr);
 }
 
 TEST_F(DatabaseChoice, SettingsButtonLeavesSwitchedOffTimeoutsOff) {
     screens->switchTimeoutsOff();
     login->btnSettingsClick();
-    EXPECT_EQ(tagOf(login->tmrLogin), -1);
-    for (int tick = 0; tick < 10; ++tick) login->tmrLoginTimer();
+    EXPECT_EQ(tagOf(loginCountdown()), -1);
+    for (int tick = 0; tick < 10; ++tick) screens->timeouts().tmrLoginTimer();
     EXPECT_EQ(terminations, 0);
-    EXPECT_TRUE(master->Master2->isVisible());
+    EXPECT_TRUE(master->settingsHost()->isVisible());
 }
 
 TEST_F(DatabaseChoice, AnEntryWithABlankDescriptionCanBeChosen) {
@@ -135,11 +135,11 @@ TEST_F(DatabaseChoice, AnEntryWithABlankDescriptionCanBeChosen) {
     writeSettings(values);
     screens->frmLoginSettings()->LoadSettings();
     choose(QStringLiteral("Alpha Growers"));
-    ASSERT_EQ(master->LoginDatabase, QStringLiteral("ABC"));
+    ASSERT_EQ(session->LoginDatabase, QStringLiteral("ABC"));
     ASSERT_EQ(login->ComboDatabase->itemText(1), QString());  // saved trimmed
     login->ComboDatabase->setCurrentIndex(1);
-    EXPECT_EQ(master->LoginDatabase, QStringLiteral("NONAME"));
-    EXPECT_EQ(master->TargetDatabase, QStringLiteral("NONAME"));
+    EXPECT_EQ(session->LoginDatabase, QStringLiteral("NONAME"));
+    EXPECT_EQ(session->TargetDatabase, QStringLiteral("NONAME"));
     EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login NONAME"));
 }
 

@@ -18,9 +18,8 @@
 
 namespace {
 
-QString selectDatabase(TfrmLogin* login, const QString& description) {
+void selectDatabase(TfrmLogin* login, const QString& description) {
     login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(description));
-    return Master->TargetDatabase;
 }
 
 }  // namespace
@@ -33,18 +32,18 @@ TEST_F(LoginTest, SucceedsAndHandsOverToTheMenu) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.titles().join(", ")) << ": "
                                          << qPrintable(dialogs.shown().front().text);
     ASSERT_TRUE(loggedIn);
-    EXPECT_EQ(master->Username, QStringLiteral("SUPER"));
-    EXPECT_EQ(master->UsernameQ, QStringLiteral("'SUPER'"));
-    EXPECT_EQ(master->UserID, 0);  // no menu rows for this user
+    EXPECT_EQ(session->Username, QStringLiteral("SUPER"));
+    EXPECT_EQ(session->UsernameQ, QStringLiteral("'SUPER'"));
+    EXPECT_EQ(session->UserID, 0);  // no menu rows for this user
     EXPECT_EQ(master->windowTitle(), QStringLiteral("Ulmira   1.1.3.20   DEMO"));
-    EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
+    EXPECT_FALSE(master->loginHost()->isVisible());
     EXPECT_EQ(master->defaultButton(), nullptr);
     EXPECT_EQ(screens->frmMain()->btnLogout->text(), QStringLiteral("Logout DEMO"));
     EXPECT_EQ(screens->frmMain()->btnSettings->text(), QStringLiteral("SUPER\n Settings"));
     EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login DEMO"));
-    EXPECT_FALSE(login->tmrLogin->isActive());  // the countdown stays stopped after a login
-    EXPECT_EQ(login->tmrInactivity->interval(), 600000);
+    EXPECT_FALSE(loginCountdown()->isActive());  // the countdown stays stopped after a login
+    EXPECT_EQ(inactivityCount()->interval(), 600000);
 
     QSqlQuery log(server->db());
     ASSERT_TRUE(log.exec(QStringLiteral("SELECT username, module, action, version, processtime FROM module_log")));
@@ -79,9 +78,9 @@ TEST_F(LoginTest, MissingInputIsExplainedBeforeAnyConnection) {
         ASSERT_EQ(dialogs.shown().size(), before + 1);
         EXPECT_EQ(dialogs.shown().back().title, QLatin1String(c.title));
         EXPECT_TRUE(dialogs.shown().back().text.endsWith(QStringLiteral("\n\nWould you like to try again?")));
-        EXPECT_EQ(master->UserID, 9999);  // the master state of the attempt is set all the same
-        EXPECT_EQ(master->Username, QString::fromLatin1(c.user).trimmed().toUpper());
-        EXPECT_TRUE(screens->frmLogin()->tmrLogin->isActive());
+        EXPECT_EQ(session->UserID, 9999);  // the master state of the attempt is set all the same
+        EXPECT_EQ(session->Username, QString::fromLatin1(c.user).trimmed().toUpper());
+        EXPECT_TRUE(loginCountdown()->isActive());
         screens.reset();
     }
     QSqlQuery count(server->db());
@@ -110,8 +109,8 @@ TEST_F(LoginTest, EachRefusalHasItsDialog) {
         EXPECT_EQ(dialogs.shown().back().title, QLatin1String(c.title));
         EXPECT_TRUE(dialogs.shown().back().text.contains(QLatin1String(c.textPart)));
         EXPECT_TRUE(dialogs.shown().back().text.endsWith(QStringLiteral("\n\nTry again?")));
-        EXPECT_TRUE(master->Master1->isVisible());
-        EXPECT_FALSE(screens->frmLogin()->tmrLogin->isActive());  // stopped at the attempt, not restarted
+        EXPECT_TRUE(master->loginHost()->isVisible());
+        EXPECT_FALSE(loginCountdown()->isActive());  // stopped at the attempt, not restarted
         screens.reset();
     }
 }
@@ -160,8 +159,8 @@ TEST_F(LoginTest, AutoLoginAtStartUp) {
     EXPECT_EQ(tagOf(screens->frmLogin()->btnLogin), 1);
     runStepsTo(0);
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master1->isVisible());  // the login screen never showed
+    EXPECT_TRUE(master->menuHost()->isVisible());
+    EXPECT_FALSE(master->loginHost()->isVisible());  // the login screen never showed
 }
 
 // A login that raises (here on a geolocation answer that is not JSON) has not
@@ -177,10 +176,10 @@ TEST_F(LoginTest, AnAutoLoginThatRaisesShowsTheLoginScreen) {
     createWithStoredLogin(QStringLiteral("AUTOLOGIN"));
     runStepsTo(21);
     EXPECT_THROW(master->SplashTimerTimer(), std::exception);
-    EXPECT_TRUE(master->Master1->isVisible());
-    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_TRUE(master->loginHost()->isVisible());
+    EXPECT_FALSE(master->menuHost()->isVisible());
     EXPECT_EQ(screens->frmLogin()->btnLogin->text(), QStringLiteral("Login DEMO"));
-    EXPECT_EQ(master->SplashTimerTag, 19);
+    EXPECT_EQ(master->startupStep(), 19);
     runStepsTo(0);
-    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_TRUE(master->loginHost()->isVisible());
 }

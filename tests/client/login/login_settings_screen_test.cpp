@@ -54,7 +54,7 @@ TEST_F(SettingsScreen, LoadFillsBothScreens) {
     EXPECT_EQ(settings->edtPassword->text(), QStringLiteral("green-thumb"));
     EXPECT_EQ(screens->frmLogin()->edtPassword->text(), QStringLiteral("green-thumb"));
     EXPECT_EQ(screens->frmLogin()->ComboDatabase->currentText(), QStringLiteral("Delta Farms"));
-    EXPECT_EQ(master->LoginDatabase, QStringLiteral("DEF"));
+    EXPECT_EQ(session->LoginDatabase, QStringLiteral("DEF"));
     EXPECT_TRUE(settings->btnGridDel->isEnabled());
     EXPECT_TRUE(settings->stgDatabases->isColumnHidden(2));
     EXPECT_TRUE(settings->stgDatabases->isColumnHidden(3));
@@ -105,8 +105,8 @@ TEST_F(SettingsScreen, ApplyDropsBlankCodesAndKeepsOtherSections) {
     EXPECT_EQ(settings->cell(3, 1), QStringLiteral("Juniper"));
     EXPECT_EQ(login_settings::loadSettings(settingsPath()).parameters, QStringLiteral("DEBUG"));
     EXPECT_EQ(login_settings::readWorkerList(settingsPath()), 2);
-    EXPECT_TRUE(master->Master1->isVisible());
-    EXPECT_FALSE(master->Master2->isVisible());
+    EXPECT_TRUE(master->loginHost()->isVisible());
+    EXPECT_FALSE(master->settingsHost()->isVisible());
     EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
 }
 
@@ -116,7 +116,7 @@ TEST_F(SettingsScreen, WritesOnAFreshAccountCreateTheDocumentsFolder) {
     settings->edtUsername->setText(QStringLiteral("fresh"));
     EXPECT_NO_THROW(settings->btnApplyClick());
     EXPECT_EQ(login_settings::loadSettings(settingsPath()).username, QStringLiteral("fresh"));
-    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_TRUE(master->loginHost()->isVisible());
 
     // The Labour Manager's filter is written the same way.
     ASSERT_TRUE(QDir(documents).removeRecursively());
@@ -131,13 +131,13 @@ TEST_F(SettingsScreen, CancelAndEscapeThrowEditsAway) {
     QTest::keyClick(master->windowHandle(), Qt::Key_Escape);
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
     EXPECT_EQ(settings->edtUsername->text(), QStringLiteral("super"));
-    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_TRUE(master->loginHost()->isVisible());
     EXPECT_EQ(terminations, 0);
 }
 
 TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
-    screens->frmLogin()->srvstr =
-        QStringLiteral("@START\n@XYZ,Xeric Yards,XY1:56765,xy2:56787\n@UVW,Umber Vale,uv1:1,uv2:2\n@END");
+    screens->settings().setCentralList(
+        QStringLiteral("@START\n@XYZ,Xeric Yards,XY1:56765,xy2:56787\n@UVW,Umber Vale,uv1:1,uv2:2\n@END"));
     dialogs.answer(ModalResult::Cancel);
     settings->btnUpdateDBListClick();
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
@@ -152,7 +152,7 @@ TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
 
     // The countdown starts anew once the question is answered.
-    QTimer* countdown = screens->frmLogin()->tmrLogin;
+    QTimer* countdown = loginCountdown();
     TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
         countdown->stop();
         dialog.ButtonOk->click();
@@ -161,7 +161,7 @@ TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
     TfrmMessageDlg::setShownHook({});
     EXPECT_TRUE(countdown->isActive());
 
-    screens->frmLogin()->srvstr.clear();
+    screens->settings().setCentralList({});
     settings->btnUpdateDBListClick2();
     EXPECT_TRUE(codes().isEmpty());
     EXPECT_FALSE(settings->btnGridDel->isEnabled());

@@ -46,7 +46,7 @@ TEST_F(Launcher, ButtonWithoutModuleDoesNothing) {
     menu()->btn11Click(master);  // not a button
     EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_EQ(frm190, nullptr);
     EXPECT_TRUE(moduleOpenings().empty());
 }
@@ -74,7 +74,7 @@ TEST_F(Launcher, LiveModuleWithoutScreenShowsANotice) {
         << qPrintable(notice.text);
     EXPECT_FALSE(notice.cancelOffered);
     EXPECT_EQ(grading->text(), QStringLiteral("Grading"));
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
 }
 
 TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
@@ -84,8 +84,8 @@ TEST_F(Launcher, LabourOpensInItsHostWithTheStoredFilterAndIsLogged) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(frm190, nullptr);
     EXPECT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
-    EXPECT_FALSE(master->Master3->isVisible());
-    EXPECT_FALSE(master->Master1->isVisible());
+    EXPECT_FALSE(master->menuHost()->isVisible());
+    EXPECT_FALSE(master->loginHost()->isVisible());
     EXPECT_EQ(frm190->Panel_frm190->parentWidget(), master->host(QStringLiteral("Master190")));
     EXPECT_EQ(master->focusWidget(), frm190->btnMainMenu);
     EXPECT_EQ(labour->text(), QStringLiteral("Labour"));
@@ -117,7 +117,7 @@ TEST_F(Launcher, IpmOpensInItsHostAndIsLogged) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(frm217, nullptr);
     EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
-    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_FALSE(master->menuHost()->isVisible());
     EXPECT_EQ(master->focusWidget(), frm217->btnMainMenu);
     EXPECT_EQ(frm217->TabControlTemplates->currentWidget(), frm217->Template00);
     EXPECT_EQ(frm217->btnAddIPMRecord->text(), QStringLiteral("Select To-Do Item"));
@@ -150,7 +150,7 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
         EXPECT_EQ(terminations, terminated + (answer == ModalResult::Cancel ? 1 : 0));
         if (answer == ModalResult::Ok) {
             EXPECT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
-            EXPECT_FALSE(master->Master3->isVisible());
+            EXPECT_FALSE(master->menuHost()->isVisible());
             frm217->btnMainMenuClick();
         }
     }
@@ -165,7 +165,7 @@ TEST_F(Launcher, UnreadableWorkerFilterStopsTheOpeningOnTheMenu) {
     EXPECT_THROW(menu()->btn11Click(labour), login_settings::SettingsValueError);
     ASSERT_NE(frm190, nullptr);
     EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_EQ(labour->text(), QStringLiteral("Loading...2/5"));  // until the next retrieval
     EXPECT_EQ(style::styleLookup(frm190->btnAllWorkers), QStringLiteral("btngreenstyle1"));
     EXPECT_TRUE(moduleOpenings().empty());

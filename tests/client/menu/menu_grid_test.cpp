@@ -71,8 +71,8 @@ TEST_P(MenuGrid, ShowsTheServerRowsOnTheGrid) {
     grantMenu(GetParam().entries);
     logIn();
     EXPECT_EQ(visibleGrid(), GetParam().grid);
-    EXPECT_EQ(master->UserID, GetParam().entries.empty() ? 0 : kEmployee);
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_EQ(session->UserID, GetParam().entries.empty() ? 0 : kEmployee);
+    EXPECT_TRUE(master->menuHost()->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MenuGrid, ::testing::ValuesIn(kGrids),
@@ -117,7 +117,7 @@ TEST_F(MenuTest, EachRetrievalStartsFromAnEmptyGrid) {
     ASSERT_TRUE(revoke.exec(QStringLiteral("DELETE FROM module_access")));
     menu()->btnTitle7Click();
     EXPECT_EQ(visibleGrid(), QStringList{QStringLiteral("7 About Ulmira: ")});
-    EXPECT_EQ(master->UserID, 0);
+    EXPECT_EQ(session->UserID, 0);
     for (const auto& column : menu()->moduleButtons) {
         for (QPushButton* module : column) {
             EXPECT_EQ(tagOf(module), 0);

@@ -37,11 +37,11 @@ protected:
 class MenuReturn : public MenuTest {
 protected:
     void expectLoginShown() {
-        EXPECT_TRUE(master->Master1->isVisible());
-        EXPECT_FALSE(master->Master3->isVisible());
+        EXPECT_TRUE(master->loginHost()->isVisible());
+        EXPECT_FALSE(master->menuHost()->isVisible());
         EXPECT_EQ(master->defaultButton(), login()->btnLogin);
         EXPECT_EQ(master->focusWidget(), login()->edtPassword);
-        EXPECT_EQ(master->Tag, 0);
+        EXPECT_EQ(master->escapeCount(), 0);
     }
 };
 
@@ -53,11 +53,11 @@ TEST_F(MenuReturn, MainMenuButtonShowsTheMenu) {
     button(QStringLiteral("btn12"))->click();
     ASSERT_TRUE(master->host(QStringLiteral("Master217"))->isVisible());
     frm217->btnMainMenu->click();
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_EQ(frm217->btnMainMenu->text(), QStringLiteral("Main Menu"));
     EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
-    EXPECT_EQ(master->windowTitle(), master->ApplicationTitle + QStringLiteral("   DEMO"));
+    EXPECT_EQ(master->windowTitle(), master->applicationTitle() + QStringLiteral("   DEMO"));
 }
 
 TEST_F(MenuReturn, EscapeLeavesTheModuleThenLogsOut) {
@@ -66,19 +66,19 @@ TEST_F(MenuReturn, EscapeLeavesTheModuleThenLogsOut) {
     button(QStringLiteral("btn11"))->click();
     ASSERT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     pressEscape();
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
-    EXPECT_EQ(master->Tag, 0);
+    EXPECT_EQ(master->escapeCount(), 0);
     pressEscape();
     expectLoginShown();
-    EXPECT_TRUE(login()->tmrLogin->isActive());  // the login countdown runs again
+    EXPECT_TRUE(loginCountdown()->isActive());  // the login countdown runs again
     EXPECT_EQ(terminations, 0);
 }
 
 TEST_F(MenuReturn, DebugCaptionNamesTheOpenModuleUntilLogout) {
     grantMenu(kMenu);
     logIn(QStringLiteral("DEBUG"));
-    const QString title = master->ApplicationTitle;
+    const QString title = master->applicationTitle();
     button(QStringLiteral("btn11"))->click();
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO   Labour"));
     frm190->btnMainMenuClick();
@@ -92,14 +92,14 @@ TEST_F(MenuReturn, NoLogoutNeedsThreeEscapes) {
     logIn(QStringLiteral("NOLOGOUT NOTIMEOUTS"));
     EXPECT_FALSE(menu()->btnLogout->isVisible());
     menu()->btnLogoutClick();  // the hidden button's action alone does nothing
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     pressEscape();
     pressEscape();
-    EXPECT_TRUE(master->Master3->isVisible());
-    EXPECT_EQ(master->Tag, 2);
+    EXPECT_TRUE(master->menuHost()->isVisible());
+    EXPECT_EQ(master->escapeCount(), 2);
     pressEscape();
     expectLoginShown();
-    EXPECT_FALSE(login()->tmrLogin->isActive());  // no countdown under NOTIMEOUTS
+    EXPECT_FALSE(loginCountdown()->isActive());  // no countdown under NOTIMEOUTS
     EXPECT_EQ(terminations, 0);
 }
 
@@ -108,8 +108,8 @@ TEST_F(MenuReturn, LogoutKeepsTheMasterState) {
     logIn();
     menu()->btnLogout->click();
     expectLoginShown();
-    EXPECT_EQ(master->Username, QStringLiteral("SUPER"));
-    EXPECT_EQ(master->UserID, kEmployee);
+    EXPECT_EQ(session->Username, QStringLiteral("SUPER"));
+    EXPECT_EQ(session->UserID, kEmployee);
     EXPECT_EQ(login()->edtPassword->text(), QStringLiteral("green-thumb"));
 }
 
@@ -139,20 +139,20 @@ const AutoOpenCase kAutoOpens[] = {
 TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
     grantMenu(kMenu);
     createWithStoredLogin(QLatin1String(GetParam().options));
-    ShowCounter menuShown(master->Master3);
+    ShowCounter menuShown(master->menuHost());
     runStepsTo(0);
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 
     auto* shown = master->findChild<QFrame*>(QLatin1String(GetParam().host));
     ASSERT_NE(shown, nullptr);
-    for (QFrame* host : {master->Master1, master->Master3, master->host(QStringLiteral("Master190")),
+    for (QFrame* host : {master->loginHost(), master->menuHost(), master->host(QStringLiteral("Master190")),
                          master->host(QStringLiteral("Master217"))}) {
         EXPECT_EQ(host->isVisible(), host == shown) << qPrintable(host->objectName());
     }
-    EXPECT_EQ(menuShown.shows, shown == master->Master3 ? 1 : 0);
+    EXPECT_EQ(menuShown.shows, shown == master->menuHost() ? 1 : 0);
     EXPECT_EQ(menu()->btnTitles[0]->text(), QLatin1String(GetParam().titleText));
     EXPECT_EQ(tagOf(menu()->btnTitles[0]), GetParam().titleTag);
-    if (shown == master->Master3) return;
+    if (shown == master->menuHost()) return;
 
     // The focus is on the opened module's own button, never on the hidden menu's.
     auto* mainMenu = shown->findChild<QPushButton*>(QStringLiteral("btnMainMenu"));
@@ -160,7 +160,7 @@ TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
     EXPECT_EQ(master->focusWidget(), mainMenu);
 
     pressEscape();  // back to the menu, which the module's return shows
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(shown->isVisible());
     // Column 1's title keeps the opened module's name until the next retrieval.
     EXPECT_EQ(visibleGrid(), (QStringList{QStringLiteral("1 %1: Labour, IPM").arg(QLatin1String(GetParam().titleText)),
@@ -174,9 +174,9 @@ TEST_P(AutoOpen, LogoutHidesEveryModuleHost) {
     runStepsTo(0);
     menu()->btnLogoutClick();
     for (QFrame* host : master->hosts()) {
-        EXPECT_EQ(host->isVisible(), host == master->Master1) << qPrintable(host->objectName());
+        EXPECT_EQ(host->isVisible(), host == master->loginHost()) << qPrintable(host->objectName());
     }
-    EXPECT_TRUE(master->Master1->isVisible());
+    EXPECT_TRUE(master->loginHost()->isVisible());
     EXPECT_EQ(master->focusWidget(), login()->edtPassword);
 }
 

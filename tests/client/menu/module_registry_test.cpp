@@ -90,13 +90,13 @@ TEST_F(ThirdModule, OpensInItsOwnHostAndReturns) {
         ASSERT_NE(weather(), nullptr);
         EXPECT_EQ(WeatherScreen::created, 1);
         EXPECT_TRUE(weatherHost()->isVisible());
-        EXPECT_FALSE(master->Master3->isVisible());
+        EXPECT_FALSE(master->menuHost()->isVisible());
         EXPECT_EQ(weather()->rootPanel()->parentWidget(), weatherHost());
         EXPECT_EQ(master->focusWidget(), weather()->mainMenuButton());
         EXPECT_EQ(button->text(), QStringLiteral("Weather Station"));
 
         weather()->mainMenuButton()->click();
-        EXPECT_TRUE(master->Master3->isVisible());
+        EXPECT_TRUE(master->menuHost()->isVisible());
         EXPECT_FALSE(weatherHost()->isVisible());
         EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
     }
@@ -111,7 +111,7 @@ TEST_F(ThirdModule, EscapeReturnsToTheMenu) {
     button(QStringLiteral("btn12"))->click();
     ASSERT_TRUE(weatherHost()->isVisible());
     pressEscape();
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(weatherHost()->isVisible());
 }
 
@@ -121,7 +121,7 @@ TEST_F(ThirdModule, AutoLoginOpensItByName) {
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
     ASSERT_NE(weather(), nullptr);
     EXPECT_TRUE(weatherHost()->isVisible());
-    EXPECT_FALSE(master->Master3->isVisible());
+    EXPECT_FALSE(master->menuHost()->isVisible());
     EXPECT_EQ(menu()->btnTitles[0]->text(), QStringLiteral("Weather Station"));
 }
 

@@ -88,7 +88,7 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     const int greenhouse = value(QStringLiteral("SELECT greenhouse FROM work_data WHERE employee = 1045 AND timetype = 0 "
                                                 "ORDER BY starting DESC LIMIT 1")).toInt();
     EXPECT_EQ(screen->IPMGreenhouse->currentData().toInt(), greenhouse);
-    EXPECT_EQ(master->UserID, 1045);
+    EXPECT_EQ(session->UserID, 1045);
     const int openIssuesBefore = screen->toDo->stgToDoList->model()->rowCount();
 
     clickTab(screen, screen->Template01);

@@ -73,10 +73,10 @@ TEST_F(IpmOpen, TodaysPunchPrefillsTheLocationAndMasterState) {
     EXPECT_EQ(selected(screen->IPMGreenhouse), QStringLiteral("House 3"));
     EXPECT_EQ(selected(screen->IPMPhase), QStringLiteral("Grow"));
     EXPECT_EQ(selected(screen->IPMPath), QStringLiteral("Path 7"));
-    EXPECT_EQ(master->UserID, kUser);
-    EXPECT_EQ(master->UserActivity, 10);
-    EXPECT_EQ(master->UserActivityName, QStringLiteral("Scouting"));
-    EXPECT_EQ(master->UserStarting, QDateTime(QDate::currentDate(), QTime(7, 0)));
+    EXPECT_EQ(session->UserID, kUser);
+    EXPECT_EQ(session->UserActivity, 10);
+    EXPECT_EQ(session->UserActivityName, QStringLiteral("Scouting"));
+    EXPECT_EQ(session->UserStarting, QDateTime(QDate::currentDate(), QTime(7, 0)));
 }
 
 struct PunchCase {
@@ -96,7 +96,7 @@ TEST_P(IpmPrefill, OnlyTodaysLivePunchMovesTheLocation) {
     addPunch(QDateTime(QDate::currentDate().addDays(-c.daysAgo), QTime(6, 30)), c.timetype, c.greenhouse);
     openIpm();
     EXPECT_EQ(selected(ipm()->IPMGreenhouse), QString::fromLatin1(c.greenhouseShown));
-    EXPECT_EQ(master->UserActivity, c.activity);
+    EXPECT_EQ(session->UserActivity, c.activity);
 }
 
 INSTANTIATE_TEST_SUITE_P(Punches, IpmPrefill,
@@ -112,7 +112,7 @@ TEST_F(IpmOpen, GreenhouseZeroPunchKeepsTheBoxWithoutGreenhouseOne) {
     exec(QStringLiteral("DELETE FROM greenhouse WHERE greenhouse = 1"));
     addPunch(QDateTime(QDate::currentDate(), QTime(6, 0)), 0, 0);
     openIpm();
-    EXPECT_EQ(master->UserGH, 1);
+    EXPECT_EQ(session->UserGH, 1);
     EXPECT_EQ(selected(ipm()->IPMGreenhouse), QStringLiteral("Annex 9"));  // the first item, untouched
 }
 
@@ -139,23 +139,23 @@ TEST_F(IpmOpen, PrefillRunsAtMostOnceAMinuteButANewLoginForcesIt) {
     clickTab(screen->Template01);
     screen->btnResetIPMRecordClick();
     EXPECT_EQ(selected(screen->IPMGreenhouse), QStringLiteral("Annex 9"));  // reloaded, no prefill within the minute
-    EXPECT_EQ(master->UserGH, kGreenhouse);
+    EXPECT_EQ(session->UserGH, kGreenhouse);
 
     // Another login within the minute: the previous punch is not inherited.
     exec(QStringLiteral("DELETE FROM work_data"));
-    master->Elapsed = QDateTime::currentDateTime().addSecs(5);
+    session->Elapsed = QDateTime::currentDateTime().addSecs(5);
     screen->btnResetIPMRecordClick();
-    EXPECT_EQ(master->UserGH, 0);
-    EXPECT_EQ(master->UserActivity, 0);
-    EXPECT_FALSE(master->UserStarting.isValid());
+    EXPECT_EQ(session->UserGH, 0);
+    EXPECT_EQ(session->UserActivity, 0);
+    EXPECT_FALSE(session->UserStarting.isValid());
 }
 
 TEST_F(IpmOpen, DebugTitleNamesUserPhaseActivityAndStart) {
     openIpm();
-    master->Debug = true;
-    master->UserIDChecked = QDateTime();
+    session->Debug = true;
+    session->UserIDChecked = QDateTime();
     clickTab(ipm()->Template03);
-    EXPECT_EQ(master->windowTitle(), master->ApplicationTitle + QStringLiteral("   DEMO   IPM   SUPER / Grow / Scouting / 07:00:00"));
+    EXPECT_EQ(master->windowTitle(), master->applicationTitle() + QStringLiteral("   DEMO   IPM   SUPER / Grow / Scouting / 07:00:00"));
 }
 
 TEST_F(IpmOpen, TabClicksSetCaptionsAndTheAddButton) {
@@ -186,7 +186,7 @@ TEST_F(IpmOpen, TabClicksSetCaptionsAndTheAddButton) {
 
 TEST_F(IpmOpen, ATabChangeRestartsTheInactivityCount) {
     openIpm();
-    QTimer* inactivity = login()->tmrInactivity;
+    QTimer* inactivity = inactivityCount();
     inactivity->stop();
     clickTab(ipm()->Template01);
     EXPECT_TRUE(inactivity->isActive());
@@ -198,7 +198,7 @@ TEST_F(IpmOpen, MainMenuReturnsAndKeepsTheScreen) {
     clickTab(screen->Template01);
     screen->MemoTemplate01Comments->setPlainText(QStringLiteral("kept"));
     screen->btnMainMenu->click();
-    EXPECT_TRUE(master->Master3->isVisible());
+    EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_EQ(screen->btnMainMenu->text(), QStringLiteral("Main Menu"));
     EXPECT_EQ(screen->MemoTemplate01Comments->toPlainText(), QStringLiteral("kept"));

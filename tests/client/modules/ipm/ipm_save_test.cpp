@@ -7,7 +7,7 @@
 #include "modules/ipm/picture_box.h"
 #include "modules/ipm/reference_code.h"
 
-#include "app/master.h"
+#include "app/session.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -180,7 +180,7 @@ TEST_F(IpmSave, ASecondPressDuringASaveDoesNothing) {
 struct Refusal {
     const char* name;
     std::function<void(IpmTest&)> before;  // on the plant, before the opening
-    std::function<void(Tfrm217*)> onScreen;
+    std::function<void(Session&, Tfrm217*)> onScreen;
     bool stickyCards;
     const char* says;
 };
@@ -196,7 +196,7 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
     if (r.stickyCards) screen->comboT2Sticky[0]->setCurrentIndex(0);
     screen->T1Image->setImage(photo());
     screen->T2Image->setImage(photo());
-    if (r.onScreen) r.onScreen(screen);
+    if (r.onScreen) r.onScreen(*session, screen);
     const QString caption = screen->btnAddIPMRecord->text();
     screen->btnAddIPMRecord->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
@@ -211,7 +211,7 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, IpmRefusal,
     ::testing::Values(
-        Refusal{"UserNumberAbove21473", nullptr, [](Tfrm217*) { Master->UserID = 21474; }, false, "user number 21474"},
+        Refusal{"UserNumberAbove21473", nullptr, [](Session& session, Tfrm217*) { session.UserID = 21474; }, false, "user number 21474"},
         Refusal{"RangeUsedUp",
                 [](IpmTest& test) {
                     test.exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) "
@@ -221,10 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                 nullptr, false, "used up"},
         Refusal{"StickySettingNotAWholeNumber", [](IpmTest& test) { test.setSetting(203, QStringLiteral("high")); }, nullptr,
                 true, "T2DEFIPMSEVERITY"},
-        Refusal{"IssueBoxWithoutSelection", nullptr, [](Tfrm217* screen) { screen->ComboBoxTemplate01IPMSCALE->clear(); }, false,
+        Refusal{"IssueBoxWithoutSelection", nullptr, [](Session&, Tfrm217* screen) { screen->ComboBoxTemplate01IPMSCALE->clear(); }, false,
                 "Scale list"},
-        Refusal{"LocationBoxWithoutSelection", nullptr, [](Tfrm217* screen) { screen->IPMSector->clear(); }, true, "Post list"},
-        Refusal{"StickyZoneWithoutSelection", nullptr, [](Tfrm217* screen) { screen->IPMPMU->clear(); }, true, "Zone list"}),
+        Refusal{"LocationBoxWithoutSelection", nullptr, [](Session&, Tfrm217* screen) { screen->IPMSector->clear(); }, true, "Post list"},
+        Refusal{"StickyZoneWithoutSelection", nullptr, [](Session&, Tfrm217* screen) { screen->IPMPMU->clear(); }, true, "Zone list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
