@@ -1,5 +1,7 @@
 #include "config.h"
 
+#include "ascii_case.h"
+
 #include "wire/json.h"
 
 #include <QDir>
@@ -118,6 +120,8 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder)
     for (const auto& [code, entry] : databases->items())
         config.databases.push_back(database(code, entry, baseFolder));
 
+    config.sessionStore = text(document, "session_store");
+    sessionStoreOf(config);
     config.sessionIdle = std::chrono::minutes(number(document, "session_idle_minutes", 30, 1,
                                                      7 * 24 * 60));
     config.maxBodyBytes = std::size_t(number(document, "max_body_bytes", config.maxBodyBytes,
@@ -131,6 +135,19 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder)
     delays.maxDelay = std::chrono::milliseconds(
         number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
     return config;
+}
+
+const DatabaseConfig& sessionStoreOf(const Config& config)
+{
+    if (config.databases.empty())
+        fail("no database is configured to hold the sessions");
+    if (config.sessionStore.isEmpty())
+        return config.databases.front();
+    for (const DatabaseConfig& database : config.databases)
+        if (sameName(database.code, config.sessionStore))
+            return database;
+    fail("\"session_store\" names \"" + config.sessionStore.toStdString()
+         + "\", which is not among the \"databases\"");
 }
 
 Config loadConfig(const QString& file)

@@ -45,6 +45,9 @@ struct Config {
     QString tlsCertificate;          // both empty: plain HTTP
     QString tlsKey;
     std::vector<DatabaseConfig> databases;
+    // The code of the database whose table holds the sessions; every
+    // instance serving one site names the same one. Empty: the first.
+    QString sessionStore;
     std::chrono::seconds sessionIdle{30 * 60};
     std::size_t maxBodyBytes = 8u * 1024u * 1024u;
     FrontLimits front;
@@ -55,6 +58,9 @@ struct Config {
 // Reads a JSON configuration; relative paths are taken from the file's
 // folder. Throws std::runtime_error naming what is wrong.
 Config loadConfig(const QString& file);
+// The database the sessions live in; throws std::runtime_error when the
+// configuration names none that is configured.
+const DatabaseConfig& sessionStoreOf(const Config& config);
 Config parseConfig(const QByteArray& json, const QString& baseFolder);
 
 }  // namespace server

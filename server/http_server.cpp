@@ -93,8 +93,9 @@ QString testedUser(const std::string& body)
 
 struct Server::Impl final : front::Application {
     Impl(Config c, ProviderRegistry p)
-        : config(std::move(c)), providers(std::move(p)), sessions(config.sessionIdle),
-          databases(config.databases), checks(config.passwordChecks), transport(config, checks),
+        : config(std::move(c)), providers(std::move(p)), databases(config.databases),
+          sessions(databases, sessionStoreOf(config), config.sessionIdle),
+          checks(config.passwordChecks), transport(config, checks),
           throttle(config.failureDelays), methods(databases, providers, checks), http(config, *this)
     {
     }
@@ -119,8 +120,8 @@ struct Server::Impl final : front::Application {
 
     Config config;
     ProviderRegistry providers;
-    Sessions sessions;
     Databases databases;
+    Sessions sessions;
     PasswordChecks checks;
     TransportCheck transport;
     FailureThrottle throttle;
@@ -301,6 +302,7 @@ Server::~Server()
 
 int Server::bind()
 {
+    impl_->sessions.check();
     return impl_->http.bind();
 }
 

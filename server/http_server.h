@@ -20,7 +20,8 @@ public:
     Server& operator=(const Server&) = delete;
 
     // Binds the configured address and port (0: a free one) and returns the
-    // port; throws std::runtime_error when it cannot.
+    // port; throws std::runtime_error when it cannot, or when the session
+    // store cannot be reached.
     int bind();
     // Serves until stop(); call after bind().
     void run();

@@ -1,15 +1,21 @@
 // Sessions of client connections: a random bearer token per connection that
 // remembers the database and user of its last passed authentication test.
+//
+// They live in a table of one configured database, the session store, so
+// every server instance on that database honours a session any of them
+// opened. A row holds a hash of the token, never the token itself.
 #pragma once
+
+#include "config.h"
+#include "databases.h"
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 namespace server {
 
@@ -22,29 +28,38 @@ enum class SessionLookup { Found, Unknown, Expired };
 
 class Sessions {
 public:
-    using Clock = std::chrono::steady_clock;
-
+    // Wall-clock time: instances on different machines compare it.
+    using Clock = std::chrono::system_clock;
     using Now = std::function<Clock::time_point()>;
 
-    explicit Sessions(std::chrono::seconds idle, Now now = &Clock::now)
-        : idle_(idle), now_(std::move(now)) {}
+    Sessions(Databases& databases, const DatabaseConfig& store, std::chrono::seconds idle,
+             Now now = &Clock::now);
+
+    // Opens the store from the calling thread, its table ensured; throws
+    // std::runtime_error when it cannot be reached.
+    void check();
 
     std::string open();
     // Finds a live session and marks it used; `login` receives what it remembers.
     SessionLookup touch(const std::string& token, std::optional<SessionLogin>* login);
-    void remember(const std::string& token, SessionLogin login);
+    void remember(const std::string& token, const SessionLogin& login);
+
+    // Last use is written back only once it is older than this, so a call
+    // costs a read; a session therefore lives from `idle` to `idle` plus
+    // this after its last use.
+    std::chrono::milliseconds refreshStep() const { return step_; }
 
 private:
-    struct Entry {
-        Clock::time_point lastUsed;
-        std::optional<SessionLogin> login;
-    };
-    void dropExpired(Clock::time_point now);
+    db::Connection& store();
+    long long nowMs() const;
+    void dropExpired(long long now);
 
-    const std::chrono::seconds idle_;
+    Databases& databases_;
+    const DatabaseConfig& store_;
+    const std::chrono::milliseconds idle_;
+    const std::chrono::milliseconds step_;
     const Now now_;
-    std::mutex mutex_;
-    std::unordered_map<std::string, Entry> entries_;
+    std::atomic<long long> lastCleanup_{0};
 };
 
 }  // namespace server

@@ -3,6 +3,7 @@
 // and the round trips of a 1-row provider and of the authentication test.
 #include "db/sqlite_connection.h"
 #include "password.h"
+#include "sessions.h"
 #include "running_server.h"
 #include "wire_client.h"
 
@@ -204,6 +205,20 @@ void BM_ServerProvider1Row(benchmark::State& state)
     provider(state, 1);
 }
 BENCHMARK(BM_ServerProvider1Row)->Unit(benchmark::kMicrosecond);
+
+// What a call pays to find its session in the session table, on its own.
+void BM_SessionLookup(benchmark::State& state)
+{
+    const server::DatabaseConfig store = rig().server.served();
+    server::Databases databases({store});
+    server::Sessions sessions(databases, store, std::chrono::minutes(30));
+    const std::string token = sessions.open();
+    std::optional<server::SessionLogin> login;
+    for (auto _ : state)
+        if (sessions.touch(token, &login) != server::SessionLookup::Found)
+            state.SkipWithError("session not found");
+}
+BENCHMARK(BM_SessionLookup)->Unit(benchmark::kMicrosecond);
 
 void authentication(benchmark::State& state, const char* user, const char* password)
 {

@@ -11,17 +11,21 @@ struct EngineTypes {
     QString serialKey;
     QString binary;
     QString quiet;  // keeps "already exists, skipping" notices out of the server's log
+    // Server instances starting together on one database would otherwise
+    // race to create the same table, and one of them would fail.
+    QString serialise;
 };
 
 bool typesFor(const QString& driver, EngineTypes* types)
 {
     if (driver == QLatin1String("QSQLITE")) {
-        *types = {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("BLOB"), QString()};
+        *types = {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("BLOB"), QString(), QString()};
         return true;
     }
     if (driver == QLatin1String("QPSQL")) {
         *types = {QStringLiteral("SERIAL PRIMARY KEY"), QStringLiteral("BYTEA"),
-                  QStringLiteral("SET LOCAL client_min_messages = warning")};
+                  QStringLiteral("SET LOCAL client_min_messages = warning"),
+                  QStringLiteral("SELECT pg_advisory_xact_lock(7310562)")};
         return true;
     }
     return false;
@@ -47,7 +51,8 @@ bool ensureSchema(QSqlDatabase& db, QString* error)
 
     QSqlQuery query(db);
     QStringList statements = schemaStatements();
-    if (!types.quiet.isEmpty()) statements.prepend(types.quiet);
+    for (const QString& first : {types.serialise, types.quiet})
+        if (!first.isEmpty()) statements.prepend(first);
     for (QString statement : statements) {
         statement.replace(QLatin1String("%SERIAL_KEY%"), types.serialKey);
         statement.replace(QLatin1String("%BINARY%"), types.binary);

@@ -261,6 +261,14 @@ const char* const kTables[] = {
   modified TIMESTAMP NOT NULL,
   modifier VARCHAR(32) NOT NULL,
   PRIMARY KEY (photo_id, ipm_id)))",
+
+    // A hash of the bearer token, never the token; times in milliseconds
+    // since 1970, as every instance's clock tells them.
+    R"(CREATE TABLE IF NOT EXISTS app_session (
+  token_hash VARCHAR(64) PRIMARY KEY,
+  last_used BIGINT NOT NULL,
+  database_code TEXT,
+  username TEXT))",
 };
 
 // Each index serves a provider's lookup; keys and UNIQUE columns (the
@@ -282,6 +290,8 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS work_data_by_activity_day ON work_data (activity, start_date)",
     "CREATE INDEX IF NOT EXISTS worker_note_by_date ON worker_note (employee, note_date)",
     "CREATE INDEX IF NOT EXISTS ipm_photo_link_by_record ON ipm_photo_link (ipm_id)",
+    // The clean-up of expired sessions.
+    "CREATE INDEX IF NOT EXISTS app_session_by_last_use ON app_session (last_used)",
 };
 
 }  // namespace

@@ -41,6 +41,19 @@ TEST(Config, EverySettingIsRead)
     EXPECT_EQ(config.maxBodyBytes, 4096u);
 }
 
+TEST(Config, TheSessionStoreIsTheNamedDatabaseElseTheFirst)
+{
+    const char* const twoDatabases = R"({
+      "transport": {"user": "t", "password": "p"},
+      "databases": {"LOCAL": {"driver": "QSQLITE", "location": "l.sqlite"},
+                    "PLANT": {"driver": "QPSQL", "location": "host=db dbname=plant"}})";
+    EXPECT_EQ(server::sessionStoreOf(server::parseConfig(QByteArray(twoDatabases) + "}", "/")).code,
+              "LOCAL");
+    const server::Config named =
+        server::parseConfig(QByteArray(twoDatabases) + R"(, "session_store": "plant"})", "/");
+    EXPECT_EQ(server::sessionStoreOf(named).code, "PLANT");
+}
+
 struct Broken {
     const char* json;
     const char* messagePart;
@@ -75,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenConfig, testing::Values(
     Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QSQLITE"}}})", "\"location\" is missing"},
     Broken{"{" TRANSPORT ", " DBS R"(, "port": 70000})", "\"port\" must be"},
     Broken{"{" TRANSPORT ", " DBS R"(, "session_idle_minutes": 0})", "\"session_idle_minutes\""},
-    Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"}));
+    Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"},
+    Broken{"{" TRANSPORT ", " DBS R"(, "session_store": "OTHER"})", "not among the \"databases\""}));
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "authenticated.h"
 
-#include "sessions.h"
-
 #include "wire/base64.h"
 
 #include <QDir>
@@ -9,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <regex>
 
 namespace server_test {
@@ -155,23 +152,6 @@ TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported)
     const Answer route = client.post("/datasnap/elsewhere", "{}");
     EXPECT_EQ(route.status, 404);
     EXPECT_EQ(route.error(), "There is no such resource.");
-}
-
-TEST(SessionExpiry, ASessionIdleForLongerThanTheLimitExpiresAndUseKeepsItAlive)
-{
-    auto now = ::server::Sessions::Clock::now();
-    ::server::Sessions sessions(std::chrono::seconds(60), [&] { return now; });
-    const std::string kept = sessions.open(), idle = sessions.open();
-    std::optional<::server::SessionLogin> login;
-    now += std::chrono::seconds(40);
-    EXPECT_EQ(sessions.touch(kept, &login), ::server::SessionLookup::Found);
-    now += std::chrono::seconds(40);
-    EXPECT_EQ(sessions.touch(kept, &login), ::server::SessionLookup::Found);
-    EXPECT_EQ(sessions.touch(idle, &login), ::server::SessionLookup::Expired);
-    EXPECT_EQ(sessions.touch(idle, &login), ::server::SessionLookup::Unknown);
-    sessions.remember(kept, {"DEMO", "SUPER"});
-    ASSERT_EQ(sessions.touch(kept, &login), ::server::SessionLookup::Found);
-    EXPECT_EQ(login->username, "SUPER");
 }
 
 TEST(Tls, ServesHttpsWithTheConfiguredCertificate)

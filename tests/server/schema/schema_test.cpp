@@ -11,7 +11,7 @@
 namespace {
 
 const QStringList kTables = {
-    "activity", "app_user", "bay", "employee", "greenhouse", "ipm_photo", "ipm_photo_link", "ipm_record",
+    "activity", "app_session", "app_user", "bay", "employee", "greenhouse", "ipm_photo", "ipm_photo_link", "ipm_record",
     "logo", "menu_group", "module", "module_access", "module_group", "module_log", "path", "period", "phase",
     "plant_lookup", "section", "shared_lookup", "shift", "shift_assignment", "skill", "supervisor", "team",
     "team_assignment", "variety", "work_data", "worker", "worker_note",

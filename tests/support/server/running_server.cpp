@@ -6,6 +6,7 @@
 #include "postgres_server.h"
 #include "schema/schema.h"
 
+#include <QDir>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -20,12 +21,10 @@ bool onPostgres()
     return qEnvironmentVariable("ULMIRA_TEST_ENGINE") == QLatin1String("postgres");
 }
 
-RunningServer::RunningServer(server::ProviderRegistry extraProviders,
-                             std::function<void(server::Config&)> adjust)
+server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName,
+                                           QSqlDatabase* db)
 {
-    static std::atomic<int> count{0};
-    connectionName_ = QStringLiteral("running-server-%1").arg(count++);
-    const QString file = dir_.filePath(QStringLiteral("plant.sqlite"));
+    const QString file = QDir(folder).filePath(QStringLiteral("plant.sqlite"));
     server::DatabaseConfig served{kDatabase, QStringLiteral("QSQLITE"), file};
     if (onPostgres()) {
         QString why;
@@ -33,18 +32,27 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
         if (!cluster)
             throw std::runtime_error("test database on PostgreSQL: " + why.toStdString());
         const QString database = cluster->createDatabase(QStringLiteral("plant"));
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName_);
-        cluster->configure(db_, database);
+        *db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        cluster->configure(*db, database);
         served = {kDatabase, QStringLiteral("QPSQL"), cluster->location(database)};
     } else {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);
-        db_.setDatabaseName(file);
+        *db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db->setDatabaseName(file);
     }
     QString error;
-    if (!db_.open())
-        error = db_.lastError().text();
-    if (!db_.isOpen() || !ensureSchema(db_, &error))
+    if (!db->open())
+        error = db->lastError().text();
+    if (!db->isOpen() || !ensureSchema(*db, &error))
         throw std::runtime_error("test database: " + error.toStdString());
+    return served;
+}
+
+RunningServer::RunningServer(server::ProviderRegistry extraProviders,
+                             std::function<void(server::Config&)> adjust)
+{
+    static std::atomic<int> count{0};
+    connectionName_ = QStringLiteral("running-server-%1").arg(count++);
+    served_ = createPlantDatabase(dir_.path(), connectionName_, &db_);
 
     server::Config config;
     config.port = 0;
@@ -53,7 +61,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
     // Suites try many wrong credentials on purpose; the rig does not slow them.
     config.failureDelays.freeFailures = 1000;
-    config.databases = {served,
+    config.databases = {served_,
                         {kUnreachableDatabase, QStringLiteral("QSQLITE"),
                          dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
     if (adjust)
@@ -94,9 +102,9 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
         throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-void RunningServer::addUser(const QString& username, const std::string& password)
+void addUser(QSqlDatabase& db, const QString& username, const std::string& password)
 {
-    QSqlQuery query(db_);
+    QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"));
     query.addBindValue(username.toUpper());
     query.addBindValue(

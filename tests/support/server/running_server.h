@@ -29,6 +29,16 @@ void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {})
 // True when the suites run against PostgreSQL.
 bool onPostgres();
 
+// A new plant database on the engine under test, its schema made: a SQLite
+// file in `folder`, or a database on the run's PostgreSQL cluster. `db`
+// becomes the test's own connection to it, named `connectionName`. Throws
+// when it cannot be made.
+server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName,
+                                           QSqlDatabase* db);
+
+// An app_user row (upper-cased name, argon2id hash of minimal cost).
+void addUser(QSqlDatabase& db, const QString& username, const std::string& password);
+
 class RunningServer {
 public:
     // `adjust` may change the configuration (TLS, idle time) before start.
@@ -37,6 +47,8 @@ public:
     ~RunningServer();
 
     int port() const { return port_; }
+    // The served plant database as the server is configured with it.
+    const server::DatabaseConfig& served() const { return served_; }
     // A connection of the test to the served database, for fixtures and checks.
     QSqlDatabase& db() { return db_; }
     QString folder() const { return dir_.path(); }
@@ -45,13 +57,16 @@ public:
     void setRequestLog(server::Server::RequestLog log) { server_->setRequestLog(std::move(log)); }
     long passwordChecks() const { return server_->passwordChecks(); }
 
-    // An app_user row (upper-cased name, argon2id hash of minimal cost).
-    void addUser(const QString& username, const std::string& password);
+    void addUser(const QString& username, const std::string& password)
+    {
+        server_test::addUser(db_, username, password);
+    }
 
 private:
     QTemporaryDir dir_;
     QString connectionName_;
     QSqlDatabase db_;
+    server::DatabaseConfig served_;
     std::unique_ptr<server::Server> server_;
     std::thread thread_;
     int port_ = 0;
