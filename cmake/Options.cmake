@@ -11,3 +11,16 @@ if(ULMIRA_SANITIZE)
   add_compile_options(-fsanitize=${ULMIRA_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${ULMIRA_SANITIZE})
 endif()
+
+# libFuzzer targets in fuzz/ (clang only). Everything the tree builds gets the
+# fuzzer's coverage hooks and the address and undefined-behaviour checks; build
+# the `fuzzers` target alone, in a tree of its own.
+option(ULMIRA_FUZZ "Build the libFuzzer targets in fuzz/ (needs clang)" OFF)
+if(ULMIRA_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ULMIRA_FUZZ needs clang: configure with CC=clang-14 CXX=clang++-14")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

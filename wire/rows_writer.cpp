@@ -134,10 +134,16 @@ void appendReal(std::string& out, double number)
             return;
         }
     }
-    if (number == 0 && std::signbit(number))
+    if (number == 0 && std::signbit(number)) {
         out.append("-0.0");  // "-0" would read back as the integer 0
-    else
-        appendNumber(out, number);
+        return;
+    }
+    const std::size_t start = out.size();
+    appendNumber(out, number);
+    // The shortest form of a large whole number can be its digits alone, which
+    // a reader takes for an integer and cannot hold beyond 64 bits.
+    if (out.find_first_of(".e", start) == std::string::npos)
+        out.append(".0");
 }
 
 }  // namespace

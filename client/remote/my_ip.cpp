@@ -116,11 +116,14 @@ private:
 bool TMyIP::GetInfo(TIPInfo& info) {
     info = TIPInfo();
     const std::optional<std::string> answer = fetchAnswer();
-    if (!answer) return false;
+    return answer && ReadAnswer(*answer, info);
+}
 
+bool TMyIP::ReadAnswer(std::string_view answer, TIPInfo& info) {
+    info = TIPInfo();
     TIPInfo read;
     InfoReader reader(read);
-    if (!nlohmann::json::sax_parse(*answer, &reader))
+    if (!nlohmann::json::sax_parse(answer, &reader))
         throw std::runtime_error("The IP geolocation answer is not valid JSON: " + reader.error());
     info = read;
     return info.status == QLatin1String("success");

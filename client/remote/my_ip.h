@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <string_view>
+
 struct TIPInfo {
     QString status;
     QString aAs;
@@ -28,6 +30,9 @@ public:
     // HTTP error, time-out) gives false and an empty record; an answer that is
     // not JSON raises std::runtime_error, the record left empty.
     static bool GetInfo(TIPInfo& info);
+    // The reading of an answer GetInfo does: info cleared, then filled;
+    // true on "success"; std::runtime_error when the answer is not JSON.
+    static bool ReadAnswer(std::string_view answer, TIPInfo& info);
 
     static constexpr long kTimeoutMs = 3000;
 };

@@ -26,19 +26,6 @@ constexpr bool kTls = std::is_same_v<Stream, TlsStream>;
 constexpr auto kDrainTime = std::chrono::seconds(5);
 constexpr std::size_t kDrainBytes = 64u << 20;
 
-std::string tooLarge(std::size_t limit)
-{
-    return "The request body is larger than the limit of " + std::to_string(limit) + " bytes.";
-}
-
-const std::string kConflictingLength =
-    "The request gives its body length more than once or in conflicting ways.";
-
-bool isProtocolError(const beast::error_code& error)
-{
-    return error.category() == http::make_error_code(http::error::bad_target).category();
-}
-
 }  // namespace
 
 void FrontContext::logLine(const std::string& line)
@@ -63,6 +50,7 @@ Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string
                                PeerCounts::Slot slot)
     : context_(context), stream_(std::move(stream)), peer_(std::move(peer)),
       slot_(std::move(slot)), buffer_(context.config.front.maxHeadBytes + 65536),
+      reader_(context.config.front, context.config.maxBodyBytes),
       delay_(stream_.get_executor()), deadline_(stream_.get_executor())
 {
 }
@@ -81,7 +69,7 @@ void Connection<Stream>::start()
         if (self->slot_)
             return self->waitForRequest();
         self->context_.logLine("connection from " + self->peer_ + " refused: too many connections");
-        self->refuse(503, "The server has too many connections; try again later.");
+        self->refuse({503, "The server has too many connections; try again later."});
     };
     if constexpr (kTls<Stream>) {
         lowest().expires_after(context_.config.front.requestTime);
@@ -119,11 +107,7 @@ void Connection<Stream>::waitForRequest()
 template <class Stream>
 void Connection<Stream>::readHead()
 {
-    const FrontLimits& limits = context_.config.front;
-    parser_.emplace();
-    parser_->header_limit(std::uint32_t(limits.maxHeadBytes));
-    bodyLimit_ = context_.config.maxBodyBytes;
-    parser_->body_limit(bodyLimit_);
+    auto& parser = reader_.start();
     method_ = target_ = "-";
     status_ = 0;
     keepAlive_ = false;
@@ -132,7 +116,7 @@ void Connection<Stream>::readHead()
     // client is told.
     lowest().expires_never();
     timedOut_ = false;
-    deadline_.expires_after(limits.requestTime);
+    deadline_.expires_after(context_.config.front.requestTime);
     deadline_.async_wait([weak = this->weak_from_this()](beast::error_code error) {
         if (const auto self = weak.lock(); self && !error) {
             self->timedOut_ = true;
@@ -140,7 +124,7 @@ void Connection<Stream>::readHead()
             self->lowest().socket().cancel(ignored);
         }
     });
-    http::async_read_header(stream_, buffer_, *parser_,
+    http::async_read_header(stream_, buffer_, parser,
                             [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                                 self->onHead(error);
                             });
@@ -151,20 +135,14 @@ void Connection<Stream>::onHead(beast::error_code error)
 {
     if (error)
         return failedRead(error);
-    const auto& request = parser_->get();
+    const auto& request = reader_.parser().get();
     method_ = std::string(request.method_string());
     target_ = std::string(request.target());
     version_ = request.version();
     keepAlive_ = request.keep_alive();
-    if (request.count(http::field::content_length) > 1)
-        return refuse(400, kConflictingLength);
-    if (request.count(http::field::transfer_encoding) > 0 && !parser_->chunked())
-        return refuse(400, "The request's transfer encoding must be chunked.");
-    bodyLimit_ = context_.application.bodyLimit(target_);
-    if (const auto length = parser_->content_length(); length && *length > bodyLimit_)
-        return refuse(413, tooLarge(bodyLimit_));
-    parser_->body_limit(bodyLimit_);
-    if (!parser_->is_done() && beast::iequals(request[http::field::expect], "100-continue")) {
+    if (const auto refusal = reader_.checkHead(context_.application))
+        return refuse(*refusal);
+    if (reader_.wantsContinue()) {
         out_ = "HTTP/1.1 100 Continue\r\n\r\n";
         net::async_write(stream_, net::buffer(out_),
                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
@@ -180,9 +158,9 @@ void Connection<Stream>::onHead(beast::error_code error)
 template <class Stream>
 void Connection<Stream>::readBody()
 {
-    if (parser_->is_done())
+    if (reader_.parser().is_done())
         return onRequest();
-    http::async_read(stream_, buffer_, *parser_,
+    http::async_read(stream_, buffer_, reader_.parser(),
                      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
                          if (error)
                              return self->failedRead(error);
@@ -193,33 +171,16 @@ void Connection<Stream>::readBody()
 template <class Stream>
 void Connection<Stream>::failedRead(beast::error_code error)
 {
-    const auto seconds = context_.config.front.requestTime.count();
-    if (error == http::error::body_limit)
-        return refuse(413, tooLarge(bodyLimit_));
-    if (error == http::error::header_limit)
-        return refuse(431, "The request head is larger than the limit of "
-                               + std::to_string(context_.config.front.maxHeadBytes) + " bytes.");
-    if (error == http::error::bad_content_length || error == http::error::multiple_content_length
-        || error == http::error::bad_transfer_encoding)
-        return refuse(400, kConflictingLength);
-    if (timedOut_)
-        return refuse(408, "The request did not arrive within the time limit of "
-                               + std::to_string(seconds) + " s.");
-    if (error == http::error::end_of_stream || error == http::error::partial_message
-        || !isProtocolError(error))
-        return close();
-    refuse(400, "The request is not valid HTTP.");
+    if (const auto refusal = reader_.refusalFor(error, timedOut_))
+        return refuse(*refusal);
+    close();
 }
 
 template <class Stream>
 void Connection<Stream>::onRequest()
 {
     deadline_.cancel();
-    auto& message = parser_->get();
-    auto request = std::make_shared<Request>(
-        Request{method_, target_, std::string(message[http::field::authorization]),
-                std::move(message.body()), peer_});
-    parser_.reset();
+    auto request = std::make_shared<Request>(reader_.take(peer_));
     auto self = this->shared_from_this();
     const auto dispatch = [self, request] {
         self->context_.workers.post([self, request] { self->work(*request); });
@@ -388,12 +349,12 @@ void Connection<Stream>::writeWhole(Answer answer)
 }
 
 template <class Stream>
-void Connection<Stream>::refuse(int status, const std::string& message)
+void Connection<Stream>::refuse(const Refusal& refusal)
 {
     deadline_.cancel();
     keepAlive_ = false;
-    parser_.reset();
-    writeWhole(Answer{status, wire::encodeError(message), {}, {}});
+    reader_.drop();
+    writeWhole(Answer{refusal.status, wire::encodeError(refusal.message), {}, {}});
 }
 
 template <class Stream>

@@ -6,6 +6,7 @@
 #include "config.h"
 #include "front/exchange.h"
 #include "front/peer_counts.h"
+#include "front/request_reader.h"
 #include "front/worker_pool.h"
 
 #include <boost/asio/ssl.hpp>
@@ -20,7 +21,6 @@
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 
 namespace server::front {
@@ -55,7 +55,6 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    using Parser = boost::beast::http::request_parser<boost::beast::http::string_body>;
 
     void waitForRequest();
     void readHead();
@@ -73,7 +72,7 @@ private:
     void endFromWorker(bool cut);
     void writeQueued();
     void writeWhole(Answer answer);
-    void refuse(int status, const std::string& message);
+    void refuse(const Refusal& refusal);
     void failedRead(boost::beast::error_code error);
     void finish(bool cutOff);
     void close();
@@ -85,7 +84,7 @@ private:
     const std::string peer_;
     const PeerCounts::Slot slot_;
     boost::beast::flat_buffer buffer_;
-    std::optional<Parser> parser_;
+    RequestReader reader_;
     boost::asio::steady_timer delay_;
     boost::asio::steady_timer deadline_;  // of the request being read
     bool timedOut_ = false;
@@ -95,7 +94,6 @@ private:
     unsigned version_ = 11;
     bool keepAlive_ = false;
     int status_ = 0;
-    std::size_t bodyLimit_ = 0;
     Clock::time_point started_;
 
     // A streamed answer on its way: the worker queues, the network thread writes.

@@ -199,7 +199,8 @@ TEST(RowsWriter, FloatsReadBackAsTheSameDouble)
 {
     const std::vector<double> numbers{0.1,    7.25,  -0.5, -1.25, 0.001, -0.001, 123456789.125,
                                       1e-7,   0.3,   1.0 / 3.0, 1e300, -0.0,  999999999999.999,
-                                      1e12,   5e-324, 2.5e-7, 100.0};
+                                      1e12,   5e-324, 2.5e-7, 100.0, 1.6811520772532018e20,
+                                      18446744073709551616.0};
     std::string body;
     wire::RowsWriter writer(body);
     writer.columns({{"F", Type::Float}});

@@ -1,6 +1,5 @@
 #include "login/settings/ini_document.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -21,6 +20,22 @@ std::optional<QString> sectionHeader(const QString& trimmed) {
     return header;
 }
 
+// By hand, not with a regular expression: one finds nothing in text that is
+// not valid UTF-16 (a lone surrogate from a UTF-16 file), and the whole file
+// would read as a single line.
+QStringList splitLines(const QString& text) {
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\n' && text[i] != u'\r') continue;
+        lines << text.mid(start, i - start);
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    lines << text.mid(start);
+    return lines;
+}
+
 void requireSingleLine(const QString& text, const char* what) {
     if (text.contains(u'\n') || text.contains(u'\r')) {
         throw std::invalid_argument(std::string("A settings ") + what + " cannot contain a line break.");
@@ -33,7 +48,7 @@ IniDocument IniDocument::parse(const QString& text) {
     IniDocument document;
     if (text.contains(QStringLiteral("\r\n"))) document.lineBreak_ = QStringLiteral("\r\n");
 
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    QStringList lines = splitLines(text);
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();  // the final line break
 
     for (const QString& text : lines) {

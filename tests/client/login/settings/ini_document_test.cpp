@@ -71,6 +71,14 @@ const QString kFile = QStringLiteral(
 
 TEST(IniDocument, WritesAnUnchangedFileBackAsItWas) { EXPECT_EQ(IniDocument::parse(kFile).toText(), kFile); }
 
+// UTF-16 files may hold a lone surrogate; the lines around it stay lines.
+TEST(IniDocument, ReadsTheLinesAroundALoneSurrogate) {
+    const QString text = QStringLiteral("[Defaults]\r\nNote=") + QChar(0xDC00) + QStringLiteral("\r\nDatabase=DEMO\r\n");
+    const IniDocument document = IniDocument::parse(text);
+    EXPECT_EQ(document.value(QStringLiteral("Defaults"), QStringLiteral("Database")), QStringLiteral("DEMO"));
+    EXPECT_EQ(document.toText(), text);
+}
+
 TEST(IniDocument, ChangesKeysWhereTheyStandAndAddsNewOnesAtTheEndOfTheirSection) {
     IniDocument document = IniDocument::parse(kFile);
     document.setValue(QStringLiteral("DEFAULTS"), QStringLiteral("Username"), QStringLiteral("  alice  "));
