@@ -34,7 +34,7 @@ protected:
         grantMenu(kMenu);
         logIn();
     }
-    QString version() const { return QStringLiteral("UT/") + login()->aVersion; }
+    QString version() const { return QStringLiteral("UT/") + login()->versionText(); }
 };
 
 }  // namespace
