@@ -1,11 +1,8 @@
 // ulmira-server --config FILE | --init-demo FILE [--seed N] [--scale site] | --hash-password
 #include "config.h"
+#include "demo/demo_data.h"
 #include "http_server.h"
 #include "password.h"
-
-#ifdef ULMIRA_HAVE_DEMO
-#include "demo/demo_data.h"
-#endif
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -80,7 +77,6 @@ int serve(const QString& configFile)
 
 int initDemo(const QString& file, unsigned seed, bool site)
 {
-#ifdef ULMIRA_HAVE_DEMO
     QTextStream out(stdout);
     QString error;
     if (!createDemoDatabase(file, seed, QDate::currentDate(), site ? DemoScale::site() : DemoScale::demo(), out,
@@ -89,13 +85,6 @@ int initDemo(const QString& file, unsigned seed, bool site)
         return 1;
     }
     return 0;
-#else
-    Q_UNUSED(file);
-    Q_UNUSED(seed);
-    Q_UNUSED(site);
-    std::fprintf(stderr, "ulmira-server: this build has no demo data\n");
-    return 1;
-#endif
 }
 
 int hashFromStdin()
