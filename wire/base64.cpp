@@ -47,13 +47,21 @@ void appendBase64(std::string& out, std::string_view bytes)
 
 bool appendDecodedBase64(std::string& out, std::string_view text)
 {
-    if (text.size() % 4 != 0)
-        return false;
     const std::size_t start = out.size();
+    out.resize(start + text.size() / 4 * 3);
+    const std::optional<std::size_t> decoded = decodeBase64(text, out.data() + start);
+    out.resize(start + decoded.value_or(0));
+    return decoded.has_value();
+}
+
+std::optional<std::size_t> decodeBase64(std::string_view text, char* out)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    char* const start = out;
     std::size_t padding = 0;
     if (!text.empty() && text.back() == '=')
         padding = text[text.size() - 2] == '=' ? 2 : 1;
-    out.reserve(start + text.size() / 4 * 3);
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         std::uint32_t v = 0;
@@ -64,25 +72,21 @@ bool appendDecodedBase64(std::string& out, std::string_view text)
                 d = 0;
             } else {
                 d = kReverse[static_cast<unsigned char>(c)];
-                if (d == kInvalid) {
-                    out.resize(start);
-                    return false;
-                }
+                if (d == kInvalid)
+                    return std::nullopt;
             }
             v = (v << 6) | d;
         }
         // Bits below the last decoded byte must be zero in canonical text.
-        if (last && ((padding == 1 && (v & 0xFF)) || (padding == 2 && (v & 0xFFFF)))) {
-            out.resize(start);
-            return false;
-        }
-        out.push_back(static_cast<char>(v >> 16));
+        if (last && ((padding == 1 && (v & 0xFF)) || (padding == 2 && (v & 0xFFFF))))
+            return std::nullopt;
+        *out++ = static_cast<char>(v >> 16);
         if (!last || padding < 2)
-            out.push_back(static_cast<char>((v >> 8) & 0xFF));
+            *out++ = static_cast<char>((v >> 8) & 0xFF);
         if (!last || padding < 1)
-            out.push_back(static_cast<char>(v & 0xFF));
+            *out++ = static_cast<char>(v & 0xFF);
     }
-    return true;
+    return static_cast<std::size_t>(out - start);
 }
 
 }  // namespace wire

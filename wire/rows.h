@@ -1,8 +1,9 @@
 // A decoded provider answer, held column by column: numbers in typed arrays,
-// all text in one pool, no allocation per cell. The client's row sets and
-// grid models read it directly.
+// all text in a pool of large blocks, no allocation per cell. The client's
+// row sets and grid models read it directly.
 #pragma once
 
+#include "wire/text_pool.h"
 #include "wire/value.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ class Rows {
 public:
     // Parses {"columns": [...], "rows": [[...], ...]}; throws Error when malformed
     // (a cell whose JSON type does not fit its column's type is malformed).
+    // RowsDecoder does the same with a body that arrives in pieces.
     static Rows decode(std::string_view body);
 
     std::size_t rowCount() const { return rowCount_; }
@@ -30,23 +32,23 @@ public:
     double real(std::size_t row, std::size_t column) const;           // numbers; 0 for null
     std::string_view text(std::size_t row, std::size_t column) const; // text kinds; blob bytes decoded; empty for null
 
+    // The heap the cells take: their arrays and text blocks.
+    std::size_t heapBytes() const;
+
 private:
-    struct Cell {
-        std::uint32_t offset = 0;  // into pool_ for text kinds
-        std::uint32_t length = 0;
-    };
+    friend class RowsDecoder;
     struct ColumnData {
         std::vector<std::uint8_t> null;
         std::vector<std::int64_t> integers;
         std::vector<double> reals;
-        std::vector<Cell> texts;
+        std::vector<TextPool::Span> texts;
     };
     const ColumnData& at(std::size_t row, std::size_t column) const;
     [[noreturn]] void wrongKind(std::size_t column, const char* wanted) const;
 
     std::vector<Column> columns_;
     std::vector<ColumnData> data_;
-    std::string pool_;
+    TextPool pool_;
     std::size_t rowCount_ = 0;
 };
 

@@ -4,9 +4,10 @@
 #include "remote/providers.h"
 #include "remote/row_set_model.h"
 
+#include "canned_rows.h"
 #include "local_http_server.h"
 
-#include "wire/json.h"
+#include "wire/rows.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
@@ -17,33 +18,8 @@ namespace {
 
 constexpr int kRows = 10'000;
 
-std::string cannedBody() {
-    std::string body;
-    wire::RowsWriter writer(body);
-    writer.columns({{"EMPLOYEE", wire::Type::Integer},
-                    {"FIRSTNAME", wire::Type::String},
-                    {"LASTNAME", wire::Type::String},
-                    {"STARTING", wire::Type::DateTime},
-                    {"ACTIVITY", wire::Type::Integer},
-                    {"ACTIVITYNAME", wire::Type::String},
-                    {"HOURS", wire::Type::Float}});
-    for (int row = 0; row < kRows; ++row) {
-        writer.beginRow();
-        writer.integer(100000 + row);
-        writer.text("Firstname" + std::to_string(row % 97));
-        writer.text("Lastname-" + std::to_string(row));
-        writer.text("2026-12-20T06:" + std::to_string(10 + row % 50) + ":00.000");
-        writer.integer(400 + row % 40);
-        writer.text("Harvesting, greenhouse " + std::to_string(row % 12));
-        writer.real(0.25 * (row % 40));
-        writer.endRow();
-    }
-    writer.finish();
-    return body;
-}
-
 struct Fixture {
-    Fixture() : body(cannedBody()) {
+    Fixture() : body(bench::cannedRowsBody(kRows, 0)) {
         server.server().Post("/datasnap/session", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"session":"bench"})", "application/json");
         });

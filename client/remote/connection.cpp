@@ -130,13 +130,25 @@ void RemoteConnection::requireOpen() const {
 }
 
 std::string RemoteConnection::post(const std::string& url, std::string_view body, const remote::HeaderList& headers) {
+    return successBody(send(postRequest(url, body, headers)));
+}
+
+void RemoteConnection::post(const std::string& url, std::string_view body, const remote::HeaderList& headers,
+                            const remote::BodySink& sink) {
+    remote::HttpRequest request = postRequest(url, body, headers);
+    request.bodySink = sink;
+    successBody(send(std::move(request)));
+}
+
+remote::HttpRequest RemoteConnection::postRequest(const std::string& url, std::string_view body,
+                                                  const remote::HeaderList& headers) const {
     requireOpen();
     remote::HttpRequest request;
     request.url = url;
     request.post = true;
     request.body = body;
     request.headers = &headers;
-    return successBody(send(std::move(request)));
+    return request;
 }
 
 remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request) {

@@ -62,6 +62,10 @@ public:
     std::string urlOf(std::string_view path) const;
     remote::HeaderList sessionHeaders() const;
     std::string post(const std::string& url, std::string_view body, const remote::HeaderList& headers);
+    // The same, handing a 2xx body to `sink` as it arrives; what the sink
+    // throws comes out of the call.
+    void post(const std::string& url, std::string_view body, const remote::HeaderList& headers,
+              const remote::BodySink& sink);
 
 private:
     struct Target {
@@ -73,6 +77,8 @@ private:
     };
     Target readTarget() const;
     std::string openSession();
+    remote::HttpRequest postRequest(const std::string& url, std::string_view body,
+                                    const remote::HeaderList& headers) const;
     remote::HttpAnswer send(remote::HttpRequest request);
     std::string successBody(remote::HttpAnswer answer) const;
 

@@ -1,5 +1,6 @@
 #include "remote/http_transfer.h"
 
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -14,25 +15,50 @@ void initialiseOnce() {
 struct Receiver {
     CURL* curl;
     std::string* body;
+    const BodySink* sink;
     std::size_t limit;
+    std::size_t received = 0;
+    std::size_t announced = 0;
+    bool started = false;
+    bool streaming = false;
     bool overflowed = false;
+    std::exception_ptr sinkFailure;
 };
+
+// On the first piece: a 2xx body goes to the sink when there is one, anything
+// else is collected, with room for the length the server announced.
+void start(Receiver& receiver) {
+    receiver.started = true;
+    long status = 0;
+    curl_easy_getinfo(receiver.curl, CURLINFO_RESPONSE_CODE, &status);
+    receiver.streaming = *receiver.sink && status >= 200 && status < 300;
+    curl_off_t announced = -1;
+    curl_easy_getinfo(receiver.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+    if (announced > 0 && static_cast<std::size_t>(announced) <= receiver.limit)
+        receiver.announced = static_cast<std::size_t>(announced);
+    if (!receiver.streaming) receiver.body->reserve(receiver.announced);
+}
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {
     auto* receiver = static_cast<Receiver*>(user);
     const std::size_t bytes = size * count;
-    std::string& body = *receiver->body;
-    if (body.size() + bytes > receiver->limit) {
+    if (receiver->received + bytes > receiver->limit) {
         receiver->overflowed = true;
         return 0;  // aborts the transfer
     }
-    if (body.empty()) {
-        curl_off_t announced = -1;
-        curl_easy_getinfo(receiver->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-        if (announced > 0 && static_cast<std::size_t>(announced) <= receiver->limit)
-            body.reserve(static_cast<std::size_t>(announced));
+    receiver->received += bytes;
+    if (!receiver->started) start(*receiver);
+    if (!receiver->streaming) {
+        receiver->body->append(data, bytes);
+        return bytes;
     }
-    body.append(data, bytes);
+    // An exception must not cross libcurl's C frames.
+    try {
+        (*receiver->sink)(std::string_view(data, bytes), receiver->announced);
+    } catch (...) {
+        receiver->sinkFailure = std::current_exception();
+        return 0;
+    }
     return bytes;
 }
 
@@ -63,7 +89,7 @@ HttpHandle::~HttpHandle() { curl_easy_cleanup(curl_); }
 
 HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     HttpAnswer answer;
-    Receiver receiver{curl_, &answer.body, request.maxBodyBytes};
+    Receiver receiver{curl_, &answer.body, &request.bodySink, request.maxBodyBytes};
     char errorText[CURL_ERROR_SIZE] = {};
 
     // Options of an earlier request must not leak into this one.
@@ -93,6 +119,7 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     const CURLcode code = curl_easy_perform(curl_);
     // The error buffer lives on this frame; libcurl must not keep it.
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
+    if (receiver.sinkFailure) std::rethrow_exception(receiver.sinkFailure);
     if (code != CURLE_OK) {
         if (receiver.overflowed)
             throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes", false);

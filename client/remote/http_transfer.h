@@ -5,6 +5,7 @@
 #include <curl/curl.h>
 
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ private:
     curl_slist* list_ = nullptr;
 };
 
+// Takes an answer's body piece by piece as it arrives, with the length the
+// server announced (0 for a chunked answer).
+using BodySink = std::function<void(std::string_view piece, std::size_t announcedBytes)>;
+
 struct HttpRequest {
     std::string url;
     bool post = false;
@@ -41,6 +46,9 @@ struct HttpRequest {
     bool ipv4Only = false;
     std::string caBundle;  // empty: the system's trust store
     std::size_t maxBodyBytes = 0;
+    // When set, the body of a 2xx answer goes here instead of into
+    // HttpAnswer::body. What it throws ends the transfer and leaves perform().
+    BodySink bodySink;
 };
 
 struct HttpAnswer {

@@ -3,11 +3,32 @@
 #include "remote/remote_error.h"
 #include "remote/wire_qt.h"
 #include "wire/json.h"
+#include "wire/rows_decoder.h"
 
 #include <QIODevice>
 #include <QUrl>
 
 #include <limits>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr std::size_t kLargeRowsBytes = 2u * 1024u * 1024u;
+
+// The C library keeps freed pages of its heap resident; after large rows
+// they are handed back at once, whoever lets the rows go last.
+void release(const wire::Rows* rows) {
+    const bool large = rows->heapBytes() > kLargeRowsBytes;
+    delete rows;
+#ifdef __GLIBC__
+    if (large) malloc_trim(0);
+#endif
+}
+
+}  // namespace
 
 ProviderParam ProviderParam::String(const QString& name, const QString& value) {
     return {name, remote::stringValue(value)};
@@ -40,21 +61,26 @@ void RowSet::Close() {
     eof_ = true;
 }
 
-std::string RowSet::fetch(const char* action) {
+void RowSet::fetch(const char* action, const remote::BodySink& sink) {
     if (providerName_.isEmpty()) throw RemoteError(RemoteError::Kind::Usage, "The row set has no provider name");
     std::vector<wire::Param> params;
     params.reserve(params_.size());
     for (const ProviderParam& param : params_) params.push_back({param.name.toStdString(), param.value});
     const std::string path =
         "/datasnap/provider/" + QUrl::toPercentEncoding(providerName_).toStdString() + "/" + action;
-    return connection_.post(connection_.urlOf(path), wire::encodeParams(params), connection_.sessionHeaders());
+    connection_.post(connection_.urlOf(path), wire::encodeParams(params), connection_.sessionHeaders(), sink);
 }
 
 void RowSet::Open() {
     Close();
-    const std::string body = fetch("open");
+    // Rows are decoded as the answer arrives; its body is never held whole.
+    wire::RowsDecoder decoder;
     try {
-        rows_ = std::make_shared<const wire::Rows>(wire::Rows::decode(body));
+        fetch("open", [&decoder](std::string_view piece, std::size_t announcedBytes) {
+            decoder.expectBytes(announcedBytes);
+            decoder.feed(piece);
+        });
+        rows_ = std::shared_ptr<const wire::Rows>(new wire::Rows(decoder.finish()), release);
     } catch (const wire::Error& error) {
         throw RemoteError(RemoteError::Kind::Answer,
                           "The rows of provider " + providerName_.toStdString() + " from the server at " +

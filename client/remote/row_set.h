@@ -88,7 +88,8 @@ public:
     std::shared_ptr<const wire::Rows> rows() const { return rows_; }
 
 private:
-    std::string fetch(const char* action);
+    // Runs the provider; a 2xx body goes to the sink, or nowhere without one.
+    void fetch(const char* action, const remote::BodySink& sink = {});
     void requireActive() const;
     std::size_t columnOf(std::string_view column) const;
     bool readsNull(std::size_t column) const;

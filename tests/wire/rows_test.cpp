@@ -1,9 +1,11 @@
 #include "wire/json.h"
 #include "wire/rows.h"
+#include "wire/rows_decoder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -100,15 +102,33 @@ struct Malformed {
 
 class MalformedRows : public testing::TestWithParam<Malformed> {};
 
-TEST_P(MalformedRows, AreRefusedWithAClearMessage)
+void expectRefused(const std::function<void()>& decode, const Malformed& malformed)
 {
     try {
-        wire::Rows::decode(GetParam().body);
-        FAIL() << "accepted " << GetParam().body;
+        decode();
+        FAIL() << "accepted " << malformed.body;
     } catch (const wire::Error& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
+        EXPECT_NE(std::string(error.what()).find(malformed.messagePart), std::string::npos)
             << error.what();
     }
+}
+
+TEST_P(MalformedRows, AreRefusedWithAClearMessage)
+{
+    expectRefused([] { wire::Rows::decode(GetParam().body); }, GetParam());
+}
+
+// As from a server that sends its answer in the smallest pieces.
+TEST_P(MalformedRows, AreRefusedAlikeWhenTheyArriveByteByByte)
+{
+    expectRefused(
+        [] {
+            wire::RowsDecoder decoder;
+            for (const std::string_view body = GetParam().body; const char& byte : body)
+                decoder.feed(std::string_view(&byte, 1));
+            decoder.finish();
+        },
+        GetParam());
 }
 
 #define COLS(types) R"({"columns":[)" types R"(],"rows":)"
@@ -118,6 +138,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedRows, testing::Values(
     Malformed{"", "not valid JSON"},
     Malformed{R"({"columns":[],"rows":[)", "not valid JSON"},
     Malformed{"\"\xff\"", "not valid JSON"},
+    Malformed{R"([{"columns":[],"rows":[]}])", "not a JSON object"},
+    Malformed{R"({"columns":[],"rows":[]} [])", "not valid JSON"},
+    Malformed{R"({"columns":[],"rows":[],"rows":[]})", "\"rows\" is given more than once"},
     Malformed{R"({"rows":[]})", "no array \"columns\""},
     Malformed{R"({"columns":[]})", "no array \"rows\""},
     Malformed{R"({"columns":[{"name":"N"}],"rows":[]})", "column 1 needs"},
@@ -131,6 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MalformedRows, testing::Values(
     Malformed{COLS(INT) "[[true]]}", "(integer) does not hold"},
     Malformed{COLS(R"({"name":"F","type":"float"})") R"([["x"]]})", "(float) does not hold"},
     Malformed{COLS(R"({"name":"S","type":"string"})") "[[5]]}", "(string) does not hold a text"},
+    Malformed{COLS(R"({"name":"S","type":"string"})") R"([["\ud83c"]]})", "not valid JSON"},
+    Malformed{COLS(R"({"name":"S","type":"string"})") "[[\"tab\tin\"]]}", "not valid JSON"},
+    Malformed{COLS(R"({"name":"F","type":"float"})") "[[1e999]]}", "(float) does not hold a finite number"},
     Malformed{COLS(R"({"name":"D","type":"date"})") R"([["2026-02-30"]]})", "malformed value"},
     Malformed{COLS(R"({"name":"T","type":"datetime"})") R"([["2026-02-03 10:00:00.000"]]})",
               "malformed value"},

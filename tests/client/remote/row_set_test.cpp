@@ -3,10 +3,19 @@
 #include "remote/remote_error.h"
 
 #include "canned_provider.h"
+#include "local_http_server.h"
+#include "rows_cells.h"
+
+#include "wire/json.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -157,6 +166,101 @@ TEST_F(RowSetReads, CallsOfOneConnectionShareOneSocketUntilItCloses) {
     ports = peer_.clientPorts();
     ASSERT_EQ(ports.size(), 4u);
     EXPECT_NE(ports[3], ports[0]);
+}
+
+// Large answers come chunked, as the server sends them, in pieces that end
+// anywhere in a row.
+constexpr std::size_t kPiece = 1000;
+
+std::string largeBody() {
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns({{"EMPLOYEE", wire::Type::Integer}, {"NAME", wire::Type::String}, {"HOURS", wire::Type::Float},
+                    {"PHOTO", wire::Type::Blob}});
+    for (int row = 0; row < 20'000; ++row) {
+        writer.beginRow();
+        writer.integer(row);
+        writer.text("Ånna \"" + std::to_string(row) + "\"");
+        writer.real(row * 0.25);
+        writer.blob(row % 1000 == 0 ? std::string(3000, static_cast<char>(row / 1000)) : std::string());
+        writer.endRow();
+    }
+    writer.finish();
+    return body;
+}
+
+class ChunkedAnswers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string large = largeBody();
+        bodies_ = {{"LARGE", large},
+                   {"GARBLED", large.substr(0, large.size() / 2) + "\x01" + large.substr(large.size() / 2)},
+                   {"CUT", large.substr(0, large.size() / 2)}};
+        peer_.server().Post("/datasnap/session", [](const httplib::Request&, httplib::Response& response) {
+            response.set_content(R"({"session":"chunked"})", "application/json");
+        });
+        peer_.server().Post(R"(/datasnap/provider/([^/]+)/open)", [this](const httplib::Request& request,
+                                                                           httplib::Response& response) {
+            const std::string name = request.matches[1];
+            const std::string* body = &bodies_.at(name);
+            // CUT ends without its last chunk, as when the server loses its database mid-answer.
+            const bool cut = name == "CUT";
+            response.set_chunked_content_provider(
+                "application/json", [body, cut](std::size_t offset, httplib::DataSink& sink) {
+                    if (offset < body->size())
+                        return sink.write(body->data() + offset, std::min(kPiece, body->size() - offset));
+                    if (cut) return false;
+                    sink.done();
+                    return true;
+                });
+        });
+        peer_.start();
+        connection_.setParam(RemoteConnection::HostName, "127.0.0.1");
+        connection_.setParam(RemoteConnection::Port, QString::number(peer_.port()));
+        connection_.open();
+    }
+
+    std::map<std::string, std::string> bodies_;
+    LocalHttpServer peer_;
+    RemoteConnection connection_;
+    RowSet rows_{connection_};
+};
+
+TEST_F(ChunkedAnswers, ALargeAnswerReadsAsItsWholeBodyAndCloseReleasesIt) {
+    OpenProvider(rows_, "LARGE", {});
+    EXPECT_EQ(cellTexts(*rows_.rows()), cellTexts(wire::Rows::decode(bodies_.at("LARGE"))));
+
+    const std::weak_ptr<const wire::Rows> kept = rows_.rows();
+    rows_.Close();
+    EXPECT_TRUE(kept.expired());
+    EXPECT_EQ(rows_.RecordCount(), 0);
+
+    OpenProvider(rows_, "LARGE", {});
+    EXPECT_EQ(rows_.RecordCount(), 20'000);
+    rows_.MoveTo(19'000);
+    EXPECT_EQ(rows_.AsBytes("PHOTO"), QByteArray(3000, 19));
+}
+
+TEST_F(ChunkedAnswers, FaultyAnswersRaiseAndTheConnectionServesTheNextCall) {
+    const struct {
+        const char* provider;
+        RemoteError::Kind kind;
+        const char* messagePart;
+    } cases[] = {{"GARBLED", RemoteError::Kind::Answer, "are unreadable: provider answer: not valid JSON"},
+                 {"CUT", RemoteError::Kind::Transport, "failed"}};
+    for (const auto& faulty : cases) {
+        SCOPED_TRACE(faulty.provider);
+        try {
+            OpenProvider(rows_, faulty.provider, {});
+            FAIL() << "opened";
+        } catch (const RemoteError& error) {
+            EXPECT_EQ(error.kind(), faulty.kind) << error.what();
+            EXPECT_NE(std::string(error.what()).find(faulty.messagePart), std::string::npos) << error.what();
+        }
+        EXPECT_FALSE(rows_.Active());
+        OpenProvider(rows_, "LARGE", {});
+        EXPECT_EQ(rows_.RecordCount(), 20'000);
+    }
 }
 
 }  // namespace
