@@ -23,8 +23,8 @@ Screens::Screens(const ModuleRegistry& modules) {
     errors::setAccountProvider([this] { return session_.LoginDatabase + QLatin1Char('/') + session_.Username; });
     errors::setTitleProvider([this] { return master_->applicationTitle(); });
     errors::registerSecretSource([this] {
-        return QStringList{login_ ? login_->edtPassword->text() : QString(),
-                           loginSettings_ ? loginSettings_->edtPassword->text() : QString()};
+        return QStringList{login_ ? login_->typedPassword() : QString(),
+                           loginSettings_ ? loginSettings_->typedPassword() : QString()};
     });
     master_->FormCreate();
     loginSettings_ = std::make_unique<TfrmLoginSettings>(*master_, settings_, timeouts_);
@@ -59,17 +59,11 @@ QString Screens::launchOptions() const { return settings_.launchOptions(); }
 
 void Screens::switchTimeoutsOff() { timeouts_.switchOff(); }
 
-void Screens::disableLogout() {
-    mainMenu_->btnLogout->setEnabled(false);
-    mainMenu_->btnLogout->hide();
-}
+void Screens::disableLogout() { mainMenu_->disableLogout(); }
 
-bool Screens::loginFilledIn() const {
-    return !login_->edtUsername->text().trimmed().isEmpty() && !login_->edtPassword->text().trimmed().isEmpty() &&
-           login_->ComboDatabase->currentIndex() >= 0 && login_->btnLogin->isEnabled();
-}
+bool Screens::loginFilledIn() const { return login_->filledIn(); }
 
-QPushButton* Screens::loginButton() const { return login_->btnLogin; }
+QPushButton* Screens::loginButton() const { return login_->loginButton(); }
 
 bool Screens::runLogin() { return login_->btnLoginClick(); }
 
@@ -77,16 +71,10 @@ void Screens::restartLoginCountdown() { timeouts_.restartLoginCountdown(); }
 
 void Screens::restartInactivityCount() { timeouts_.restartInactivityCount(); }
 
-int Screens::messageLineCount() const {
-    const QString text = login_->memMessages->toPlainText();
-    return text.isEmpty() ? 0 : login_->memMessages->document()->blockCount();
-}
+int Screens::messageLineCount() const { return login_->messageLineCount(); }
 
 void Screens::showVersion() { login_->ShowVersion(); }
 
-void Screens::focusPassword() {
-    login_->edtPassword->setFocus();
-    login_->edtPassword->selectAll();
-}
+void Screens::focusPassword() { login_->focusPassword(); }
 
-void Screens::showCapsLock(bool on) { login_->lblCAPS->setVisible(on); }
+void Screens::showCapsLock(bool on) { login_->showCapsLock(on); }

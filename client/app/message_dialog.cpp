@@ -59,6 +59,17 @@ TfrmMessageDlg::TfrmMessageDlg(QWidget* parent)
     placeControls();
 }
 
+void TfrmMessageDlg::showMessage(const QString& text, bool offerCancel) {
+    Message->setText(text);
+    if (!offerCancel) ButtonCancel->hide();
+}
+
+void TfrmMessageDlg::showReport(const QString& text) {
+    Message->hide();
+    Memo1->show();
+    Memo1->setPlainText(text);
+}
+
 ModalResult TfrmMessageDlg::run() {
     if (QWidget* main = parentWidget() ? parentWidget()->window() : QApplication::activeWindow()) {
         move(main->geometry().center() - rect().center());
@@ -104,7 +115,6 @@ ModalResult ShowMessageDialog(const QString& title, const QString& text, bool of
     auto* dialog = new TfrmMessageDlg(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowTitle(title);
-    dialog->Message->setText(text);
-    if (!offerCancel) dialog->ButtonCancel->hide();
+    dialog->showMessage(text, offerCancel);
     return dialog->run();
 }

@@ -16,10 +16,9 @@ class TfrmMessageDlg : public QDialog {
 public:
     explicit TfrmMessageDlg(QWidget* parent = nullptr);
 
-    QLabel* Message = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;  // only the error report shows it
-    QPushButton* ButtonOk = nullptr;
-    QPushButton* ButtonCancel = nullptr;
+    void showMessage(const QString& text, bool offerCancel);
+    // The error report's lines in a read-only box in place of the message.
+    void showReport(const QString& text);
 
     // Shows the dialog modally and returns the user's choice.
     ModalResult run();
@@ -35,6 +34,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QLabel* Message = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;  // only the error report shows it
+    QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+
     void placeControls();
 };
 

@@ -228,6 +228,23 @@ void TfrmLogin::FormCreate() {
             .arg(aVersion, QLocale::c().toString(GetAppRevision().date(), QStringLiteral("yyyy-MMM-dd"))));
 }
 
+bool TfrmLogin::filledIn() const {
+    return !edtUsername->text().trimmed().isEmpty() && !edtPassword->text().trimmed().isEmpty() &&
+           ComboDatabase->currentIndex() >= 0 && btnLogin->isEnabled();
+}
+
+int TfrmLogin::messageLineCount() const {
+    const QString text = memMessages->toPlainText();
+    return text.isEmpty() ? 0 : memMessages->document()->blockCount();
+}
+
+void TfrmLogin::focusPassword() {
+    edtPassword->setFocus();
+    edtPassword->selectAll();
+}
+
+void TfrmLogin::showCapsLock(bool on) { lblCAPS->setVisible(on); }
+
 void TfrmLogin::Panel_frmLoginResize() { PanelExit->move(Panel_frmLogin->width() - 100, 0); }
 
 void TfrmLogin::Panel2Click() { platform::terminateNow(); }

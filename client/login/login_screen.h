@@ -29,31 +29,15 @@ public:
     TfrmLogin(Shell& shell, Session& session, LoginSettings& settings, LoginTimeouts& timeouts);
     ~TfrmLogin() override;
 
-    QFrame* Panel_frmLogin = nullptr;
-    QFrame* pnlShadow = nullptr;
-    QLabel* LoginImage = nullptr;
-    QFrame* pnlLogin = nullptr;
-    QLabel* lblDatabase = nullptr;
-    QComboBox* ComboDatabase = nullptr;
-    QLabel* lblUsername = nullptr;
-    QLineEdit* edtUsername = nullptr;
-    QLabel* lblPassword = nullptr;
-    QLineEdit* edtPassword = nullptr;
-    QLabel* lblCAPS = nullptr;
-    QPushButton* btnKeyboard = nullptr;
-    QPushButton* btnLogin = nullptr;
-    QPushButton* btnSettings = nullptr;
-    QPlainTextEdit* memMessages = nullptr;
-    QFrame* PanelExit = nullptr;
-    QPushButton* Panel2 = nullptr;  // the exit "X"
-
-    RemoteConnection SQLC1;  // the login connection
-    std::unique_ptr<TServerMethods1Client> aClient;
-    QString aVersion;
-
     void setMainMenu(MainMenuAccess* menu) { menu_ = menu; }
 
     void FormCreate();
+    // User name, password and database filled in and the login button enabled.
+    bool filledIn() const;
+    // Lines of the message box.
+    int messageLineCount() const;
+    void focusPassword();
+    void showCapsLock(bool on);
     // Runs the login; true when it ended logged in. A trigger that arrives
     // while a login runs is ignored.
     bool btnLoginClick();
@@ -86,6 +70,28 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    RemoteConnection SQLC1;  // the login connection
+    std::unique_ptr<TServerMethods1Client> aClient;
+    QString aVersion;
+
+    QFrame* Panel_frmLogin = nullptr;
+    QFrame* pnlShadow = nullptr;
+    QLabel* LoginImage = nullptr;
+    QFrame* pnlLogin = nullptr;
+    QLabel* lblDatabase = nullptr;
+    QComboBox* ComboDatabase = nullptr;
+    QLabel* lblUsername = nullptr;
+    QLineEdit* edtUsername = nullptr;
+    QLabel* lblPassword = nullptr;
+    QLineEdit* edtPassword = nullptr;
+    QLabel* lblCAPS = nullptr;
+    QPushButton* btnKeyboard = nullptr;
+    QPushButton* btnLogin = nullptr;
+    QPushButton* btnSettings = nullptr;
+    QPlainTextEdit* memMessages = nullptr;
+    QFrame* PanelExit = nullptr;
+    QPushButton* Panel2 = nullptr;  // the exit "X"
+
     void buildControls();
     void showSettings();
     // The login's steps, in order.

@@ -187,6 +187,8 @@ bool TfrmLoginSettings::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+QString TfrmLoginSettings::typedPassword() const { return edtPassword->text(); }
+
 QString TfrmLoginSettings::cell(int row, int column) const {
     const QTableWidgetItem* item = stgDatabases->item(row, column);
     return item ? item->text() : QString();

@@ -21,26 +21,9 @@ public:
     TfrmLoginSettings(Shell& shell, LoginSettings& settings, LoginTimeouts& timeouts);
     ~TfrmLoginSettings() override;
 
-    QFrame* Panel_frmLoginSettings = nullptr;
-    QFrame* pnlShadow = nullptr;
-    QFrame* pnlLoginSettings = nullptr;
-    QLineEdit* edtUsername = nullptr;
-    QLineEdit* edtDatabase = nullptr;
-    QLineEdit* edtPassword = nullptr;
-    QLineEdit* edtParameters = nullptr;
-    QLineEdit* edtRelvaneServerOne = nullptr;
-    QLineEdit* edtRelvaneServerTwo = nullptr;
-    QPushButton* Button1 = nullptr;
-    QLabel* lblNotice = nullptr;
-    QTableWidget* stgDatabases = nullptr;
-    QPushButton* btnGridDel = nullptr;
-    QPushButton* btnKeyboard = nullptr;
-    QPushButton* BtnTestErrors = nullptr;
-    QPushButton* btnUpdateDBList = nullptr;
-    QPushButton* btnApply = nullptr;
-    QPushButton* btnCancel = nullptr;
-
     void LoadSettings();
+    // The default password as typed, which an error report must not show.
+    QString typedPassword() const;
     // From the login: the Cancel button takes the focus.
     void openFromLogin();
     void Panel_frmLoginSettingsResize();
@@ -71,6 +54,25 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    QFrame* Panel_frmLoginSettings = nullptr;
+    QFrame* pnlShadow = nullptr;
+    QFrame* pnlLoginSettings = nullptr;
+    QLineEdit* edtUsername = nullptr;
+    QLineEdit* edtDatabase = nullptr;
+    QLineEdit* edtPassword = nullptr;
+    QLineEdit* edtParameters = nullptr;
+    QLineEdit* edtRelvaneServerOne = nullptr;
+    QLineEdit* edtRelvaneServerTwo = nullptr;
+    QPushButton* Button1 = nullptr;
+    QLabel* lblNotice = nullptr;
+    QTableWidget* stgDatabases = nullptr;
+    QPushButton* btnGridDel = nullptr;
+    QPushButton* btnKeyboard = nullptr;
+    QPushButton* BtnTestErrors = nullptr;
+    QPushButton* btnUpdateDBList = nullptr;
+    QPushButton* btnApply = nullptr;
+    QPushButton* btnCancel = nullptr;
+
     void fitCodeColumn();
     void buildControls();
     void showSettings();

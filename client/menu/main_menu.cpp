@@ -126,6 +126,11 @@ void TfrmMain::buildControls() {
 
 void TfrmMain::FormCreate() { SQLConnection1.close(); }
 
+void TfrmMain::disableLogout() {
+    btnLogout->setEnabled(false);
+    btnLogout->hide();
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Panel_frmMain && event->type() == QEvent::Resize) Panel_frmMainResize();
     return QWidget::eventFilter(watched, event);

@@ -34,13 +34,6 @@ public:
              RemoteConnection& connection);
     ~TfrmMain() override;
 
-    QFrame* Panel_frmMain = nullptr;
-    std::array<QFrame*, kColumns> Panels{};          // Panel1 ... Panel7
-    std::array<QPushButton*, kColumns> btnTitles{};  // btnTitle1, btnTitle2, BtnTitle3, ... btnTitle7
-    std::array<std::array<QPushButton*, kButtonsPerColumn>, kColumns> moduleButtons{};  // btn11 ... btn7c
-    QPushButton* btnLogout = nullptr;
-    QPushButton* btnSettings = nullptr;
-
     RemoteConnection& SQLConnection1;  // the menu connection, which every module reads through
     RowSet ClientDataSet1{SQLConnection1};
     std::unique_ptr<TServerMethods1Client> aClient;
@@ -52,6 +45,8 @@ public:
     ModuleScreen* moduleScreen(int number) const;
 
     void FormCreate();
+    // "NOLOGOUT": no logout button.
+    void disableLogout();
     void btnTitle7Click() override;
     void btn11Click(QObject* sender);
     void FormShow() override;
@@ -73,6 +68,13 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QFrame* Panel_frmMain = nullptr;
+    std::array<QFrame*, kColumns> Panels{};          // Panel1 ... Panel7
+    std::array<QPushButton*, kColumns> btnTitles{};  // btnTitle1, btnTitle2, BtnTitle3, ... btnTitle7
+    std::array<std::array<QPushButton*, kButtonsPerColumn>, kColumns> moduleButtons{};  // btn11 ... btn7c
+    QPushButton* btnLogout = nullptr;
+    QPushButton* btnSettings = nullptr;
+
     void buildControls();
     void resetGrid();
     void fillGrid();

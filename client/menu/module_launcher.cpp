@@ -27,7 +27,7 @@ public:
         mainMenuButton->setText(QStringLiteral("Loading..."));
         QCoreApplication::processEvents();
         if (state.Debug) shell.setCaption(state.LoginDatabase, {});
-        shell.switchScreen(host, shell.menuHost(), menu.btnLogout);
+        shell.switchScreen(host, shell.menuHost(), menu.logoutButton());
         mainMenuButton->setText(QStringLiteral("Main Menu"));
     }
     void showCaption(const QString& text) override { shell.setCaption(state.LoginDatabase, text); }

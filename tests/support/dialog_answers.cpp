@@ -1,5 +1,7 @@
 #include "support/dialog_answers.h"
 
+#include "support/children.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -7,9 +9,9 @@
 
 DialogAnswers::DialogAnswers() {
     TfrmMessageDlg::setShownHook([this](TfrmMessageDlg& dialog) {
-        const bool report = dialog.Memo1->isVisible();
-        shown_.push_back({dialog.windowTitle(), report ? dialog.Memo1->toPlainText() : dialog.Message->text(),
-                          dialog.ButtonCancel->isVisible()});
+        const auto* report = child<QPlainTextEdit>(&dialog, "Memo1");
+        const QString text = report->isVisible() ? report->toPlainText() : child<QLabel>(&dialog, "Message")->text();
+        shown_.push_back({dialog.windowTitle(), text, child<QPushButton>(&dialog, "ButtonCancel")->isVisible()});
         const ModalResult result = answers_.empty() ? ModalResult::Ok : answers_.front();
         if (!answers_.empty()) answers_.pop_front();
         // Answer the way a user does: Enter takes the default button, Esc cancels.

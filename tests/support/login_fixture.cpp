@@ -3,6 +3,7 @@
 #include "app/master.h"
 #include "login/login_screen.h"
 #include "screens.h"
+#include "support/children.h"
 
 #include <QLineEdit>
 
@@ -47,8 +48,8 @@ void LoginTest::startAndFill(const login_settings::SettingsValues& values, const
                              const QString& password) {
     create(values);
     runStepsTo(0);
-    screens->frmLogin()->edtUsername->setText(user);
-    screens->frmLogin()->edtPassword->setText(password);
+    inScreen<QLineEdit>(screens->frmLogin(), "edtUsername")->setText(user);
+    inScreen<QLineEdit>(screens->frmLogin(), "edtPassword")->setText(password);
 }
 
 void LoginTest::createWithStoredLogin(const QString& launchOptions) {

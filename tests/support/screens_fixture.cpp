@@ -45,8 +45,6 @@ void ScreensTest::runStepsTo(int last) {
     while (master->startupStep() >= last) master->SplashTimerTimer();
 }
 
-QTimer* ScreensTest::loginCountdown() const { return child<QTimer>(&screens->timeouts(), QStringLiteral("tmrLogin")); }
+QTimer* ScreensTest::loginCountdown() const { return child<QTimer>(&screens->timeouts(), "tmrLogin"); }
 
-QTimer* ScreensTest::inactivityCount() const {
-    return child<QTimer>(&screens->timeouts(), QStringLiteral("tmrInactivity"));
-}
+QTimer* ScreensTest::inactivityCount() const { return child<QTimer>(&screens->timeouts(), "tmrInactivity"); }

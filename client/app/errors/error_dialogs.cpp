@@ -34,9 +34,7 @@ ModalResult showUnexpectedError(const ErrorInfo& info, const QString& account) {
     TfrmMessageDlg dialog(QApplication::activeWindow());
     dialog.resize(500, 375);
     dialog.setWindowTitle(QStringLiteral("[") + account + QStringLiteral("] An unexpected error has been encountered"));
-    dialog.Message->hide();
-    dialog.Memo1->show();
-    dialog.Memo1->setPlainText(unexpectedErrorLines(info).join(QLatin1Char('\n')));
+    dialog.showReport(unexpectedErrorLines(info).join(QLatin1Char('\n')));
     return dialog.run();
 }
 

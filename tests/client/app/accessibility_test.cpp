@@ -1,6 +1,7 @@
 // What assistive technology (a tablet's screen reader, a black-box test) sees:
 // every control a person can touch has a name, symbol buttons say what they
 // do, and the exit control can be pressed.
+#include "support/children.h"
 #include "support/screens_fixture.h"
 
 #include "app/master.h"
@@ -74,16 +75,19 @@ protected:
 }  // namespace
 
 TEST_F(Accessibility, EveryControlOfTheLoginScreensHasAName) {
-    EXPECT_EQ(unnamedControls(login->Panel_frmLogin), QStringList());
-    EXPECT_EQ(unnamedControls(screens->frmLoginSettings()->Panel_frmLoginSettings), QStringList());
-    EXPECT_EQ(accessibleName(login->edtPassword), QStringLiteral("Password"));
-    EXPECT_EQ(accessibleName(screens->frmLoginSettings()->edtRelvaneServerTwo), QStringLiteral("Server Two"));
-    EXPECT_EQ(accessibleName(screens->frmLoginSettings()->stgDatabases), QStringLiteral("Available Databases"));
+    EXPECT_EQ(unnamedControls(login->rootPanel()), QStringList());
+    EXPECT_EQ(unnamedControls(screens->frmLoginSettings()->rootPanel()), QStringList());
+    EXPECT_EQ(accessibleName(inScreen<QLineEdit>(login, "edtPassword")), QStringLiteral("Password"));
+    EXPECT_EQ(accessibleName(inScreen<QLineEdit>(screens->frmLoginSettings(), "edtRelvaneServerTwo")),
+              QStringLiteral("Server Two"));
+    EXPECT_EQ(accessibleName(inScreen<QTableWidget>(screens->frmLoginSettings(), "stgDatabases")),
+              QStringLiteral("Available Databases"));
 }
 
 TEST_F(Accessibility, SymbolButtonsSayWhatTheyDo) {
     for (QPushButton* button :
-         {login->btnSettings, login->btnKeyboard, login->Panel2, screens->frmLoginSettings()->btnKeyboard}) {
+         {inScreen<QPushButton>(login, "btnSettings"), inScreen<QPushButton>(login, "btnKeyboard"),
+          inScreen<QPushButton>(login, "Panel2"), inScreen<QPushButton>(screens->frmLoginSettings(), "btnKeyboard")}) {
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
         ASSERT_NE(accessible, nullptr);
         EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << qPrintable(button->objectName());
@@ -91,7 +95,7 @@ TEST_F(Accessibility, SymbolButtonsSayWhatTheyDo) {
 }
 
 TEST_F(Accessibility, TheExitControlIsAButtonThatCanBePressed) {
-    QAccessibleInterface* exit = QAccessible::queryAccessibleInterface(login->Panel2);
+    QAccessibleInterface* exit = QAccessible::queryAccessibleInterface(inScreen<QPushButton>(login, "Panel2"));
     ASSERT_NE(exit, nullptr);
     EXPECT_EQ(exit->role(), QAccessible::Button);
     EXPECT_EQ(exit->text(QAccessible::Name), QStringLiteral("Exit"));
@@ -103,9 +107,9 @@ TEST_F(Accessibility, TheExitControlIsAButtonThatCanBePressed) {
 TEST_F(Accessibility, TheErrorDialogNamesItsText) {
     QStringList unnamed{QStringLiteral("<not shown>")};
     TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
-        dialog.Memo1->show();
+        child<QPlainTextEdit>(&dialog, "Memo1")->show();
         unnamed = unnamedControls(&dialog);
-        dialog.ButtonOk->click();
+        child<QPushButton>(&dialog, "ButtonOk")->click();
     });
     ShowMessageDialog(QStringLiteral("Title"), QStringLiteral("Text"));
     TfrmMessageDlg::setShownHook({});

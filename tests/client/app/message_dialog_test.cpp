@@ -1,4 +1,5 @@
 #include "app/message_dialog.h"
+#include "support/children.h"
 #include "support/dialog_answers.h"
 
 #include <QLabel>
@@ -31,7 +32,7 @@ TEST(MessageDialog, EachCallIsANewInstanceThatFreesItself) {
     std::vector<QPointer<TfrmMessageDlg>> seen;
     TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
         seen.emplace_back(&dialog);
-        dialog.ButtonOk->click();
+        child<QPushButton>(&dialog, "ButtonOk")->click();
     });
     ShowMessageDialog(QStringLiteral("a"), QStringLiteral("a"));
     ShowMessageDialog(QStringLiteral("b"), QStringLiteral("b"));
@@ -44,9 +45,10 @@ TEST(MessageDialog, EachCallIsANewInstanceThatFreesItself) {
 
 TEST(MessageDialog, LongTextWrapsInsideTheLabel) {
     TfrmMessageDlg dialog;
-    dialog.Message->setText(QString(40, QLatin1Char('w')).append(QStringLiteral(" word")).repeated(10));
-    EXPECT_TRUE(dialog.Message->wordWrap());
-    EXPECT_LE(dialog.Message->width(), dialog.width());
-    EXPECT_EQ(dialog.ButtonOk->geometry(), QRect(330, 165, 75, 30));
-    EXPECT_EQ(dialog.ButtonCancel->geometry(), QRect(415, 165, 75, 30));
+    child<QLabel>(&dialog, "Message")
+        ->setText(QString(40, QLatin1Char('w')).append(QStringLiteral(" word")).repeated(10));
+    EXPECT_TRUE(child<QLabel>(&dialog, "Message")->wordWrap());
+    EXPECT_LE(child<QLabel>(&dialog, "Message")->width(), dialog.width());
+    EXPECT_EQ(child<QPushButton>(&dialog, "ButtonOk")->geometry(), QRect(330, 165, 75, 30));
+    EXPECT_EQ(child<QPushButton>(&dialog, "ButtonCancel")->geometry(), QRect(415, 165, 75, 30));
 }

@@ -1,6 +1,7 @@
 // Every screen state a person meets, at the two sizes tablets run at: no
 // caption cut, nothing outside its window, no two controls run together.
 // With ULMIRA_SCREENSHOT_DIR set, each state is also saved as a PNG to look at.
+#include "support/children.h"
 #include "support/layout_checks.h"
 #include "support/screens_fixture.h"
 
@@ -53,7 +54,7 @@ protected:
     void lookAtDialog(const QString& name, const std::function<void()>& show) {
         TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
             look(&dialog, name);
-            dialog.ButtonOk->click();
+            child<QPushButton>(&dialog, "ButtonOk")->click();
         });
         show();
         TfrmMessageDlg::setShownHook({});
@@ -67,7 +68,7 @@ protected:
 }  // namespace
 
 TEST_F(ReadableScreens, LoginInEveryCaptionState) {
-    QPushButton* login = screens->frmLogin()->btnLogin;
+    QPushButton* login = inScreen<QPushButton>(screens->frmLogin(), "btnLogin");
     for (const QSize size : kSizes) {
         master->resize(size);
         for (const QString& caption :

@@ -29,7 +29,7 @@ TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
     while (master->startupStep() >= 0) {
         const int step = master->startupStep();
         master->SplashTimerTimer();
-        splash[step] = opacityOf(child<QFrame>(master, QStringLiteral("Splash")));
+        splash[step] = opacityOf(child<QFrame>(master, "Splash"));
         login[step] = master->loginHost()->isVisible() ? opacityOf(master->loginHost()) : -1;
     }
     EXPECT_DOUBLE_EQ(splash[76], 0);
@@ -46,7 +46,7 @@ TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
     EXPECT_DOUBLE_EQ(login[20], 0.0);
     EXPECT_NEAR(login[19], 0.15, 1e-9);
     EXPECT_DOUBLE_EQ(login[13], 1.0);
-    EXPECT_FALSE(child<QFrame>(master, QStringLiteral("Splash"))->isVisible());
+    EXPECT_FALSE(child<QFrame>(master, "Splash")->isVisible());
     EXPECT_EQ(master->startupStep(), -1);
     master->SplashTimerTimer();  // later ticks do nothing
     EXPECT_EQ(master->startupStep(), -1);
@@ -55,17 +55,17 @@ TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
 TEST_F(Startup, ScreensMoveIntoTheirHostsAtStep50) {
     create();
     runStepsTo(51);
-    EXPECT_NE(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->loginHost());
+    EXPECT_NE(screens->frmLogin()->rootPanel()->parentWidget(), master->loginHost());
     runStepsTo(50);
-    EXPECT_EQ(screens->frmLogin()->Panel_frmLogin->parentWidget(), master->loginHost());
-    EXPECT_EQ(screens->frmLoginSettings()->Panel_frmLoginSettings->parentWidget(), master->settingsHost());
-    EXPECT_EQ(screens->frmMain()->Panel_frmMain->parentWidget(), master->menuHost());
-    EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
+    EXPECT_EQ(screens->frmLogin()->rootPanel()->parentWidget(), master->loginHost());
+    EXPECT_EQ(screens->frmLoginSettings()->rootPanel()->parentWidget(), master->settingsHost());
+    EXPECT_EQ(screens->frmMain()->rootPanel()->parentWidget(), master->menuHost());
+    EXPECT_EQ(master->defaultButton(), inScreen<QPushButton>(screens->frmLogin(), "btnLogin"));
     for (QFrame* host : {master->loginHost(), master->settingsHost(), master->menuHost(),
                          master->host(QStringLiteral("Master190")), master->host(QStringLiteral("Master217"))}) {
         EXPECT_FALSE(host->isVisible()) << qPrintable(host->objectName());
     }
-    EXPECT_EQ(master->focusWidget(), screens->frmLogin()->edtPassword);
+    EXPECT_EQ(master->focusWidget(), inScreen<QLineEdit>(screens->frmLogin(), "edtPassword"));
 }
 
 TEST_F(Startup, EmptyOptionsChangeNothing) {
@@ -73,7 +73,7 @@ TEST_F(Startup, EmptyOptionsChangeNothing) {
     runStepsTo(0);
     EXPECT_FALSE(master->isFullScreen());
     EXPECT_GE(tagOf(loginCountdown()), 0);
-    EXPECT_TRUE(screens->frmMain()->btnLogout->isEnabled());
+    EXPECT_TRUE(inScreen<QPushButton>(screens->frmMain(), "btnLogout")->isEnabled());
     EXPECT_FALSE(session->Debug);
     EXPECT_TRUE(master->loginHost()->isVisible());
 }
@@ -91,9 +91,9 @@ TEST_F(Startup, EachOptionTakesEffectAtItsStep) {
     EXPECT_EQ(tagOf(inactivityCount()), -1);
     EXPECT_FALSE(loginCountdown()->isActive());
     runStepsTo(81);
-    EXPECT_TRUE(screens->frmMain()->btnLogout->isEnabled());
+    EXPECT_TRUE(inScreen<QPushButton>(screens->frmMain(), "btnLogout")->isEnabled());
     runStepsTo(80);
-    EXPECT_FALSE(screens->frmMain()->btnLogout->isEnabled());
+    EXPECT_FALSE(inScreen<QPushButton>(screens->frmMain(), "btnLogout")->isEnabled());
     runStepsTo(71);
     EXPECT_FALSE(session->Debug);
     runStepsTo(70);
@@ -119,15 +119,15 @@ TEST_F(Startup, AutoLoginNeedsEverythingFilledIn) {
         create(QStringLiteral("autologin"));
         runStepsTo(61);
         TfrmLogin* login = screens->frmLogin();
-        login->edtUsername->setText(QLatin1String(c.user));
-        login->edtPassword->setText(QLatin1String(c.password));
-        login->ComboDatabase->clear();
-        if (c.database) login->ComboDatabase->addItem(QStringLiteral("Demo Greenhouses"));
+        inScreen<QLineEdit>(login, "edtUsername")->setText(QLatin1String(c.user));
+        inScreen<QLineEdit>(login, "edtPassword")->setText(QLatin1String(c.password));
+        inScreen<QComboBox>(login, "ComboDatabase")->clear();
+        if (c.database) inScreen<QComboBox>(login, "ComboDatabase")->addItem(QStringLiteral("Demo Greenhouses"));
         runStepsTo(60);
-        EXPECT_EQ(tagOf(login->btnLogin), c.expected ? 1 : 0) << c.user << "/" << c.password;
+        EXPECT_EQ(tagOf(inScreen<QPushButton>(login, "btnLogin")), c.expected ? 1 : 0) << c.user << "/" << c.password;
         const size_t dialogsBefore = dialogs.shown().size();
         runStepsTo(20);
-        EXPECT_EQ(tagOf(login->btnLogin), 0);
+        EXPECT_EQ(tagOf(inScreen<QPushButton>(login, "btnLogin")), 0);
         // Only a filled-in screen attempts the login, which fails here for want of a database.
         EXPECT_EQ(dialogs.shown().size() - dialogsBefore, c.expected ? 1u : 0u);
         EXPECT_TRUE(master->loginHost()->isVisible());
@@ -149,9 +149,9 @@ TEST_F(Startup, ATickDuringAStepDoesNotRunASecondStep) {
     create(QStringLiteral("AUTOLOGIN"));
     runStepsTo(61);
     TfrmLogin* login = screens->frmLogin();
-    login->edtUsername->setText(QStringLiteral("super"));
-    login->edtPassword->setText(QStringLiteral("secret"));
-    login->ComboDatabase->addItem(QStringLiteral("Demo Greenhouses"));
+    inScreen<QLineEdit>(login, "edtUsername")->setText(QStringLiteral("super"));
+    inScreen<QLineEdit>(login, "edtPassword")->setText(QStringLiteral("secret"));
+    inScreen<QComboBox>(login, "ComboDatabase")->addItem(QStringLiteral("Demo Greenhouses"));
     runStepsTo(21);
     int tagInsideDialog = 0;
     TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {

@@ -1,3 +1,4 @@
+#include "support/children.h"
 #include "support/screens_fixture.h"
 
 #include "app/master.h"
@@ -29,19 +30,22 @@ protected:
         runStepsTo(0);
         login = screens->frmLogin();
     }
-    void choose(const QString& text) { login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(text)); }
-    QString picture() const { return login->LoginImage->property("picture").toString(); }
-    int border() const { return login->LoginImage->property("borderWidth").toInt(); }
+    void choose(const QString& text) {
+        QComboBox* box = inScreen<QComboBox>(login, "ComboDatabase");
+        box->setCurrentIndex(box->findText(text));
+    }
+    QString picture() const { return inScreen<QLabel>(login, "LoginImage")->property("picture").toString(); }
+    int border() const { return inScreen<QLabel>(login, "LoginImage")->property("borderWidth").toInt(); }
     TfrmLogin* login = nullptr;
 };
 
 }  // namespace
 
 TEST_F(DatabaseChoice, NothingChosenLeavesTheDefaults) {
-    EXPECT_EQ(login->ComboDatabase->count(), 4);
-    EXPECT_EQ(login->ComboDatabase->currentIndex(), -1);
+    EXPECT_EQ(inScreen<QComboBox>(login, "ComboDatabase")->count(), 4);
+    EXPECT_EQ(inScreen<QComboBox>(login, "ComboDatabase")->currentIndex(), -1);
     EXPECT_EQ(session->LoginDatabase, QStringLiteral("DB"));
-    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login"));
+    EXPECT_EQ(inScreen<QPushButton>(login, "btnLogin")->text(), QStringLiteral("Login"));
     EXPECT_EQ(picture(), QStringLiteral("Ulmira"));
     EXPECT_EQ(border(), 1);
 }
@@ -64,28 +68,28 @@ TEST_F(DatabaseChoice, SetsCodesCaptionAndPicture) {
         choose(QLatin1String(c.item));
         EXPECT_EQ(session->LoginDatabase, QLatin1String(c.login));
         EXPECT_EQ(session->TargetDatabase, QLatin1String(c.target));
-        EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login ") + QLatin1String(c.login));
+        EXPECT_EQ(inScreen<QPushButton>(login, "btnLogin")->text(), QStringLiteral("Login ") + QLatin1String(c.login));
         EXPECT_EQ(picture(), QLatin1String(c.picture)) << c.item;
         EXPECT_EQ(border(), c.border) << c.item;
     }
 }
 
 TEST_F(DatabaseChoice, DescriptionsMatchWithoutCaseOrBlanks) {
-    login->ComboDatabase->addItem(QStringLiteral(" ALPHA growers  "));
+    inScreen<QComboBox>(login, "ComboDatabase")->addItem(QStringLiteral(" ALPHA growers  "));
     choose(QStringLiteral(" ALPHA growers  "));
     EXPECT_EQ(session->LoginDatabase, QStringLiteral("ABC"));
-    login->ComboDatabase->addItem(QStringLiteral("Not Listed"));
+    inScreen<QComboBox>(login, "ComboDatabase")->addItem(QStringLiteral("Not Listed"));
     choose(QStringLiteral("Not Listed"));
     EXPECT_EQ(session->LoginDatabase, QStringLiteral("ABC"));  // no row: the last choice stays
 }
 
 TEST_F(DatabaseChoice, LoginCountdownCountsMinutesAndEndsTheProgram) {
-    login->memMessages->clear();
+    inScreen<QPlainTextEdit>(login, "memMessages")->clear();
     screens->timeouts().tmrLoginTimer();
     screens->timeouts().tmrLoginTimer();
     EXPECT_EQ(terminations, 0);
     screens->timeouts().tmrLoginTimer();
-    EXPECT_EQ(login->memMessages->toPlainText(),
+    EXPECT_EQ(inScreen<QPlainTextEdit>(login, "memMessages")->toPlainText(),
               QStringLiteral("Login timeout in 2 minutes.\nLogin timeout in 1 minute.\nLogin timeout in 0 minutes."));
     EXPECT_EQ(terminations, 1);
 }
@@ -99,14 +103,14 @@ TEST_F(DatabaseChoice, InactivityEndsTheProgramAfterThirtyIdlePeriods) {
 
 TEST_F(DatabaseChoice, SwitchedOffTimeoutsNeverEndTheProgram) {
     screens->switchTimeoutsOff();
-    const QString before = login->memMessages->toPlainText();
+    const QString before = inScreen<QPlainTextEdit>(login, "memMessages")->toPlainText();
     choose(QStringLiteral("Alpha Growers"));
     EXPECT_TRUE(loginCountdown()->isActive());  // the choice restarts it, but it no longer counts
     for (int tick = 0; tick < 40; ++tick) {
         screens->timeouts().tmrLoginTimer();
         screens->timeouts().tmrInactivityTimer();
     }
-    EXPECT_EQ(login->memMessages->toPlainText(), before);
+    EXPECT_EQ(inScreen<QPlainTextEdit>(login, "memMessages")->toPlainText(), before);
     EXPECT_EQ(terminations, 0);
 }
 
@@ -136,17 +140,17 @@ TEST_F(DatabaseChoice, AnEntryWithABlankDescriptionCanBeChosen) {
     screens->frmLoginSettings()->LoadSettings();
     choose(QStringLiteral("Alpha Growers"));
     ASSERT_EQ(session->LoginDatabase, QStringLiteral("ABC"));
-    ASSERT_EQ(login->ComboDatabase->itemText(1), QString());  // saved trimmed
-    login->ComboDatabase->setCurrentIndex(1);
+    ASSERT_EQ(inScreen<QComboBox>(login, "ComboDatabase")->itemText(1), QString());  // saved trimmed
+    inScreen<QComboBox>(login, "ComboDatabase")->setCurrentIndex(1);
     EXPECT_EQ(session->LoginDatabase, QStringLiteral("NONAME"));
     EXPECT_EQ(session->TargetDatabase, QStringLiteral("NONAME"));
-    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login NONAME"));
+    EXPECT_EQ(inScreen<QPushButton>(login, "btnLogin")->text(), QStringLiteral("Login NONAME"));
 }
 
 TEST_F(DatabaseChoice, TheExitPanelSitsTopRightAndEndsTheProgram) {
     master->resize(1366, 768);
     QCoreApplication::processEvents();
-    EXPECT_EQ(login->PanelExit->geometry(), QRect(login->Panel_frmLogin->width() - 100, 0, 100, 100));
-    QTest::mouseClick(login->Panel2, Qt::LeftButton);
+    EXPECT_EQ(inScreen<QFrame>(login, "PanelExit")->geometry(), QRect(login->rootPanel()->width() - 100, 0, 100, 100));
+    QTest::mouseClick(inScreen<QPushButton>(login, "Panel2"), Qt::LeftButton);
     EXPECT_EQ(terminations, 1);
 }

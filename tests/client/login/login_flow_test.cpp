@@ -1,3 +1,4 @@
+#include "support/children.h"
 #include "support/login_fixture.h"
 
 #include "app/master.h"
@@ -19,7 +20,8 @@
 namespace {
 
 void selectDatabase(TfrmLogin* login, const QString& description) {
-    login->ComboDatabase->setCurrentIndex(login->ComboDatabase->findText(description));
+    inScreen<QComboBox>(login, "ComboDatabase")
+        ->setCurrentIndex(inScreen<QComboBox>(login, "ComboDatabase")->findText(description));
 }
 
 }  // namespace
@@ -27,7 +29,7 @@ void selectDatabase(TfrmLogin* login, const QString& description) {
 TEST_F(LoginTest, SucceedsAndHandsOverToTheMenu) {
     startAndFill(settingsFor(server->port()), QStringLiteral("super"), QStringLiteral("green-thumb"));
     TfrmLogin* login = screens->frmLogin();
-    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login DEMO"));
+    EXPECT_EQ(inScreen<QPushButton>(login, "btnLogin")->text(), QStringLiteral("Login DEMO"));
     const bool loggedIn = attemptLogin();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.titles().join(", ")) << ": "
                                          << qPrintable(dialogs.shown().front().text);
@@ -39,9 +41,9 @@ TEST_F(LoginTest, SucceedsAndHandsOverToTheMenu) {
     EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(master->loginHost()->isVisible());
     EXPECT_EQ(master->defaultButton(), nullptr);
-    EXPECT_EQ(screens->frmMain()->btnLogout->text(), QStringLiteral("Logout DEMO"));
-    EXPECT_EQ(screens->frmMain()->btnSettings->text(), QStringLiteral("SUPER\n Settings"));
-    EXPECT_EQ(login->btnLogin->text(), QStringLiteral("Login DEMO"));
+    EXPECT_EQ(inScreen<QPushButton>(screens->frmMain(), "btnLogout")->text(), QStringLiteral("Logout DEMO"));
+    EXPECT_EQ(inScreen<QPushButton>(screens->frmMain(), "btnSettings")->text(), QStringLiteral("SUPER\n Settings"));
+    EXPECT_EQ(inScreen<QPushButton>(login, "btnLogin")->text(), QStringLiteral("Login DEMO"));
     EXPECT_FALSE(loginCountdown()->isActive());  // the countdown stays stopped after a login
     EXPECT_EQ(inactivityCount()->interval(), 600000);
 
@@ -121,7 +123,7 @@ TEST_F(LoginTest, FallsBackToServerTwo) {
     values.relvaneTwo = QStringLiteral("127.0.0.1:%1").arg(server->port());
     startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
     ASSERT_TRUE(attemptLogin());
-    EXPECT_EQ(screens->frmLogin()->SQLC1.param(QStringLiteral("Port")), QString::number(server->port()));
+    EXPECT_EQ(screens->frmLogin()->loginPort(), QString::number(server->port()));
 }
 
 TEST_F(LoginTest, NeitherServerReachable) {
@@ -156,7 +158,7 @@ TEST_F(LoginTest, ASecondTriggerDuringALoginIsIgnored) {
 TEST_F(LoginTest, AutoLoginAtStartUp) {
     createWithStoredLogin(QStringLiteral("AutoLogin"));
     runStepsTo(21);
-    EXPECT_EQ(tagOf(screens->frmLogin()->btnLogin), 1);
+    EXPECT_EQ(tagOf(inScreen<QPushButton>(screens->frmLogin(), "btnLogin")), 1);
     runStepsTo(0);
     EXPECT_TRUE(dialogs.shown().empty());
     EXPECT_TRUE(master->menuHost()->isVisible());
@@ -178,7 +180,7 @@ TEST_F(LoginTest, AnAutoLoginThatRaisesShowsTheLoginScreen) {
     EXPECT_THROW(master->SplashTimerTimer(), std::exception);
     EXPECT_TRUE(master->loginHost()->isVisible());
     EXPECT_FALSE(master->menuHost()->isVisible());
-    EXPECT_EQ(screens->frmLogin()->btnLogin->text(), QStringLiteral("Login DEMO"));
+    EXPECT_EQ(inScreen<QPushButton>(screens->frmLogin(), "btnLogin")->text(), QStringLiteral("Login DEMO"));
     EXPECT_EQ(master->startupStep(), 19);
     runStepsTo(0);
     EXPECT_TRUE(master->loginHost()->isVisible());

@@ -1,3 +1,4 @@
+#include "support/children.h"
 #include "support/screens_fixture.h"
 
 #include "app/master.h"
@@ -40,7 +41,8 @@ protected:
     }
     QStringList codes() const {
         QStringList list;
-        for (int row = 0; row < settings->stgDatabases->rowCount(); ++row) list << settings->cell(row, 0);
+        for (int row = 0; row < inScreen<QTableWidget>(settings, "stgDatabases")->rowCount(); ++row)
+            list << settings->cell(row, 0);
         return list;
     }
     login_settings::SettingsValues stored;
@@ -51,55 +53,55 @@ protected:
 
 TEST_F(SettingsScreen, LoadFillsBothScreens) {
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
-    EXPECT_EQ(settings->edtPassword->text(), QStringLiteral("green-thumb"));
-    EXPECT_EQ(screens->frmLogin()->edtPassword->text(), QStringLiteral("green-thumb"));
-    EXPECT_EQ(screens->frmLogin()->ComboDatabase->currentText(), QStringLiteral("Delta Farms"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtPassword")->text(), QStringLiteral("green-thumb"));
+    EXPECT_EQ(inScreen<QLineEdit>(screens->frmLogin(), "edtPassword")->text(), QStringLiteral("green-thumb"));
+    EXPECT_EQ(inScreen<QComboBox>(screens->frmLogin(), "ComboDatabase")->currentText(), QStringLiteral("Delta Farms"));
     EXPECT_EQ(session->LoginDatabase, QStringLiteral("DEF"));
-    EXPECT_TRUE(settings->btnGridDel->isEnabled());
-    EXPECT_TRUE(settings->stgDatabases->isColumnHidden(2));
-    EXPECT_TRUE(settings->stgDatabases->isColumnHidden(3));
+    EXPECT_TRUE(inScreen<QPushButton>(settings, "btnGridDel")->isEnabled());
+    EXPECT_TRUE(inScreen<QTableWidget>(settings, "stgDatabases")->isColumnHidden(2));
+    EXPECT_TRUE(inScreen<QTableWidget>(settings, "stgDatabases")->isColumnHidden(3));
 }
 
 TEST_F(SettingsScreen, DeleteKeepsAPlausibleRowCurrent) {
-    settings->stgDatabases->setCurrentCell(2, 0);
+    inScreen<QTableWidget>(settings, "stgDatabases")->setCurrentCell(2, 0);
     settings->btnGridDelClick();
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF"}));
-    EXPECT_EQ(settings->stgDatabases->currentRow(), 1);  // the new last row
-    settings->stgDatabases->setCurrentCell(0, 0);
+    EXPECT_EQ(inScreen<QTableWidget>(settings, "stgDatabases")->currentRow(), 1);  // the new last row
+    inScreen<QTableWidget>(settings, "stgDatabases")->setCurrentCell(0, 0);
     settings->btnGridDelClick();
     EXPECT_EQ(codes(), (QStringList{"DEF"}));
-    EXPECT_EQ(settings->stgDatabases->currentRow(), 0);  // the former second row
+    EXPECT_EQ(inScreen<QTableWidget>(settings, "stgDatabases")->currentRow(), 0);  // the former second row
     settings->btnGridDelClick();
     EXPECT_TRUE(codes().isEmpty());
-    EXPECT_FALSE(settings->btnGridDel->isEnabled());
+    EXPECT_FALSE(inScreen<QPushButton>(settings, "btnGridDel")->isEnabled());
     settings->btnGridDelClick();  // nothing current: nothing happens
 }
 
 TEST_F(SettingsScreen, EditingSwapAndDefault) {
-    settings->stgDatabases->setCurrentCell(0, 0);
-    settings->stgDatabases->item(0, 0)->setText(QStringLiteral("abc2"));
+    inScreen<QTableWidget>(settings, "stgDatabases")->setCurrentCell(0, 0);
+    inScreen<QTableWidget>(settings, "stgDatabases")->item(0, 0)->setText(QStringLiteral("abc2"));
     EXPECT_EQ(settings->cell(0, 0), QStringLiteral("ABC2"));
 
     settings->Button1Click();
-    EXPECT_EQ(settings->edtRelvaneServerOne->text(), QStringLiteral("relvane2:56565"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtRelvaneServerOne")->text(), QStringLiteral("relvane2:56565"));
     settings->Button1Click();
-    EXPECT_EQ(settings->edtRelvaneServerOne->text(), QStringLiteral("relvane1:56565"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtRelvaneServerOne")->text(), QStringLiteral("relvane1:56565"));
 
-    settings->stgDatabases->setCurrentCell(2, 1);
+    inScreen<QTableWidget>(settings, "stgDatabases")->setCurrentCell(2, 1);
     settings->stgDatabasesCellDblClick();
-    EXPECT_EQ(settings->edtDatabase->text(), QStringLiteral("GHI"));
-    EXPECT_EQ(settings->edtRelvaneServerOne->text(), QStringLiteral("gamma1:1"));
-    EXPECT_EQ(settings->edtRelvaneServerTwo->text(), QStringLiteral("gamma2:2"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtDatabase")->text(), QStringLiteral("GHI"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtRelvaneServerOne")->text(), QStringLiteral("gamma1:1"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtRelvaneServerTwo")->text(), QStringLiteral("gamma2:2"));
 }
 
 TEST_F(SettingsScreen, ApplyDropsBlankCodesAndKeepsOtherSections) {
     login_settings::writeWorkerList(settingsPath(), 2);
-    settings->stgDatabases->setRowCount(5);
+    inScreen<QTableWidget>(settings, "stgDatabases")->setRowCount(5);
     settings->setCell(3, 0, QStringLiteral("   "));
     settings->setCell(3, 1, QStringLiteral("Blank code"));
     settings->setCell(4, 0, QStringLiteral(" JKL "));
     settings->setCell(4, 1, QStringLiteral(" Juniper "));
-    settings->edtParameters->setText(QStringLiteral("DEBUG"));
+    inScreen<QLineEdit>(settings, "edtParameters")->setText(QStringLiteral("DEBUG"));
     settings->btnApplyClick();
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI", "JKL"}));
     EXPECT_EQ(settings->cell(3, 1), QStringLiteral("Juniper"));
@@ -107,13 +109,13 @@ TEST_F(SettingsScreen, ApplyDropsBlankCodesAndKeepsOtherSections) {
     EXPECT_EQ(login_settings::readWorkerList(settingsPath()), 2);
     EXPECT_TRUE(master->loginHost()->isVisible());
     EXPECT_FALSE(master->settingsHost()->isVisible());
-    EXPECT_EQ(master->defaultButton(), screens->frmLogin()->btnLogin);
+    EXPECT_EQ(master->defaultButton(), inScreen<QPushButton>(screens->frmLogin(), "btnLogin"));
 }
 
 TEST_F(SettingsScreen, WritesOnAFreshAccountCreateTheDocumentsFolder) {
     const QString documents = QFileInfo(settingsPath()).absolutePath();
     ASSERT_TRUE(QDir(documents).removeRecursively());
-    settings->edtUsername->setText(QStringLiteral("fresh"));
+    inScreen<QLineEdit>(settings, "edtUsername")->setText(QStringLiteral("fresh"));
     EXPECT_NO_THROW(settings->btnApplyClick());
     EXPECT_EQ(login_settings::loadSettings(settingsPath()).username, QStringLiteral("fresh"));
     EXPECT_TRUE(master->loginHost()->isVisible());
@@ -125,12 +127,12 @@ TEST_F(SettingsScreen, WritesOnAFreshAccountCreateTheDocumentsFolder) {
 }
 
 TEST_F(SettingsScreen, CancelAndEscapeThrowEditsAway) {
-    settings->edtUsername->setText(QStringLiteral("someone"));
-    settings->stgDatabases->setCurrentCell(0, 0);
+    inScreen<QLineEdit>(settings, "edtUsername")->setText(QStringLiteral("someone"));
+    inScreen<QTableWidget>(settings, "stgDatabases")->setCurrentCell(0, 0);
     settings->btnGridDelClick();
     QTest::keyClick(master->windowHandle(), Qt::Key_Escape);
     EXPECT_EQ(codes(), (QStringList{"ABC", "DEF", "GHI"}));
-    EXPECT_EQ(settings->edtUsername->text(), QStringLiteral("super"));
+    EXPECT_EQ(inScreen<QLineEdit>(settings, "edtUsername")->text(), QStringLiteral("super"));
     EXPECT_TRUE(master->loginHost()->isVisible());
     EXPECT_EQ(terminations, 0);
 }
@@ -155,7 +157,7 @@ TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
     QTimer* countdown = loginCountdown();
     TfrmMessageDlg::setShownHook([&](TfrmMessageDlg& dialog) {
         countdown->stop();
-        dialog.ButtonOk->click();
+        child<QPushButton>(&dialog, "ButtonOk")->click();
     });
     settings->btnUpdateDBListClick();
     TfrmMessageDlg::setShownHook({});
@@ -164,5 +166,5 @@ TEST_F(SettingsScreen, UpdateDatabaseListFromTheCentralList) {
     screens->settings().setCentralList({});
     settings->btnUpdateDBListClick2();
     EXPECT_TRUE(codes().isEmpty());
-    EXPECT_FALSE(settings->btnGridDel->isEnabled());
+    EXPECT_FALSE(inScreen<QPushButton>(settings, "btnGridDel")->isEnabled());
 }

@@ -35,7 +35,7 @@ protected:
         grantMenu(kMenu);
         logIn();
     }
-    QString version() const { return QStringLiteral("UT/") + login()->aVersion; }
+    QString version() const { return QStringLiteral("UT/") + login()->versionText(); }
     Tfrm190* labourScreen() const { return dynamic_cast<Tfrm190*>(menu()->moduleScreen(190)); }
     Tfrm217* ipmScreen() const { return dynamic_cast<Tfrm217*>(menu()->moduleScreen(217)); }
     template <class Control>

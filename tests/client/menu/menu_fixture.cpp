@@ -1,4 +1,6 @@
 #include "menu_fixture.h"
+#include "support/children.h"
+#include "support/menu_grid.h"
 
 #include "app/master.h"
 #include "menu/main_menu.h"
@@ -60,7 +62,7 @@ TfrmLogin* MenuTest::login() const { return screens->frmLogin(); }
 TfrmMain* MenuTest::menu() const { return screens->frmMain(); }
 
 QPushButton* MenuTest::button(const QString& name) const {
-    auto* found = menu()->Panel_frmMain->findChild<QPushButton*>(name);
+    auto* found = menu()->rootPanel()->findChild<QPushButton*>(name);
     if (!found) throw std::runtime_error("no button " + name.toStdString());
     return found;
 }
@@ -68,14 +70,13 @@ QPushButton* MenuTest::button(const QString& name) const {
 QStringList MenuTest::visibleGrid() const {
     QStringList columns;
     for (int g = 0; g < TfrmMain::kColumns; ++g) {
-        if (!menu()->Panels[g]->isVisibleTo(menu()->Panel_frmMain)) continue;
+        if (!menuColumn(menu(), g)->isVisibleTo(menu()->rootPanel())) continue;
         QStringList buttons;
-        for (QPushButton* module : menu()->moduleButtons[g]) {
-            if (module->isVisibleTo(menu()->Panel_frmMain)) buttons << module->text();
+        for (QPushButton* module : menuButtons(menu(), g)) {
+            if (module->isVisibleTo(menu()->rootPanel())) buttons << module->text();
         }
-        const QPushButton* title = menu()->btnTitles[g];
-        const QString heading =
-            title->isVisibleTo(menu()->Panel_frmMain) ? title->text() : QStringLiteral("(no title)");
+        const QPushButton* title = menuTitle(menu(), g);
+        const QString heading = title->isVisibleTo(menu()->rootPanel()) ? title->text() : QStringLiteral("(no title)");
         columns << QStringLiteral("%1 %2: %3").arg(g + 1).arg(heading, buttons.join(QStringLiteral(", ")));
     }
     return columns;
@@ -98,6 +99,6 @@ void MenuTest::pressEscape() { QTest::keyClick(master->windowHandle(), Qt::Key_E
 
 void MenuTest::resizeMaster(QSize size) {
     master->resize(size);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->Panel_frmMain->size() == size; }, 5000))
-        << "menu at " << menu()->Panel_frmMain->width() << "x" << menu()->Panel_frmMain->height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return menu()->rootPanel()->size() == size; }, 5000))
+        << "menu at " << menu()->rootPanel()->width() << "x" << menu()->rootPanel()->height();
 }

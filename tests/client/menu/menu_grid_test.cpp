@@ -1,4 +1,5 @@
 // The user's menu as the server's tables give it, laid on the button grid.
+#include "support/menu_grid.h"
 #include "menu_fixture.h"
 
 #include "app/master.h"
@@ -118,11 +119,9 @@ TEST_F(MenuTest, EachRetrievalStartsFromAnEmptyGrid) {
     menu()->btnTitle7Click();
     EXPECT_EQ(visibleGrid(), QStringList{QStringLiteral("7 About Ulmira: ")});
     EXPECT_EQ(session->UserID, 0);
-    for (const auto& column : menu()->moduleButtons) {
-        for (QPushButton* module : column) {
-            EXPECT_EQ(tagOf(module), 0);
-            EXPECT_FALSE(module->isEnabled());
-        }
+    for (QPushButton* module : menuButtons(menu())) {
+        EXPECT_EQ(tagOf(module), 0);
+        EXPECT_FALSE(module->isEnabled());
     }
 }
 

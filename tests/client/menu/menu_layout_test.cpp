@@ -1,5 +1,6 @@
 // The menu columns share the window width: the rule, and the real window.
 #include "menu_fixture.h"
+#include "support/menu_grid.h"
 
 #include "app/master.h"
 #include "menu/main_menu.h"
@@ -62,32 +63,32 @@ TEST_F(MenuTest, ColumnsFollowTheMasterWindowSize) {
         entries.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
     grantMenu(entries);
     logIn();
-    const auto& panels = menu()->Panels;
+    const auto panels = [this](int g) { return menuColumn(menu(), g); };
     resizeMaster(QSize(1366, 768));
-    EXPECT_EQ(panels[0]->geometry(), QRect(10, 10, 183, 748));
-    EXPECT_EQ(panels[1]->x(), 203);
-    EXPECT_EQ(panels[6]->geometry(), QRect(1173, 10, 183, 748));
+    EXPECT_EQ(panels(0)->geometry(), QRect(10, 10, 183, 748));
+    EXPECT_EQ(panels(1)->x(), 203);
+    EXPECT_EQ(panels(6)->geometry(), QRect(1173, 10, 183, 748));
     resizeMaster(QSize(1920, 1080));
-    EXPECT_EQ(panels[0]->geometry(), QRect(10, 10, 250, 1060));
-    EXPECT_EQ(panels[6]->x(), 1660);
+    EXPECT_EQ(panels(0)->geometry(), QRect(10, 10, 250, 1060));
+    EXPECT_EQ(panels(6)->x(), 1660);
 }
 
 TEST_F(MenuTest, TwoColumnsTakeTheLeftAndRightEdges) {
     grantMenu({{"Production", "Labour", 190}, {"System Information", "Refresh", 999}});
     logIn();
     resizeMaster(QSize(1100, 700));
-    const auto& panels = menu()->Panels;
-    EXPECT_EQ(panels[0]->geometry(), QRect(10, 10, 250, 680));
-    EXPECT_EQ(panels[6]->geometry(), QRect(1100 - 10 - 250, 10, 250, 680));
+    const auto panels = [this](int g) { return menuColumn(menu(), g); };
+    EXPECT_EQ(panels(0)->geometry(), QRect(10, 10, 250, 680));
+    EXPECT_EQ(panels(6)->geometry(), QRect(1100 - 10 - 250, 10, 250, 680));
     resizeMaster(QSize(480, 700));
-    EXPECT_EQ(panels[0]->geometry(), QRect(10, 10, 225, 680));
-    EXPECT_EQ(panels[6]->geometry(), QRect(245, 10, 225, 680));
+    EXPECT_EQ(panels(0)->geometry(), QRect(10, 10, 225, 680));
+    EXPECT_EQ(panels(6)->geometry(), QRect(245, 10, 225, 680));
 }
 
 TEST_F(MenuTest, RetrievalLaysOutTheColumnsItShows) {
     grantMenu({{"Production", "Labour", 190}, {"System Information", "Refresh", 999}});
     logIn();
-    ASSERT_EQ(menu()->Panels[0]->width(), 250);
+    ASSERT_EQ(menuColumn(menu(), 0)->width(), 250);
     std::vector<MenuEntry> more;
     for (int g = 2; g <= 6; ++g)
         more.push_back({QStringLiteral("Group %1").arg(g), QStringLiteral("Module %1").arg(g), 300});
@@ -98,6 +99,6 @@ TEST_F(MenuTest, RetrievalLaysOutTheColumnsItShows) {
     ASSERT_EQ(visibleGrid().size(), 7);
     const int w = (1024 - 80) / 7;
     for (int g = 0; g < 6; ++g)
-        EXPECT_EQ(menu()->Panels[g]->geometry(), QRect(10 + g * (w + 10), 10, w, 748)) << "column " << g + 1;
-    EXPECT_EQ(menu()->Panels[6]->geometry(), QRect(1024 - 10 - w, 10, w, 748));
+        EXPECT_EQ(menuColumn(menu(), g)->geometry(), QRect(10 + g * (w + 10), 10, w, 748)) << "column " << g + 1;
+    EXPECT_EQ(menuColumn(menu(), 6)->geometry(), QRect(1024 - 10 - w, 10, w, 748));
 }

@@ -1,6 +1,8 @@
 // Back from a module to the menu, from the menu to the login, and the module
 // the launch options open right after the login.
 #include "menu_fixture.h"
+#include "support/children.h"
+#include "support/menu_grid.h"
 
 #include "app/master.h"
 #include "app/tag.h"
@@ -38,8 +40,8 @@ protected:
     void expectLoginShown() {
         EXPECT_TRUE(master->loginHost()->isVisible());
         EXPECT_FALSE(master->menuHost()->isVisible());
-        EXPECT_EQ(master->defaultButton(), login()->btnLogin);
-        EXPECT_EQ(master->focusWidget(), login()->edtPassword);
+        EXPECT_EQ(master->defaultButton(), inScreen<QPushButton>(login(), "btnLogin"));
+        EXPECT_EQ(master->focusWidget(), inScreen<QLineEdit>(login(), "edtPassword"));
         EXPECT_EQ(master->escapeCount(), 0);
     }
 };
@@ -56,7 +58,7 @@ TEST_F(MenuReturn, MainMenuButtonShowsTheMenu) {
     EXPECT_TRUE(master->menuHost()->isVisible());
     EXPECT_FALSE(master->host(QStringLiteral("Master217"))->isVisible());
     EXPECT_EQ(mainMenu->text(), QStringLiteral("Main Menu"));
-    EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
+    EXPECT_EQ(master->focusWidget(), inScreen<QPushButton>(menu(), "btnLogout"));
     EXPECT_EQ(master->windowTitle(), master->applicationTitle() + QStringLiteral("   DEMO"));
 }
 
@@ -83,14 +85,14 @@ TEST_F(MenuReturn, DebugCaptionNamesTheOpenModuleUntilLogout) {
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO   Labour"));
     menu()->moduleScreen(190)->btnMainMenuClick();
     EXPECT_EQ(master->windowTitle(), title + QStringLiteral("   DEMO"));
-    menu()->btnLogout->click();
+    inScreen<QPushButton>(menu(), "btnLogout")->click();
     EXPECT_EQ(master->windowTitle(), title);
 }
 
 TEST_F(MenuReturn, NoLogoutNeedsThreeEscapes) {
     grantMenu(kMenu);
     logIn(QStringLiteral("NOLOGOUT NOTIMEOUTS"));
-    EXPECT_FALSE(menu()->btnLogout->isVisible());
+    EXPECT_FALSE(inScreen<QPushButton>(menu(), "btnLogout")->isVisible());
     menu()->btnLogoutClick();  // the hidden button's action alone does nothing
     EXPECT_TRUE(master->menuHost()->isVisible());
     pressEscape();
@@ -106,11 +108,11 @@ TEST_F(MenuReturn, NoLogoutNeedsThreeEscapes) {
 TEST_F(MenuReturn, LogoutKeepsTheMasterState) {
     grantMenu(kMenu);
     logIn();
-    menu()->btnLogout->click();
+    inScreen<QPushButton>(menu(), "btnLogout")->click();
     expectLoginShown();
     EXPECT_EQ(session->Username, QStringLiteral("SUPER"));
     EXPECT_EQ(session->UserID, kEmployee);
-    EXPECT_EQ(login()->edtPassword->text(), QStringLiteral("green-thumb"));
+    EXPECT_EQ(inScreen<QLineEdit>(login(), "edtPassword")->text(), QStringLiteral("green-thumb"));
 }
 
 namespace {
@@ -150,8 +152,8 @@ TEST_P(AutoOpen, OpensTheNamedModuleInsteadOfTheMenu) {
         EXPECT_EQ(host->isVisible(), host == shown) << qPrintable(host->objectName());
     }
     EXPECT_EQ(menuShown.shows, shown == master->menuHost() ? 1 : 0);
-    EXPECT_EQ(menu()->btnTitles[0]->text(), QLatin1String(GetParam().titleText));
-    EXPECT_EQ(tagOf(menu()->btnTitles[0]), GetParam().titleTag);
+    EXPECT_EQ(menuTitle(menu(), 0)->text(), QLatin1String(GetParam().titleText));
+    EXPECT_EQ(tagOf(menuTitle(menu(), 0)), GetParam().titleTag);
     if (shown == master->menuHost()) return;
 
     // The focus is on the opened module's own button, never on the hidden menu's.
@@ -177,7 +179,7 @@ TEST_P(AutoOpen, LogoutHidesEveryModuleHost) {
         EXPECT_EQ(host->isVisible(), host == master->loginHost()) << qPrintable(host->objectName());
     }
     EXPECT_TRUE(master->loginHost()->isVisible());
-    EXPECT_EQ(master->focusWidget(), login()->edtPassword);
+    EXPECT_EQ(master->focusWidget(), inScreen<QLineEdit>(login(), "edtPassword"));
 }
 
 INSTANTIATE_TEST_SUITE_P(LaunchOptions, AutoOpen, ::testing::ValuesIn(kAutoOpens),

@@ -1,6 +1,8 @@
 // A module the shell has never heard of, registered by the test alone: it
 // gets a live menu button, opens in its own host, is logged, and returns.
 #include "menu_fixture.h"
+#include "support/children.h"
+#include "support/menu_grid.h"
 
 #include "app/controls.h"
 #include "app/master.h"
@@ -98,7 +100,7 @@ TEST_F(ThirdModule, OpensInItsOwnHostAndReturns) {
         weather()->mainMenuButton()->click();
         EXPECT_TRUE(master->menuHost()->isVisible());
         EXPECT_FALSE(weatherHost()->isVisible());
-        EXPECT_EQ(master->focusWidget(), menu()->btnLogout);
+        EXPECT_EQ(master->focusWidget(), inScreen<QPushButton>(menu(), "btnLogout"));
     }
     const auto openings = moduleOpenings();
     ASSERT_EQ(openings.size(), 2u);
@@ -122,7 +124,7 @@ TEST_F(ThirdModule, AutoLoginOpensItByName) {
     ASSERT_NE(weather(), nullptr);
     EXPECT_TRUE(weatherHost()->isVisible());
     EXPECT_FALSE(master->menuHost()->isVisible());
-    EXPECT_EQ(menu()->btnTitles[0]->text(), QStringLiteral("Weather Station"));
+    EXPECT_EQ(menuTitle(menu(), 0)->text(), QStringLiteral("Weather Station"));
 }
 
 TEST(ModuleRegistry, RefusesNumbersTheMenuCannotOpen) {

@@ -3,6 +3,7 @@
 #include "app/message_dialog.h"
 #include "base/platform.h"
 #include "smtp_sink.h"
+#include "support/children.h"
 
 #include <QDir>
 #include <QLabel>
@@ -58,10 +59,12 @@ protected:
         qputenv("ULMIRA_REPORT_SENDER", "bugs@ulmira.test");
         qputenv("ULMIRA_REPORT_RECIPIENT", "errors@ulmira.test");
         TfrmMessageDlg::setShownHook([this](TfrmMessageDlg& dialog) {
-            shown.push_back({dialog.windowTitle(), dialog.size(), dialog.Message->isVisible(), dialog.Message->text(),
-                             dialog.Memo1->isVisible(), dialog.Memo1->toPlainText().split(QLatin1Char('\n')),
-                             dialog.ButtonCancel->isVisible()});
-            (answerCancel ? dialog.ButtonCancel : dialog.ButtonOk)->click();
+            const auto* message = child<QLabel>(&dialog, "Message");
+            const auto* report = child<QPlainTextEdit>(&dialog, "Memo1");
+            QPushButton* cancel = child<QPushButton>(&dialog, "ButtonCancel");
+            shown.push_back({dialog.windowTitle(), dialog.size(), message->isVisible(), message->text(),
+                             report->isVisible(), report->toPlainText().split(QLatin1Char('\n')), cancel->isVisible()});
+            (answerCancel ? cancel : child<QPushButton>(&dialog, "ButtonOk"))->click();
         });
         platform::setTerminateHandler([this] {
             terminated = true;

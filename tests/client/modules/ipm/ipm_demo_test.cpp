@@ -80,7 +80,7 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     startAndFill(settingsFor(server->port()), QStringLiteral("scout"), QStringLiteral("scout-demo"));
     ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(QStringLiteral(", ")));
     QPushButton* ipmButton = nullptr;
-    for (QPushButton* button : screens->frmMain()->Panel_frmMain->findChildren<QPushButton*>()) {
+    for (QPushButton* button : screens->frmMain()->rootPanel()->findChildren<QPushButton*>()) {
         if (tagOf(button) == 217 && button->isVisible()) ipmButton = button;
     }
     ASSERT_NE(ipmButton, nullptr);

@@ -8,6 +8,7 @@
 #include "modules/labour/labour_screen.h"
 #include "screens.h"
 #include "support/children.h"
+#include "support/menu_grid.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -84,9 +85,8 @@ void LabourTest::openLabour() {
     startAndFill(settingsFor(server->port()), QStringLiteral("super"), QStringLiteral("super-demo"));
     ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(QStringLiteral(", ")));
     QPushButton* labour = nullptr;
-    for (const auto& column : screens->frmMain()->moduleButtons)
-        for (QPushButton* button : column)
-            if (tagOf(button) == 190) labour = button;
+    for (QPushButton* button : menuButtons(screens->frmMain()))
+        if (tagOf(button) == 190) labour = button;
     ASSERT_NE(labour, nullptr);
     QTest::mouseClick(labour, Qt::LeftButton);
     ASSERT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());

@@ -10,6 +10,7 @@
 #include "menu/main_menu.h"
 #include "modules/labour/row_tints.h"
 #include "screens.h"
+#include "support/menu_grid.h"
 
 #include <QFile>
 #include <QFrame>
@@ -103,9 +104,8 @@ TEST_F(WorkerList, StoredFilterOutsideTheFourLightsNoButtonAndListsEveryone) {
     const QStringList all = listed();
     clickButton("btnMainMenu");
     login_settings::writeWorkerList(login_settings::settingsFilePath(), 7);
-    for (const auto& column : screens->frmMain()->moduleButtons)
-        for (QPushButton* button : column)
-            if (tagOf(button) == 190) QTest::mouseClick(button, Qt::LeftButton);
+    for (QPushButton* button : menuButtons(screens->frmMain()))
+        if (tagOf(button) == 190) QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(master->host(QStringLiteral("Master190"))->isVisible());
     for (const char* button : {"btnAllWorkers", "btnPresentWorkers", "btnAbsentWorkers", "btnCheckWorkers"})
         EXPECT_EQ(style::styleLookup(control<QPushButton>(button)), QStringLiteral("btndarkgreystyle1")) << button;
