@@ -1,8 +1,8 @@
 // A screen's control reached by its object name.
 #pragma once
 
-#include <QLatin1String>
 #include <QObject>
+#include <QString>
 
 #include <stdexcept>
 #include <string>
@@ -10,10 +10,16 @@
 // The descendant of `root` named `name`; a missing one ends the test with
 // both names.
 template <class T>
-T* child(const QObject* root, const char* name) {
-    T* found = root->findChild<T*>(QLatin1String(name));
-    if (!found) throw std::runtime_error(std::string("no ") + name + " below " + root->objectName().toStdString());
+T* child(const QObject* root, const QString& name) {
+    T* found = root->findChild<T*>(name);
+    if (!found)
+        throw std::runtime_error("no " + name.toStdString() + " below " + root->objectName().toStdString());
     return found;
+}
+
+template <class T>
+T* child(const QObject* root, const char* name) {
+    return child<T>(root, QString::fromLatin1(name));
 }
 
 // A control of a hosted screen: below its root panel, which the master

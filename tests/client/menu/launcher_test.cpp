@@ -40,11 +40,11 @@ protected:
     Tfrm217* ipmScreen() const { return dynamic_cast<Tfrm217*>(menu()->moduleScreen(217)); }
     template <class Control>
     Control* labourControl(const char* name) const {
-        return child<Control>(labourScreen()->rootPanel(), QString::fromLatin1(name));
+        return child<Control>(labourScreen()->rootPanel(), name);
     }
     template <class Control>
     Control* ipmControl(const char* name) const {
-        return child<Control>(ipmScreen()->rootPanel(), QString::fromLatin1(name));
+        return child<Control>(ipmScreen()->rootPanel(), name);
     }
 };
 

@@ -34,7 +34,7 @@ protected:
     template <typename Control>
     Control* control(const char* name) const {
         // Within the module's host: the master window has controls of the same names.
-        return child<Control>(master->host(QStringLiteral("Master190")), QString::fromLatin1(name));
+        return child<Control>(master->host(QStringLiteral("Master190")), name);
     }
 
     // The direct connection of the test to the served database.
