@@ -19,23 +19,19 @@ namespace {
 
 using namespace login_settings;
 
-std::vector<DatabaseEntry> listed(std::vector<DatabaseEntry> rows)
-{
-    rows.erase(std::remove_if(rows.begin(), rows.end(),
-                              [](const DatabaseEntry& row) { return row.code.isEmpty(); }),
+std::vector<DatabaseEntry> listed(std::vector<DatabaseEntry> rows) {
+    rows.erase(std::remove_if(rows.begin(), rows.end(), [](const DatabaseEntry& row) { return row.code.isEmpty(); }),
                rows.end());
     return rows;
 }
 
-bool sameValues(const SettingsValues& a, const SettingsValues& b)
-{
-    return a.username == b.username && a.password == b.password && a.database == b.database
-           && a.parameters == b.parameters && a.relvaneOne == b.relvaneOne
-           && a.relvaneTwo == b.relvaneTwo && listed(a.databases) == listed(b.databases);
+bool sameValues(const SettingsValues& a, const SettingsValues& b) {
+    return a.username == b.username && a.password == b.password && a.database == b.database &&
+           a.parameters == b.parameters && a.relvaneOne == b.relvaneOne && a.relvaneTwo == b.relvaneTwo &&
+           listed(a.databases) == listed(b.databases);
 }
 
-void documentText(const QByteArray& bytes)
-{
+void documentText(const QByteArray& bytes) {
     QString text;
     try {
         text = decodeSettingsText(bytes);
@@ -46,8 +42,7 @@ void documentText(const QByteArray& bytes)
     FUZZ_REQUIRE(IniDocument::parse(once).toText() == once);
 }
 
-void loadSaveLoad(const QString& path, const QByteArray& bytes)
-{
+void loadSaveLoad(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     FUZZ_REQUIRE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_REQUIRE(file.write(bytes) == bytes.size());
@@ -68,8 +63,7 @@ void loadSaveLoad(const QString& path, const QByteArray& bytes)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static QTemporaryDir folder;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     documentText(bytes);

@@ -35,8 +35,7 @@ public:
     Client(std::string_view bytes, std::size_t piece) : rest_(bytes), piece_(piece) {}
 
     template <class Buffers>
-    std::size_t read_some(const Buffers& buffers, beast::error_code& error)
-    {
+    std::size_t read_some(const Buffers& buffers, beast::error_code& error) {
         error = {};
         if (rest_.empty()) {
             error = net::error::eof;
@@ -49,12 +48,10 @@ public:
     }
 
     template <class Buffers>
-    std::size_t read_some(const Buffers& buffers)
-    {
+    std::size_t read_some(const Buffers& buffers) {
         beast::error_code error;
         const std::size_t read = read_some(buffers, error);
-        if (error)
-            throw beast::system_error(error);
+        if (error) throw beast::system_error(error);
         return read;
     }
 
@@ -67,36 +64,30 @@ private:
 struct Limits final : server::front::Application {
     std::chrono::milliseconds delayBefore(const Request&) override { return {}; }
     server::front::Answer handle(const Request&) override { return {}; }
-    std::size_t bodyLimit(const std::string& target) const override
-    {
-        return target.substr(0, target.find('?')) == "/datasnap/session" ? kSessionBodyLimit
-                                                                          : kBodyLimit;
+    std::size_t bodyLimit(const std::string& target) const override {
+        return target.substr(0, target.find('?')) == "/datasnap/session" ? kSessionBodyLimit : kBodyLimit;
     }
 };
 
-server::FrontLimits frontLimits()
-{
+server::FrontLimits frontLimits() {
     server::FrontLimits limits;
     limits.maxHeadBytes = 1024;
     return limits;
 }
 
-void checkRefusal(const Refusal& refusal)
-{
+void checkRefusal(const Refusal& refusal) {
     FUZZ_REQUIRE(refusal.status == 400 || refusal.status == 413 || refusal.status == 431);
     FUZZ_REQUIRE(!refusal.message.empty());
 }
 
-bool oneLine(std::string_view text)
-{
+bool oneLine(std::string_view text) {
     return std::none_of(text.begin(), text.end(),
                         [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
 }
 
 // What the server does with a request before it reaches a provider: logs
 // it, reads the transport credentials and decodes the parameters.
-void use(const Request& request)
-{
+void use(const Request& request) {
     FUZZ_REQUIRE(oneLine(server::front::requestLine(request.method, request.target, 200, false, 0)));
     if (request.authorization.rfind("Basic ", 0) == 0) {
         std::string decoded;
@@ -110,10 +101,8 @@ void use(const Request& request)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (size == 0)
-        return 0;
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return 0;
     static const server::FrontLimits limits = frontLimits();
     static Limits application;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
@@ -124,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         beast::error_code error;
         if (buffer.size() == 0) {
             buffer.commit(client.read_some(buffer.prepare(4096), error));
-            if (error)
-                return 0;
+            if (error) return 0;
         }
         reader.start();
         http::read_header(client, buffer, reader.parser(), error);
@@ -134,26 +122,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 checkRefusal(*refusal);
                 return 0;
             }
-            if (!reader.parser().is_done())
-                http::read(client, buffer, reader.parser(), error);
+            if (!reader.parser().is_done()) http::read(client, buffer, reader.parser(), error);
         }
         if (error) {
-            if (const auto refusal = reader.refusalFor(error, false))
-                checkRefusal(*refusal);
+            if (const auto refusal = reader.refusalFor(error, false)) checkRefusal(*refusal);
             return 0;
         }
         const auto& head = reader.parser().get();
         // A length given twice, or beside a transfer coding, or a coding
         // other than chunked, is refused: the body's end must be certain.
         FUZZ_REQUIRE(head.count(http::field::content_length) <= 1);
-        FUZZ_REQUIRE(head.count(http::field::transfer_encoding) == 0
-                     || (reader.parser().chunked() && head.count(http::field::content_length) == 0));
+        FUZZ_REQUIRE(head.count(http::field::transfer_encoding) == 0 ||
+                     (reader.parser().chunked() && head.count(http::field::content_length) == 0));
         const bool keepAlive = head.keep_alive();
         const std::size_t limit = reader.bodyLimit();
         const Request request = reader.take("127.0.0.1");
         FUZZ_REQUIRE(request.body.size() <= limit);
         use(request);
-        if (!keepAlive)
-            return 0;
+        if (!keepAlive) return 0;
     }
 }

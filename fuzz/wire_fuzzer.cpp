@@ -19,8 +19,7 @@ using wire::Column;
 using wire::Rows;
 using wire::Type;
 
-void params(std::string_view body)
-{
+void params(std::string_view body) {
     std::vector<wire::Param> decoded;
     try {
         decoded = wire::decodeParams(body);
@@ -31,8 +30,7 @@ void params(std::string_view body)
 }
 
 // Every cell read as its column's kind, then the whole answer written again.
-void rows(std::string_view body)
-{
+void rows(std::string_view body) {
     Rows rows;
     try {
         rows = Rows::decode(body);
@@ -75,8 +73,7 @@ void rows(std::string_view body)
         }
 }
 
-void singleMembers(std::string_view body)
-{
+void singleMembers(std::string_view body) {
     wire::decodeError(body);
     for (auto* decode : {&wire::decodeResult, &wire::decodeSession}) {
         try {
@@ -86,8 +83,7 @@ void singleMembers(std::string_view body)
     }
 }
 
-void base64(std::string_view bytes)
-{
+void base64(std::string_view bytes) {
     std::string decoded;
     if (wire::appendDecodedBase64(decoded, bytes)) {
         std::string encoded;
@@ -100,8 +96,7 @@ void base64(std::string_view bytes)
 }
 
 // UTF-16 to UTF-8 unit by unit, a lone surrogate as U+FFFD.
-std::string utf8Of(std::u16string_view text)
-{
+std::string utf8Of(std::u16string_view text) {
     std::string out;
     const auto put = [&out](char32_t c) {
         if (c < 0x80) {
@@ -134,8 +129,7 @@ std::string utf8Of(std::u16string_view text)
 }
 
 // The bytes as UTF-16 text and as doubles, through the writer and back.
-void writtenCells(std::string_view bytes)
-{
+void writtenCells(std::string_view bytes) {
     std::u16string text(bytes.size() / 2, u'\0');
     std::memcpy(text.data(), bytes.data(), text.size() * 2);
     std::string body;
@@ -145,8 +139,7 @@ void writtenCells(std::string_view bytes)
     for (std::size_t at = 0; at + sizeof(double) <= bytes.size(); at += sizeof(double)) {
         double number;
         std::memcpy(&number, bytes.data() + at, sizeof number);
-        if (!std::isfinite(number))
-            continue;
+        if (!std::isfinite(number)) continue;
         numbers.push_back(number);
         writer.beginRow();
         writer.text(std::u16string_view(text));
@@ -166,8 +159,7 @@ void writtenCells(std::string_view bytes)
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     params(bytes);
     rows(bytes);

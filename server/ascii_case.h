@@ -6,17 +6,12 @@
 
 namespace server {
 
-inline QString asciiUpper(QString text)
-{
+inline QString asciiUpper(QString text) {
     for (QChar& c : text)
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z')) c = QChar(c.unicode() - 'a' + 'A');
     return text;
 }
 
-inline bool sameName(const QString& a, const QString& b)
-{
-    return asciiUpper(a) == asciiUpper(b);
-}
+inline bool sameName(const QString& a, const QString& b) { return asciiUpper(a) == asciiUpper(b); }
 
 }  // namespace server

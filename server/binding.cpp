@@ -11,70 +11,56 @@ namespace {
 
 // True when the statement, run with `values`, gives a row; its first cell
 // goes to `first`.
-bool firstRow(db::Connection& db, const char* sql, std::vector<wire::Value> values,
-              db::Cell* first = nullptr)
-{
+bool firstRow(db::Connection& db, const char* sql, std::vector<wire::Value> values, db::Cell* first = nullptr) {
     db::StatementLease query = db.statement(sql);
     query->run(std::move(values));
-    if (!query->next())
-        return false;
-    if (first)
-        *first = query->cell(0);
+    if (!query->next()) return false;
+    if (first) *first = query->cell(0);
     return true;
 }
 
-std::optional<long long> employeeOf(db::Connection& db, const QString& username)
-{
+std::optional<long long> employeeOf(db::Connection& db, const QString& username) {
     db::Cell employee;
     if (!firstRow(db, "SELECT employee FROM employee WHERE UPPER(login_account) = :USERNAME",
-                  {wire::Value::string(username.toStdString())}, &employee)
-        || employee.kind != db::Cell::Kind::Integer)
+                  {wire::Value::string(username.toStdString())}, &employee) ||
+        employee.kind != db::Cell::Kind::Integer)
         return std::nullopt;
     return employee.integer;
 }
 
-bool workerVisible(db::Connection& db, const QString& username, long long worker)
-{
+bool workerVisible(db::Connection& db, const QString& username, long long worker) {
     return firstRow(db,
-        "SELECT 1 FROM team_assignment t "
-        "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
-        "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
-        "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :TODAY)",
-        {wire::Value::string(username.toStdString()), wire::Value::integer(worker),
-         wire::Value::date(QDate::currentDate().toString(Qt::ISODate).toStdString())});
+                    "SELECT 1 FROM team_assignment t "
+                    "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
+                    "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
+                    "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :TODAY)",
+                    {wire::Value::string(username.toStdString()), wire::Value::integer(worker),
+                     wire::Value::date(QDate::currentDate().toString(Qt::ISODate).toStdString())});
 }
 
-[[noreturn]] void refuse(const ProviderParam& param, const char* rule)
-{
+[[noreturn]] void refuse(const ProviderParam& param, const char* rule) {
     throw RequestError(403, "The parameter " + param.name.toStdString() + " must " + rule + ".");
 }
 
 }  // namespace
 
-NumberRange numberRangeOf(long long employee)
-{
-    return {employee * 100000, employee * 100000 + 99999};
-}
+NumberRange numberRangeOf(long long employee) { return {employee * 100000, employee * 100000 + 99999}; }
 
-void enforceBinds(db::Connection& db, const Provider& provider,
-                  const std::vector<wire::Value>& values, const SessionLogin& login)
-{
+void enforceBinds(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                  const SessionLogin& login) {
     std::optional<std::optional<long long>> employee;  // looked up once, when needed
     for (std::size_t i = 0; i < provider.params.size(); ++i) {
         const ProviderParam& param = provider.params[i];
         const wire::Value& value = values[i];
         switch (param.binds) {
-        case Binds::Nothing:
-            break;
+        case Binds::Nothing: break;
         case Binds::ActingUser:
             // Authors are stored blank-padded, and sent back as stored.
-            if (value.isNull()
-                || !sameName(QString::fromStdString(value.text()).trimmed(), login.username))
+            if (value.isNull() || !sameName(QString::fromStdString(value.text()).trimmed(), login.username))
                 refuse(param, "name the user of this session");
             break;
         case Binds::OwnNumberRange: {
-            if (!employee)
-                employee = employeeOf(db, login.username);
+            if (!employee) employee = employeeOf(db, login.username);
             const auto own = *employee ? std::optional(numberRangeOf(**employee)) : std::nullopt;
             if (value.isNull() || !own || value.integer() < own->first || value.integer() > own->last)
                 refuse(param, "lie in the number range of the user of this session");

@@ -13,8 +13,8 @@
 namespace server {
 
 // Throws RequestError (403) naming the first parameter that does not hold.
-void enforceBinds(db::Connection& db, const Provider& provider,
-                  const std::vector<wire::Value>& values, const SessionLogin& login);
+void enforceBinds(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                  const SessionLogin& login);
 
 // A user's own record numbers: the employee number's digits followed by five
 // digits (employee 42: 4200000 to 4299999).

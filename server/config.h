@@ -42,9 +42,9 @@ struct Config {
     QString address = QStringLiteral("127.0.0.1");
     int port = 56565;  // 0: any free port
     QString transportUser;
-    QString transportPasswordHash;   // argon2id; or
-    QString transportPassword;       // plain, for a test rig
-    QString tlsCertificate;          // both empty: plain HTTP
+    QString transportPasswordHash;  // argon2id; or
+    QString transportPassword;      // plain, for a test rig
+    QString tlsCertificate;         // both empty: plain HTTP
     QString tlsKey;
     std::vector<DatabaseConfig> databases;
     // The code of the database whose table holds the sessions; every

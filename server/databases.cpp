@@ -14,21 +14,16 @@
 namespace server {
 namespace {
 
-QString uniquePrefix()
-{
+QString uniquePrefix() {
     static std::atomic<int> instances{0};
     return QStringLiteral("ulmira-server-%1/").arg(instances++);
 }
 
-bool isPostgres(const DatabaseConfig& database)
-{
-    return database.driver == QLatin1String("QPSQL");
-}
+bool isPostgres(const DatabaseConfig& database) { return database.driver == QLatin1String("QPSQL"); }
 
 // "host=h port=5432 dbname=d user=u password=p": the known keys become the
 // connection's fields, the rest its connect options.
-void configurePostgres(QSqlDatabase& db, const QString& location)
-{
+void configurePostgres(QSqlDatabase& db, const QString& location) {
     QStringList options;
     for (const QString& pair : location.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString key = pair.section(QLatin1Char('='), 0, 0);
@@ -49,8 +44,7 @@ void configurePostgres(QSqlDatabase& db, const QString& location)
     db.setConnectOptions(options.join(QLatin1Char(';')));
 }
 
-void configure(QSqlDatabase& db, const DatabaseConfig& database)
-{
+void configure(QSqlDatabase& db, const DatabaseConfig& database) {
     if (isPostgres(database)) {
         configurePostgres(db, database.location);
         return;
@@ -64,8 +58,7 @@ void configure(QSqlDatabase& db, const DatabaseConfig& database)
 
 // The schema is created once per database through Qt SQL, which speaks both
 // engines' dialects of it; requests then run on the engines' own libraries.
-bool ensureSchemaThroughQt(const DatabaseConfig& database, const QString& name, QString* error)
-{
+bool ensureSchemaThroughQt(const DatabaseConfig& database, const QString& name, QString* error) {
     bool ready = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(database.driver, name);
@@ -82,35 +75,27 @@ bool ensureSchemaThroughQt(const DatabaseConfig& database, const QString& name, 
 }  // namespace
 
 Databases::Databases(std::vector<DatabaseConfig> databases)
-    : databases_(std::move(databases)), prefix_(uniquePrefix())
-{
-}
+    : databases_(std::move(databases)), prefix_(uniquePrefix()) {}
 
 Databases::~Databases() = default;
 
-const DatabaseConfig* Databases::find(const QString& code) const
-{
+const DatabaseConfig* Databases::find(const QString& code) const {
     for (const DatabaseConfig& database : databases_)
-        if (sameName(database.code, code))
-            return &database;
+        if (sameName(database.code, code)) return &database;
     return nullptr;
 }
 
-db::Connection* Databases::open(const DatabaseConfig& database, QString* error)
-{
+db::Connection* Databases::open(const DatabaseConfig& database, QString* error) {
     const auto key = std::make_pair(database.code, std::this_thread::get_id());
     {
         std::lock_guard lock(mutex_);
         const auto it = connections_.find(key);
-        if (it != connections_.end() && it->second->healthy())
-            return it->second.get();
+        if (it != connections_.end() && it->second->healthy()) return it->second.get();
     }
-    if (!ensureSchemaOnce(database, error))
-        return nullptr;
+    if (!ensureSchemaOnce(database, error)) return nullptr;
     std::unique_ptr<db::Connection> connection;
     try {
-        connection = isPostgres(database) ? db::openPostgres(database.location)
-                                          : db::openSqlite(database.location);
+        connection = isPostgres(database) ? db::openPostgres(database.location) : db::openSqlite(database.location);
     } catch (const std::exception& failure) {
         *error = QString::fromStdString(failure.what());
         return nullptr;
@@ -121,13 +106,10 @@ db::Connection* Databases::open(const DatabaseConfig& database, QString* error)
     return slot.get();
 }
 
-bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QString* error)
-{
+bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QString* error) {
     std::lock_guard lock(schemaMutex_);
-    if (schemaReady_.count(database.code))
-        return true;
-    if (!ensureSchemaThroughQt(database, prefix_ + database.code, error))
-        return false;
+    if (schemaReady_.count(database.code)) return true;
+    if (!ensureSchemaThroughQt(database, prefix_ + database.code, error)) return false;
     schemaReady_.insert(database.code);
     return true;
 }

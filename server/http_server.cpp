@@ -34,52 +34,31 @@ constexpr std::string_view kSessionPath = "/datasnap/session";
 constexpr std::string_view kMethodPrefix = "/datasnap/rest/TServerMethods1/";
 constexpr std::string_view kProviderPrefix = "/datasnap/provider/";
 
-Answer error(int status, const std::string& message)
-{
-    return Answer{status, wire::encodeError(message), {}, {}};
-}
+Answer error(int status, const std::string& message) { return Answer{status, wire::encodeError(message), {}, {}}; }
 
-Answer json(std::string body)
-{
-    return Answer{200, std::move(body), {}, {}};
-}
+Answer json(std::string body) { return Answer{200, std::move(body), {}, {}}; }
 
-std::string headerAfter(const Request& req, const char* scheme)
-{
+std::string headerAfter(const Request& req, const char* scheme) {
     const std::string prefix = std::string(scheme) + " ";
-    return req.authorization.rfind(prefix, 0) == 0 ? req.authorization.substr(prefix.size())
-                                                   : std::string();
+    return req.authorization.rfind(prefix, 0) == 0 ? req.authorization.substr(prefix.size()) : std::string();
 }
 
-bool isName(std::string_view text)
-{
-    if (text.empty())
-        return false;
+bool isName(std::string_view text) {
+    if (text.empty()) return false;
     for (const char c : text)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
-            return false;
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
 }
 
-std::string_view pathOf(std::string_view target)
-{
-    return target.substr(0, target.find('?'));
-}
+std::string_view pathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
-std::string addressKey(const Request& req)
-{
-    return "address " + req.peer;
-}
+std::string addressKey(const Request& req) { return "address " + req.peer; }
 
-std::string userKey(const QString& username)
-{
-    return "user " + username.toStdString();
-}
+std::string userKey(const QString& username) { return "user " + username.toStdString(); }
 
 // The user name an authentication test names, upper case; empty when the
 // body does not say.
-QString testedUser(const std::string& body)
-{
+QString testedUser(const std::string& body) {
     try {
         const std::vector<wire::Param> params = wire::decodeParams(body);
         if (params.size() > 1 && !params[1].value.isNull())
@@ -93,25 +72,26 @@ QString testedUser(const std::string& body)
 
 struct Server::Impl final : front::Application {
     Impl(Config c, ProviderRegistry p)
-        : config(std::move(c)), providers(std::move(p)), databases(config.databases),
+        : config(std::move(c)),
+          providers(std::move(p)),
+          databases(config.databases),
           sessions(databases, sessionStoreOf(config), config.sessionIdle),
-          checks(config.passwordChecks), transport(config, checks),
-          throttle(config.failureDelays), methods(databases, providers, checks), http(config, *this)
-    {
-    }
+          checks(config.passwordChecks),
+          transport(config, checks),
+          throttle(config.failureDelays),
+          methods(databases, providers, checks),
+          http(config, *this) {}
 
     std::chrono::milliseconds delayBefore(const Request& req) override;
     Answer handle(const Request& req) override;
-    std::size_t bodyLimit(const std::string& target) const override
-    {
+    std::size_t bodyLimit(const std::string& target) const override {
         return pathOf(target) == kSessionPath ? kSessionBodyLimit : config.maxBodyBytes;
     }
 
     Answer route(const Request& req);
     bool transportCredentialsValid(const Request& req);
     // The request's live session; an error answer when there is none.
-    std::optional<Answer> session(const Request& req, std::string* token,
-                                  std::optional<SessionLogin>* login);
+    std::optional<Answer> session(const Request& req, std::string* token, std::optional<SessionLogin>* login);
     Answer openSession(const Request& req);
     Answer callMethod(const Request& req, const std::string& name);
     Answer callProvider(const Request& req, const std::string& name, bool open);
@@ -129,13 +109,11 @@ struct Server::Impl final : front::Application {
     front::HttpFront http;  // last: its workers end before what they use
 };
 
-std::chrono::milliseconds Server::Impl::delayBefore(const Request& req)
-{
+std::chrono::milliseconds Server::Impl::delayBefore(const Request& req) {
     const std::string_view path = pathOf(req.target);
-    const bool test = path.substr(0, kMethodPrefix.size()) == kMethodPrefix
-                      && path.substr(kMethodPrefix.size()) == kAuthenticationTest;
-    if (path != kSessionPath && !test)
-        return {};
+    const bool test = path.substr(0, kMethodPrefix.size()) == kMethodPrefix &&
+                      path.substr(kMethodPrefix.size()) == kAuthenticationTest;
+    if (path != kSessionPath && !test) return {};
     std::chrono::milliseconds wait = throttle.reserve(addressKey(req));
     if (test)
         if (const QString user = testedUser(req.body); !user.isEmpty())
@@ -143,8 +121,7 @@ std::chrono::milliseconds Server::Impl::delayBefore(const Request& req)
     return wait;
 }
 
-void Server::Impl::failed(const Request& req, const QString& username)
-{
+void Server::Impl::failed(const Request& req, const QString& username) {
     const int failures = throttle.failed(addressKey(req));
     std::string line = "authentication failed: ";
     if (username.isEmpty()) {
@@ -156,35 +133,27 @@ void Server::Impl::failed(const Request& req, const QString& username)
     http.log(line + " from " + req.peer + " (" + std::to_string(failures) + " from there)");
 }
 
-bool Server::Impl::transportCredentialsValid(const Request& req)
-{
+bool Server::Impl::transportCredentialsValid(const Request& req) {
     std::string decoded;
-    if (!wire::appendDecodedBase64(decoded, headerAfter(req, "Basic")))
-        return false;
+    if (!wire::appendDecodedBase64(decoded, headerAfter(req, "Basic"))) return false;
     const auto colon = decoded.find(':');
-    if (colon == std::string::npos)
-        return false;
+    if (colon == std::string::npos) return false;
     const std::string_view user = std::string_view(decoded).substr(0, colon);
     return transport.valid(user, std::string_view(decoded).substr(colon + 1));
 }
 
 std::optional<Answer> Server::Impl::session(const Request& req, std::string* token,
-                                            std::optional<SessionLogin>* login)
-{
+                                            std::optional<SessionLogin>* login) {
     *token = headerAfter(req, "Bearer");
     switch (sessions.touch(*token, login)) {
-    case SessionLookup::Found:
-        return std::nullopt;
-    case SessionLookup::Expired:
-        return error(401, "The session has expired; open a new session.");
-    case SessionLookup::Unknown:
-        break;
+    case SessionLookup::Found: return std::nullopt;
+    case SessionLookup::Expired: return error(401, "The session has expired; open a new session.");
+    case SessionLookup::Unknown: break;
     }
     return error(401, "The request carries no valid session; open a session first.");
 }
 
-Answer Server::Impl::openSession(const Request& req)
-{
+Answer Server::Impl::openSession(const Request& req) {
     if (!transportCredentialsValid(req)) {
         failed(req, {});
         Answer refused = error(401, "The transport user name or password is wrong.");
@@ -195,43 +164,35 @@ Answer Server::Impl::openSession(const Request& req)
     return json(wire::encodeSession(sessions.open()));
 }
 
-Answer Server::Impl::callMethod(const Request& req, const std::string& name)
-{
+Answer Server::Impl::callMethod(const Request& req, const std::string& name) {
     std::string token;
     std::optional<SessionLogin> login;
-    if (auto refused = session(req, &token, &login))
-        return *refused;
+    if (auto refused = session(req, &token, &login)) return *refused;
     const MethodAnswer answer = methods.call(name, wire::decodeParams(req.body), login);
     if (answer.passed) {
         sessions.remember(token, *answer.passed);
         throttle.passed(addressKey(req));
         throttle.passed(userKey(answer.passed->username));
     }
-    if (!answer.failedUser.isEmpty())
-        failed(req, answer.failedUser);
+    if (!answer.failedUser.isEmpty()) failed(req, answer.failedUser);
     return json(wire::encodeResult(answer.result));
 }
 
-Answer Server::Impl::callProvider(const Request& req, const std::string& name, bool open)
-{
+Answer Server::Impl::callProvider(const Request& req, const std::string& name, bool open) {
     std::string token;
     std::optional<SessionLogin> login;
-    if (auto refused = session(req, &token, &login))
-        return *refused;
-    if (!login)
-        throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
+    if (auto refused = session(req, &token, &login)) return *refused;
+    if (!login) throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
     const auto found = providers.find(name);
-    if (found == providers.end())
-        throw RequestError(404, "There is no provider " + name + ".");
+    if (found == providers.end()) throw RequestError(404, "There is no provider " + name + ".");
     const Provider& provider = found->second;
     if (open != (provider.kind == Provider::Kind::Open))
-        throw RequestError(400, "The provider " + found->first + (open ? " returns no rows; execute it."
-                                                                      : " returns rows; open it."));
+        throw RequestError(
+            400, "The provider " + found->first + (open ? " returns no rows; execute it." : " returns rows; open it."));
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
     db::Connection& db = sessionDatabase(databases, *login);
     enforceBinds(db, provider, values, *login);
-    if (open)
-        return answerRows(std::make_shared<ProviderRows>(db, provider, values));
+    if (open) return answerRows(std::make_shared<ProviderRows>(db, provider, values));
     const int affected = executeProvider(db, provider, values);
     return json("{\"rowsAffected\":" + std::to_string(affected) + "}");
 }
@@ -241,8 +202,7 @@ Answer Server::Impl::callProvider(const Request& req, const std::string& name, b
 // in chunks while the later rows are read, so it never waits whole in memory;
 // a failure then cuts the answer off, which the client sees as a broken
 // transfer, never as a short result.
-Answer Server::Impl::answerRows(std::shared_ptr<ProviderRows> rows)
-{
+Answer Server::Impl::answerRows(std::shared_ptr<ProviderRows> rows) {
     constexpr std::size_t kPiece = 64 * 1024;
     const bool complete = rows->fill(kPiece);
     Answer answer = json(rows->take());
@@ -255,12 +215,10 @@ Answer Server::Impl::answerRows(std::shared_ptr<ProviderRows> rows)
     return answer;
 }
 
-Answer Server::Impl::route(const Request& req)
-{
+Answer Server::Impl::route(const Request& req) {
     const std::string_view path = pathOf(req.target);
     if (req.method == "POST") {
-        if (path == kSessionPath)
-            return openSession(req);
+        if (path == kSessionPath) return openSession(req);
         if (path.rfind(kMethodPrefix, 0) == 0 && isName(path.substr(kMethodPrefix.size())))
             return callMethod(req, std::string(path.substr(kMethodPrefix.size())));
         if (path.rfind(kProviderPrefix, 0) == 0) {
@@ -274,8 +232,7 @@ Answer Server::Impl::route(const Request& req)
     return error(404, "There is no such resource.");
 }
 
-Answer Server::Impl::handle(const Request& req)
-{
+Answer Server::Impl::handle(const Request& req) {
     try {
         return route(req);
     } catch (const RequestError& failure) {
@@ -290,52 +247,30 @@ Answer Server::Impl::handle(const Request& req)
 Server::Server(Config config) : Server(std::move(config), standardProviders()) {}
 
 Server::Server(Config config, ProviderRegistry providers)
-    : impl_(std::make_unique<Impl>(std::move(config), std::move(providers)))
-{
+    : impl_(std::make_unique<Impl>(std::move(config), std::move(providers))) {
     setRequestLog(true);
 }
 
-Server::~Server()
-{
-    stop();
-}
+Server::~Server() { stop(); }
 
-int Server::bind()
-{
+int Server::bind() {
     impl_->sessions.check();
     return impl_->http.bind();
 }
 
-void Server::run()
-{
-    impl_->http.run();
-}
+void Server::run() { impl_->http.run(); }
 
-void Server::stop()
-{
-    impl_->http.stop();
-}
+void Server::stop() { impl_->http.stop(); }
 
-bool Server::isRunning() const
-{
-    return impl_->http.isRunning();
-}
+bool Server::isRunning() const { return impl_->http.isRunning(); }
 
-void Server::setRequestLog(bool on)
-{
-    if (!on)
-        return setRequestLog(RequestLog());
+void Server::setRequestLog(bool on) {
+    if (!on) return setRequestLog(RequestLog());
     setRequestLog(RequestLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
 }
 
-long Server::passwordChecks() const
-{
-    return impl_->checks.count();
-}
+long Server::passwordChecks() const { return impl_->checks.count(); }
 
-void Server::setRequestLog(RequestLog log)
-{
-    impl_->http.setLog(std::move(log));
-}
+void Server::setRequestLog(RequestLog log) { impl_->http.setLog(std::move(log)); }
 
 }  // namespace server

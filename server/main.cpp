@@ -9,18 +9,17 @@
 #include <QTextStream>
 
 #include <csignal>
-#include <pthread.h>
-#include <thread>
 #include <cstdio>
 #include <iostream>
+#include <pthread.h>
 #include <string>
+#include <thread>
 
 namespace {
 
 // Stopping the front takes locks, which a signal handler must not: SIGINT and
 // SIGTERM are blocked in every thread and taken by one that waits for them.
-sigset_t stopSignals()
-{
+sigset_t stopSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
@@ -36,11 +35,8 @@ public:
               int signal = 0;
               sigwait(&stopSet, &signal);
               server.stop();
-          })
-    {
-    }
-    ~StopOnSignal()
-    {
+          }) {}
+    ~StopOnSignal() {
         pthread_kill(waiter_.native_handle(), SIGTERM);
         waiter_.join();
     }
@@ -49,8 +45,7 @@ private:
     std::thread waiter_;
 };
 
-int usage()
-{
+int usage() {
     std::fprintf(stderr,
                  "usage: ulmira-server --config FILE\n"
                  "       ulmira-server --init-demo FILE [--seed N] [--scale demo|site]\n"
@@ -58,8 +53,7 @@ int usage()
     return 2;
 }
 
-int serve(const QString& configFile)
-{
+int serve(const QString& configFile) {
     try {
         const sigset_t stopSet = stopSignals();
         pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);  // before the server makes its threads
@@ -75,8 +69,7 @@ int serve(const QString& configFile)
     }
 }
 
-int initDemo(const QString& file, unsigned seed, bool site)
-{
+int initDemo(const QString& file, unsigned seed, bool site) {
     QTextStream out(stdout);
     QString error;
     if (!createDemoDatabase(file, seed, QDate::currentDate(), site ? DemoScale::site() : DemoScale::demo(), out,
@@ -87,8 +80,7 @@ int initDemo(const QString& file, unsigned seed, bool site)
     return 0;
 }
 
-int hashFromStdin()
-{
+int hashFromStdin() {
     std::string password;
     std::getline(std::cin, password);
     if (password.empty()) {
@@ -101,14 +93,11 @@ int hashFromStdin()
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--config"))
-        return serve(args[1]);
-    if (args.size() == 1 && args[0] == QLatin1String("--hash-password"))
-        return hashFromStdin();
+    if (args.size() == 2 && args[0] == QLatin1String("--config")) return serve(args[1]);
+    if (args.size() == 1 && args[0] == QLatin1String("--hash-password")) return hashFromStdin();
     if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == QLatin1String("--init-demo")) {
         unsigned seed = 1;
         bool site = false;
@@ -120,8 +109,7 @@ int main(int argc, char** argv)
                 ok = args[i + 1] == QLatin1String("demo") || (site = args[i + 1] == QLatin1String("site"));
             else
                 ok = false;
-            if (!ok)
-                return usage();
+            if (!ok) return usage();
         }
         return initDemo(args[1], seed, site);
     }

@@ -24,8 +24,7 @@ namespace server {
 // Bad input from the client: a 4xx answer with this message.
 class RequestError : public std::runtime_error {
 public:
-    RequestError(int status, const std::string& message)
-        : std::runtime_error(message), status_(status) {}
+    RequestError(int status, const std::string& message) : std::runtime_error(message), status_(status) {}
     int status() const { return status_; }
 
 private:
@@ -42,10 +41,10 @@ enum class Binds {
 };
 
 struct ProviderParam {
-    QString name;           // upper case, the statement's placeholder without ':'
-    wire::Type type;        // string and widestring are interchangeable
-    int maxLength = 0;      // characters; 0 for no limit
-    bool upperCase = false; // text compared with upper-case keys
+    QString name;            // upper case, the statement's placeholder without ':'
+    wire::Type type;         // string and widestring are interchangeable
+    int maxLength = 0;       // characters; 0 for no limit
+    bool upperCase = false;  // text compared with upper-case keys
     Binds binds = Binds::Nothing;
 };
 
@@ -77,8 +76,7 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
 // throw std::runtime_error with the driver's message.
 class ProviderRows {
 public:
-    ProviderRows(db::Connection& db, const Provider& provider,
-                 const std::vector<wire::Value>& values);
+    ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values);
 
     // Writes rows until at least `bytes` are waiting or the answer is complete;
     // true when it is complete.
@@ -95,10 +93,8 @@ private:
 };
 
 // The whole answer of an Open provider at once.
-std::string openProvider(db::Connection& db, const Provider& provider,
-                         const std::vector<wire::Value>& values);
+std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values);
 // Runs an Execute provider; returns the rows affected.
-int executeProvider(db::Connection& db, const Provider& provider,
-                    const std::vector<wire::Value>& values);
+int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values);
 
 }  // namespace server

@@ -12,80 +12,60 @@ namespace {
 
 // Methods of the server class that this server does not offer.
 constexpr std::array kUnsupported{
-    "ULMIRA_AuthenticationServer", "ULMIRA_RetrieveMenu", "ULMIRA_AttendanceTeam",
-    "ULMIRA_ActiveTeamList",       "ULMIRA_ActivityChart", "ULMIRA_MainMenuStats",
-    "SQLConnection1BeforeConnect",
+    "ULMIRA_AuthenticationServer", "ULMIRA_RetrieveMenu",  "ULMIRA_AttendanceTeam",       "ULMIRA_ActiveTeamList",
+    "ULMIRA_ActivityChart",        "ULMIRA_MainMenuStats", "SQLConnection1BeforeConnect",
 };
 
 // Checks positional arguments against the expected types (string stands for
 // string and widestring).
 void expectArguments(const std::string& method, const std::vector<wire::Param>& params,
-                     std::initializer_list<wire::Type> types)
-{
+                     std::initializer_list<wire::Type> types) {
     if (params.size() != types.size())
-        throw RequestError(400, method + " takes " + std::to_string(types.size())
-                                    + " arguments, not " + std::to_string(params.size()) + ".");
+        throw RequestError(400, method + " takes " + std::to_string(types.size()) + " arguments, not " +
+                                    std::to_string(params.size()) + ".");
     std::size_t i = 0;
     for (const wire::Type type : types) {
         const wire::Value& value = params[i].value;
         const bool text = type == wire::Type::String && value.type() == wire::Type::WideString;
         if (value.isNull() || (value.type() != type && !text))
-            throw RequestError(400, method + ": argument " + std::to_string(i + 1) + " must be a "
-                                        + std::string(wire::typeName(type)) + ".");
+            throw RequestError(400, method + ": argument " + std::to_string(i + 1) + " must be a " +
+                                        std::string(wire::typeName(type)) + ".");
         ++i;
     }
 }
 
-QString qtext(const wire::Param& param)
-{
-    return QString::fromStdString(param.value.text());
-}
+QString qtext(const wire::Param& param) { return QString::fromStdString(param.value.text()); }
 
 }  // namespace
 
-ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& providers,
-                             PasswordChecks& checks)
-    : databases_(databases), providers_(providers), checks_(checks),
-      absentUserHash_(hashPassword(randomToken()))
-{
-}
+ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& providers, PasswordChecks& checks)
+    : databases_(databases), providers_(providers), checks_(checks), absentUserHash_(hashPassword(randomToken())) {}
 
-MethodAnswer ServerMethods::call(const std::string& method,
-                                 const std::vector<wire::Param>& params,
-                                 const std::optional<SessionLogin>& login)
-{
-    if (method == kAuthenticationTest)
-        return authenticationTest(params);
-    if (!login)
-        throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
-    if (method == "ULMIRA_LogAccess")
-        return logAccess(params, *login);
+MethodAnswer ServerMethods::call(const std::string& method, const std::vector<wire::Param>& params,
+                                 const std::optional<SessionLogin>& login) {
+    if (method == kAuthenticationTest) return authenticationTest(params);
+    if (!login) throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
+    if (method == "ULMIRA_LogAccess") return logAccess(params, *login);
     for (const char* name : kUnsupported)
         if (method == name)
-            throw RequestError(501, "The server method " + method
-                                        + " is not supported by this server.");
+            throw RequestError(501, "The server method " + method + " is not supported by this server.");
     throw RequestError(404, "There is no server method " + method + ".");
 }
 
-MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& params)
-{
+MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& params) {
     using wire::Type;
-    expectArguments(kAuthenticationTest, params,
-                    {Type::String, Type::String, Type::String, Type::String});
+    expectArguments(kAuthenticationTest, params, {Type::String, Type::String, Type::String, Type::String});
     const DatabaseConfig* database = databases_.find(qtext(params[0]));
-    if (!database)
-        return {"DB Failed.", std::nullopt, {}};
+    if (!database) return {"DB Failed.", std::nullopt, {}};
     QString error;
     db::Connection* db = databases_.open(*database, &error);
-    if (!db)
-        return {"IP Failed.", std::nullopt, {}};
+    if (!db) return {"IP Failed.", std::nullopt, {}};
 
     const QString username = asciiUpper(qtext(params[1]));
     std::string hash = absentUserHash_;
     bool known = false;
     {
-        db::StatementLease query =
-            db->statement("SELECT password_hash FROM app_user WHERE username = :USERNAME");
+        db::StatementLease query = db->statement("SELECT password_hash FROM app_user WHERE username = :USERNAME");
         query->run({wire::Value::string(username.toStdString())});
         if (query->next() && query->cell(0).kind == db::Cell::Kind::Text) {
             known = true;
@@ -93,22 +73,17 @@ MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& p
         }
     }
     const bool verified = checks_.verify(hash, params[2].value.text());
-    if (!known || !verified)
-        return {"Auth Failed.", std::nullopt, username};
+    if (!known || !verified) return {"Auth Failed.", std::nullopt, username};
     return {"Passed.", SessionLogin{database->code, username}, {}};
 }
 
-MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params,
-                                      const SessionLogin& login)
-{
+MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params, const SessionLogin& login) {
     using wire::Type;
     expectArguments("ULMIRA_LogAccess", params,
                     {Type::String, Type::Integer, Type::String, Type::String, Type::Integer});
-    static const char* const kNames[] = {"USERNAME", "MODULE", "ACTION", "VERSION",
-                                         "PROCESSTIME"};
+    static const char* const kNames[] = {"USERNAME", "MODULE", "ACTION", "VERSION", "PROCESSTIME"};
     std::vector<wire::Param> named;
-    for (std::size_t i = 0; i < params.size(); ++i)
-        named.push_back({kNames[i], params[i].value});
+    for (std::size_t i = 0; i < params.size(); ++i) named.push_back({kNames[i], params[i].value});
     const Provider& log = providers_.at(kLogProvider);
     const std::vector<wire::Value> values = matchParams(log, std::move(named));
     db::Connection& db = sessionDatabase(databases_, login);
@@ -117,14 +92,13 @@ MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params,
     return {"Logged.", std::nullopt, {}};
 }
 
-db::Connection& sessionDatabase(Databases& databases, const SessionLogin& login)
-{
+db::Connection& sessionDatabase(Databases& databases, const SessionLogin& login) {
     const DatabaseConfig* database = databases.find(login.database);
     QString error = QStringLiteral("it is no longer configured");
     db::Connection* db = database ? databases.open(*database, &error) : nullptr;
     if (!db)
-        throw std::runtime_error("The database " + login.database.toStdString()
-                                 + " cannot be reached: " + error.toStdString());
+        throw std::runtime_error("The database " + login.database.toStdString() +
+                                 " cannot be reached: " + error.toStdString());
     return *db;
 }
 

@@ -32,8 +32,7 @@ public:
     using Clock = std::chrono::system_clock;
     using Now = std::function<Clock::time_point()>;
 
-    Sessions(Databases& databases, const DatabaseConfig& store, std::chrono::seconds idle,
-             Now now = &Clock::now);
+    Sessions(Databases& databases, const DatabaseConfig& store, std::chrono::seconds idle, Now now = &Clock::now);
 
     // Opens the store from the calling thread, its table ensured; throws
     // std::runtime_error when it cannot be reached.

@@ -8,8 +8,7 @@ namespace {
 
 using wire::Type;
 
-Provider logProvider()
-{
+Provider logProvider() {
     Provider log;
     log.kind = Provider::Kind::Execute;
     log.sql = QStringLiteral(
@@ -27,8 +26,7 @@ Provider logProvider()
 // A module appears once per group it belongs to; the employee join drops a
 // user whose name is no employee's login account. SORT1 pads the sort number
 // to ten digits in SQL that SQLite and PostgreSQL both read.
-Provider menuProvider()
-{
+Provider menuProvider() {
     Provider menu;
     menu.sql = QStringLiteral(
         "SELECT g.mgroup, g.name, m.module, m.name, m.client_module, m.icon, "
@@ -44,20 +42,17 @@ Provider menuProvider()
         "AND m.client_module NOT BETWEEN 1000 AND 1005 "
         "ORDER BY g.sort, g.name, m.sort, m.name");
     menu.params = {{QStringLiteral("USERNAME"), Type::String, 0, true, Binds::ActingUser}};
-    menu.columns = {{"MGROUP", Type::Integer},       {"MNAME", Type::String},
-                    {"MODULE", Type::Integer},       {"NAME", Type::String},
-                    {"CLIENTMODULE", Type::Integer}, {"ICON", Type::Blob},
-                    {"SORT1", Type::String},         {"SORT2", Type::Integer},
-                    {"EMAIL1", Type::String},        {"EMAIL2", Type::String},
-                    {"EMAIL3", Type::String},        {"EMAIL4", Type::String},
-                    {"EMAIL5", Type::String},        {"EMPLOYEE", Type::Integer}};
+    menu.columns = {{"MGROUP", Type::Integer}, {"MNAME", Type::String},         {"MODULE", Type::Integer},
+                    {"NAME", Type::String},    {"CLIENTMODULE", Type::Integer}, {"ICON", Type::Blob},
+                    {"SORT1", Type::String},   {"SORT2", Type::Integer},        {"EMAIL1", Type::String},
+                    {"EMAIL2", Type::String},  {"EMAIL3", Type::String},        {"EMAIL4", Type::String},
+                    {"EMAIL5", Type::String},  {"EMPLOYEE", Type::Integer}};
     return menu;
 }
 
 }  // namespace
 
-ProviderRegistry standardProviders()
-{
+ProviderRegistry standardProviders() {
     const Provider log = logProvider();
     // The second access-log provider writes through the second connection,
     // which here is the same database.

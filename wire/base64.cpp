@@ -9,20 +9,17 @@ namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint8_t kInvalid = 0xFF;
 
-constexpr std::array<std::uint8_t, 256> makeReverse()
-{
+constexpr std::array<std::uint8_t, 256> makeReverse() {
     std::array<std::uint8_t, 256> table{};
     table.fill(kInvalid);
-    for (std::uint8_t i = 0; i < 64; ++i)
-        table[static_cast<unsigned char>(kAlphabet[i])] = i;
+    for (std::uint8_t i = 0; i < 64; ++i) table[static_cast<unsigned char>(kAlphabet[i])] = i;
     return table;
 }
 constexpr auto kReverse = makeReverse();
 
 }  // namespace
 
-void appendBase64(std::string& out, std::string_view bytes)
-{
+void appendBase64(std::string& out, std::string_view bytes) {
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::size_t n = bytes.size();
     std::size_t pos = out.size();
@@ -45,8 +42,7 @@ void appendBase64(std::string& out, std::string_view bytes)
     }
 }
 
-bool appendDecodedBase64(std::string& out, std::string_view text)
-{
+bool appendDecodedBase64(std::string& out, std::string_view text) {
     const std::size_t start = out.size();
     out.resize(start + text.size() / 4 * 3);
     const std::optional<std::size_t> decoded = decodeBase64(text, out.data() + start);
@@ -54,14 +50,11 @@ bool appendDecodedBase64(std::string& out, std::string_view text)
     return decoded.has_value();
 }
 
-std::optional<std::size_t> decodeBase64(std::string_view text, char* out)
-{
-    if (text.size() % 4 != 0)
-        return std::nullopt;
+std::optional<std::size_t> decodeBase64(std::string_view text, char* out) {
+    if (text.size() % 4 != 0) return std::nullopt;
     char* const start = out;
     std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=')
-        padding = text[text.size() - 2] == '=' ? 2 : 1;
+    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         std::uint32_t v = 0;
@@ -72,19 +65,15 @@ std::optional<std::size_t> decodeBase64(std::string_view text, char* out)
                 d = 0;
             } else {
                 d = kReverse[static_cast<unsigned char>(c)];
-                if (d == kInvalid)
-                    return std::nullopt;
+                if (d == kInvalid) return std::nullopt;
             }
             v = (v << 6) | d;
         }
         // Bits below the last decoded byte must be zero in canonical text.
-        if (last && ((padding == 1 && (v & 0xFF)) || (padding == 2 && (v & 0xFFFF))))
-            return std::nullopt;
+        if (last && ((padding == 1 && (v & 0xFF)) || (padding == 2 && (v & 0xFFFF)))) return std::nullopt;
         *out++ = static_cast<char>(v >> 16);
-        if (!last || padding < 2)
-            *out++ = static_cast<char>((v >> 8) & 0xFF);
-        if (!last || padding < 1)
-            *out++ = static_cast<char>(v & 0xFF);
+        if (!last || padding < 2) *out++ = static_cast<char>((v >> 8) & 0xFF);
+        if (!last || padding < 1) *out++ = static_cast<char>(v & 0xFF);
     }
     return static_cast<std::size_t>(out - start);
 }

@@ -46,10 +46,10 @@ public:
     void beginRow();
     void null();
     void integer(std::int64_t number);
-    void real(double number);                  // throws Error when not finite
-    void text(std::string_view utf8);          // string, widestring, date, datetime, time
-    void text(std::u16string_view utf16);      // the same from UTF-16; lone surrogates become U+FFFD
-    void blob(std::string_view bytes);         // written as Base64
+    void real(double number);              // throws Error when not finite
+    void text(std::string_view utf8);      // string, widestring, date, datetime, time
+    void text(std::u16string_view utf16);  // the same from UTF-16; lone surrogates become U+FFFD
+    void blob(std::string_view bytes);     // written as Base64
     // Text known to need no escape (a checked date, time or date-time).
     void plainText(std::string_view ascii);
     void endRow();

@@ -13,26 +13,22 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 1024;
 
-
 // Sixteen bytes at once, in vector registers where the machine has them.
 using Block = unsigned char __attribute__((vector_size(16)));
 constexpr std::ptrdiff_t kBlockBytes = sizeof(Block);
 
 // Where in a block the first quote, backslash or control character is; the
 // block's size when it has none.
-std::size_t firstStop(Block bytes)
-{
+std::size_t firstStop(Block bytes) {
     const auto stops = (bytes == '"') | (bytes == '\\') | (bytes < 0x20);
     std::uint64_t low, high;
     std::memcpy(&low, &stops, 8);
     std::memcpy(&high, reinterpret_cast<const char*>(&stops) + 8, 8);
-    if (low != 0)
-        return static_cast<std::size_t>(std::countr_zero(low)) / 8;
+    if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
     return high != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8 : kBlockBytes;
 }
 
-bool ascii(Block seen)
-{
+bool ascii(Block seen) {
     std::uint64_t low, high;
     std::memcpy(&low, &seen, 8);
     std::memcpy(&high, reinterpret_cast<const char*>(&seen) + 8, 8);
@@ -41,19 +37,14 @@ bool ascii(Block seen)
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
-char* putUtf8(char* out, char32_t c)
-{
+char* putUtf8(char* out, char32_t c) {
     if (c < 0x80) {
         *out++ = static_cast<char>(c);
     } else if (c < 0x800) {
@@ -74,13 +65,11 @@ char* putUtf8(char* out, char32_t c)
 
 }  // namespace
 
-void JsonCursor::fail(const std::string& what) const
-{
+void JsonCursor::fail(const std::string& what) const {
     throw Error("not valid JSON (" + what + " at byte " + std::to_string(base_ + consumed()) + ")");
 }
 
-bool JsonCursor::onlySpaceLeft()
-{
+bool JsonCursor::onlySpaceLeft() {
     try {
         skipSpace();
     } catch (const Incomplete&) {
@@ -89,8 +78,7 @@ bool JsonCursor::onlySpaceLeft()
     return false;
 }
 
-JsonCursor::RawString JsonCursor::rawString()
-{
+JsonCursor::RawString JsonCursor::rawString() {
     expect('"', "a string");
     const char* start = at_;
     bool plain = true;
@@ -112,12 +100,10 @@ JsonCursor::RawString JsonCursor::rawString()
             throw Incomplete{};
         }
         const auto c = static_cast<unsigned char>(*at_);
-        if (c == '"')
-            break;
+        if (c == '"') break;
         if (c == '\\') {
             plain = false;
-            if (end_ - at_ < 2)
-                throw Incomplete{};
+            if (end_ - at_ < 2) throw Incomplete{};
             at_ += 2;
         } else if (c < 0x20) {
             fail("a control character in a string");
@@ -131,22 +117,18 @@ JsonCursor::RawString JsonCursor::rawString()
     return string;
 }
 
-void JsonCursor::checkUtf8(std::string_view text) const
-{
-    if (!simdjson::validate_utf8(text.data(), text.size()))
-        fail("a string that is not UTF-8");
+void JsonCursor::checkUtf8(std::string_view text) const {
+    if (!simdjson::validate_utf8(text.data(), text.size())) fail("a string that is not UTF-8");
 }
 
-std::size_t JsonCursor::unescape(const RawString& string, char* out) const
-{
+std::size_t JsonCursor::unescape(const RawString& string, char* out) const {
     const std::string_view raw = string.raw;
     char* const start = out;
     const auto hex4 = [&](std::size_t at) {
         int value = 0;
         for (std::size_t i = at; i < at + 4; ++i) {
             const int digit = i < raw.size() ? hexDigit(raw[i]) : -1;
-            if (digit < 0)
-                fail("a \\u escape without four hex digits");
+            if (digit < 0) fail("a \\u escape without four hex digits");
             value = value * 16 + digit;
         }
         return static_cast<char32_t>(value);
@@ -170,14 +152,11 @@ std::size_t JsonCursor::unescape(const RawString& string, char* out) const
         case 'u': {
             char32_t c = hex4(i);
             i += 4;
-            if (c >= 0xDC00 && c <= 0xDFFF)
-                fail("a lone low surrogate escape");
+            if (c >= 0xDC00 && c <= 0xDFFF) fail("a lone low surrogate escape");
             if (c >= 0xD800 && c <= 0xDBFF) {
-                if (i + 1 >= raw.size() || raw[i] != '\\' || raw[i + 1] != 'u')
-                    fail("a lone high surrogate escape");
+                if (i + 1 >= raw.size() || raw[i] != '\\' || raw[i + 1] != 'u') fail("a lone high surrogate escape");
                 const char32_t low = hex4(i + 2);
-                if (low < 0xDC00 || low > 0xDFFF)
-                    fail("a lone high surrogate escape");
+                if (low < 0xDC00 || low > 0xDFFF) fail("a lone high surrogate escape");
                 c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
                 i += 6;
             }
@@ -188,36 +167,28 @@ std::size_t JsonCursor::unescape(const RawString& string, char* out) const
         }
     }
     const std::size_t length = static_cast<std::size_t>(out - start);
-    if (!string.ascii)
-        checkUtf8(std::string_view(start, length));
+    if (!string.ascii) checkUtf8(std::string_view(start, length));
     return length;
 }
 
-std::string_view JsonCursor::decoded(const RawString& string, std::string& scratch) const
-{
+std::string_view JsonCursor::decoded(const RawString& string, std::string& scratch) const {
     scratch.resize(string.raw.size());
     scratch.resize(decode(string, scratch.data()));
     return scratch;
 }
 
-std::string_view JsonCursor::number()
-{
+std::string_view JsonCursor::number() {
     skipSpace();
     const char* start = at_;
     const auto digits = [&] {
         const char* first = at_;
-        while (at_ != end_ && isDigit(*at_))
-            ++at_;
-        if (at_ == end_)
-            throw Incomplete{};
-        if (at_ == first)
-            fail("a number without digits");
+        while (at_ != end_ && isDigit(*at_)) ++at_;
+        if (at_ == end_) throw Incomplete{};
+        if (at_ == first) fail("a number without digits");
     };
-    if (*at_ == '-' && ++at_ == end_)
-        throw Incomplete{};
+    if (*at_ == '-' && ++at_ == end_) throw Incomplete{};
     if (*at_ == '0') {
-        if (++at_ == end_)
-            throw Incomplete{};
+        if (++at_ == end_) throw Incomplete{};
     } else {
         digits();
     }
@@ -226,29 +197,23 @@ std::string_view JsonCursor::number()
         digits();
     }
     if (*at_ == 'e' || *at_ == 'E') {
-        if (++at_ == end_)
-            throw Incomplete{};
-        if ((*at_ == '+' || *at_ == '-') && ++at_ == end_)
-            throw Incomplete{};
+        if (++at_ == end_) throw Incomplete{};
+        if ((*at_ == '+' || *at_ == '-') && ++at_ == end_) throw Incomplete{};
         digits();
     }
     return std::string_view(start, static_cast<std::size_t>(at_ - start));
 }
 
-void JsonCursor::literal()
-{
+void JsonCursor::literal() {
     skipSpace();
     const std::string_view word = *at_ == 'n' ? "null" : *at_ == 't' ? "true" : "false";
     const std::size_t available = static_cast<std::size_t>(end_ - at_);
-    if (std::string_view(at_, std::min(available, word.size())) != word.substr(0, available))
-        fail("an unknown word");
-    if (available < word.size())
-        throw Incomplete{};
+    if (std::string_view(at_, std::min(available, word.size())) != word.substr(0, available)) fail("an unknown word");
+    if (available < word.size()) throw Incomplete{};
     at_ += word.size();
 }
 
-void JsonCursor::skipValue()
-{
+void JsonCursor::skipValue() {
     std::string scratch;
     std::string closers;  // of the arrays and objects open around the cursor
     const auto key = [&] {
@@ -259,13 +224,11 @@ void JsonCursor::skipValue()
         const char c = peek();
         if (c == '[' || c == '{') {
             ++at_;
-            if (closers.size() == kMaxDepth)
-                fail("arrays and objects nested deeper than " + std::to_string(kMaxDepth));
+            if (closers.size() == kMaxDepth) fail("arrays and objects nested deeper than " + std::to_string(kMaxDepth));
             const char closer = c == '[' ? ']' : '}';
             if (!take(closer)) {
                 closers.push_back(closer);
-                if (closer == '}')
-                    key();
+                if (closer == '}') key();
                 continue;
             }
         } else if (c == '"') {
@@ -279,15 +242,13 @@ void JsonCursor::skipValue()
         }
         while (!closers.empty()) {
             if (take(',')) {
-                if (closers.back() == '}')
-                    key();
+                if (closers.back() == '}') key();
                 break;
             }
             expect(closers.back(), closers.back() == ']' ? "',' or ']'" : "',' or '}'");
             closers.pop_back();
         }
-        if (closers.empty())
-            return;
+        if (closers.empty()) return;
     }
 }
 

@@ -17,9 +17,8 @@ public:
     struct Incomplete {};
 
     // `base` is the position of `begin` in the whole body, for messages.
-    JsonCursor(const char* begin, const char* end, std::size_t base) : begin_(begin), at_(begin), end_(end), base_(base)
-    {
-    }
+    JsonCursor(const char* begin, const char* end, std::size_t base)
+        : begin_(begin), at_(begin), end_(end), base_(base) {}
 
     std::size_t consumed() const { return static_cast<std::size_t>(at_ - begin_); }
     bool atEnd() const { return at_ == end_; }
@@ -29,24 +28,19 @@ public:
     std::string_view text(std::size_t from, std::size_t to) const { return std::string_view(begin_ + from, to - from); }
 
     // The next byte that is not white space, left unread.
-    char peek()
-    {
+    char peek() {
         skipSpace();
         return *at_;
     }
     // Reads the next byte that is not white space when it is `c`.
-    bool take(char c)
-    {
-        if (peek() != c)
-            return false;
+    bool take(char c) {
+        if (peek() != c) return false;
         ++at_;
         return true;
     }
     // Reads `c` or fails with a message naming `expected`.
-    void expect(char c, const char* expected)
-    {
-        if (!take(c))
-            fail(std::string("expected ") + expected);
+    void expect(char c, const char* expected) {
+        if (!take(c)) fail(std::string("expected ") + expected);
     }
     // Reads a string as it is written; decode() checks and decodes it.
     struct RawString {
@@ -56,13 +50,10 @@ public:
     };
     RawString rawString();
     // Writes the decoded text into out (raw.size() bytes suffice), returns its length.
-    std::size_t decode(const RawString& string, char* out) const
-    {
-        if (!string.plain)
-            return unescape(string, out);
+    std::size_t decode(const RawString& string, char* out) const {
+        if (!string.plain) return unescape(string, out);
         copy(out, string.raw);
-        if (!string.ascii)
-            checkUtf8(string.raw);
+        if (!string.ascii) checkUtf8(string.raw);
         return string.raw.size();
     }
     // The decoded text in `scratch`.
@@ -79,17 +70,13 @@ public:
     [[noreturn]] void fail(const std::string& what) const;
 
 private:
-    void skipSpace()
-    {
-        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t'))
-            ++at_;
-        if (at_ == end_)
-            throw Incomplete{};
+    void skipSpace() {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+        if (at_ == end_) throw Incomplete{};
     }
     void checkUtf8(std::string_view text) const;
     // memcpy, without its call for the short texts most cells hold.
-    static void copy(char* out, std::string_view text)
-    {
+    static void copy(char* out, std::string_view text) {
         const char* in = text.data();
         const std::size_t n = text.size();
         const auto words = [&](auto word) {

@@ -28,9 +28,9 @@ public:
     // Cell reads. Indexes out of range throw std::out_of_range; reading a
     // number column as text or a text column as a number throws Error.
     bool isNull(std::size_t row, std::size_t column) const;
-    std::int64_t integer(std::size_t row, std::size_t column) const;  // numbers (float rounded); 0 for null
-    double real(std::size_t row, std::size_t column) const;           // numbers; 0 for null
-    std::string_view text(std::size_t row, std::size_t column) const; // text kinds; blob bytes decoded; empty for null
+    std::int64_t integer(std::size_t row, std::size_t column) const;   // numbers (float rounded); 0 for null
+    double real(std::size_t row, std::size_t column) const;            // numbers; 0 for null
+    std::string_view text(std::size_t row, std::size_t column) const;  // text kinds; blob bytes decoded; empty for null
 
     // The heap the cells take: their arrays and text blocks.
     std::size_t heapBytes() const;

@@ -17,8 +17,7 @@ constexpr std::size_t kSampleRows = 64;
 
 [[noreturn]] void fail(const std::string& message) { throw Error(message); }
 
-bool fitsTextType(Type type, std::string_view text)
-{
+bool fitsTextType(Type type, std::string_view text) {
     switch (type) {
     case Type::Date: return isValidDate(text);
     case Type::DateTime: return isValidDateTime(text);
@@ -27,14 +26,12 @@ bool fitsTextType(Type type, std::string_view text)
     }
 }
 
-bool startsValue(char c)
-{
+bool startsValue(char c) {
     return c == '"' || c == '[' || c == '{' || c == 't' || c == 'f' || c == '-' || (c >= '0' && c <= '9');
 }
 
 template <typename Call>
-auto asProviderAnswer(Call&& call)
-{
+auto asProviderAnswer(Call&& call) {
     try {
         return call();
     } catch (const Error& error) {
@@ -44,8 +41,7 @@ auto asProviderAnswer(Call&& call)
 
 }  // namespace
 
-void RowsDecoder::feed(std::string_view bytes)
-{
+void RowsDecoder::feed(std::string_view bytes) {
     asProviderAnswer([&] {
         fed_ += bytes.size();
         if (fed_ > kMaxBodyBytes)
@@ -56,36 +52,29 @@ void RowsDecoder::feed(std::string_view bytes)
             pending_.append(bytes);
             // A value longer than a piece is tried again each time it has
             // doubled, so that reading it stays linear in its length.
-            if (pending_.size() < retryAt_)
-                return;
+            if (pending_.size() < retryAt_) return;
             pending_.erase(0, parse(pending_));
         }
         retryAt_ = 2 * pending_.size();
     });
 }
 
-Rows RowsDecoder::finish()
-{
+Rows RowsDecoder::finish() {
     return asProviderAnswer([&] {
         pending_.push_back(' ');  // ends a number the body ends with
         parse(pending_);
         std::string().swap(pending_);
-        if (fed_ == 0)
-            fail("not valid JSON (the body is empty)");
+        if (fed_ == 0) fail("not valid JSON (the body is empty)");
         if (state_ != State::End)
-            fail("not valid JSON (the body ends after " + std::to_string(fed_)
-                 + " bytes, inside a value)");
-        if (!sawColumns_)
-            fail("no array \"columns\"");
-        if (!sawRows_)
-            fail("no array \"rows\"");
+            fail("not valid JSON (the body ends after " + std::to_string(fed_) + " bytes, inside a value)");
+        if (!sawColumns_) fail("no array \"columns\"");
+        if (!sawRows_) fail("no array \"rows\"");
         readDeferredRows();
         return std::move(rows_);
     });
 }
 
-std::size_t RowsDecoder::parse(std::string_view bytes)
-{
+std::size_t RowsDecoder::parse(std::string_view bytes) {
     JsonCursor cursor(bytes.data(), bytes.data() + bytes.size(), parsed_);
     std::size_t whole = 0;
     try {
@@ -99,51 +88,37 @@ std::size_t RowsDecoder::parse(std::string_view bytes)
     return whole;
 }
 
-void RowsDecoder::step(JsonCursor& cursor)
-{
+void RowsDecoder::step(JsonCursor& cursor) {
     switch (state_) {
-    case State::Start:
-        state_ = cursor.take('{') ? State::FirstMember : State::NotAnObject;
-        break;
-    case State::NotAnObject:
-        cursor.skipValue();
-        fail("the answer is not a JSON object");
+    case State::Start: state_ = cursor.take('{') ? State::FirstMember : State::NotAnObject; break;
+    case State::NotAnObject: cursor.skipValue(); fail("the answer is not a JSON object");
     case State::FirstMember:
     case State::NextMember:
-        if (moreElements(cursor, state_ == State::FirstMember, '}', State::End))
-            readMember(cursor);
+        if (moreElements(cursor, state_ == State::FirstMember, '}', State::End)) readMember(cursor);
         break;
     case State::FirstRow:
     case State::NextRow:
-        if (moreElements(cursor, state_ == State::FirstRow, ']', State::NextMember))
-            readRow(cursor);
+        if (moreElements(cursor, state_ == State::FirstRow, ']', State::NextMember)) readRow(cursor);
         break;
     case State::End:
-        if (!cursor.onlySpaceLeft())
-            cursor.fail("more after the answer");
+        if (!cursor.onlySpaceLeft()) cursor.fail("more after the answer");
         break;
     }
 }
 
-bool RowsDecoder::moreElements(JsonCursor& cursor, bool first, char closer, State afterwards)
-{
-    if (first ? !cursor.take(closer) : cursor.take(','))
-        return true;
-    if (!first)
-        cursor.expect(closer, closer == ']' ? "',' or ']'" : "',' or '}'");
+bool RowsDecoder::moreElements(JsonCursor& cursor, bool first, char closer, State afterwards) {
+    if (first ? !cursor.take(closer) : cursor.take(',')) return true;
+    if (!first) cursor.expect(closer, closer == ']' ? "',' or ']'" : "',' or '}'");
     state_ = afterwards;
     return false;
 }
 
-void RowsDecoder::readMember(JsonCursor& cursor)
-{
+void RowsDecoder::readMember(JsonCursor& cursor) {
     const std::string key(cursor.string(scratch_));
     cursor.expect(':', "':' after a key");
     const bool columns = key == "columns", rows = key == "rows";
-    if ((columns && sawColumns_) || (rows && sawRows_))
-        fail("the key \"" + key + "\" is given more than once");
-    if ((columns || rows) && cursor.peek() != '[')
-        fail("no array \"" + key + "\"");
+    if ((columns && sawColumns_) || (rows && sawRows_)) fail("the key \"" + key + "\" is given more than once");
+    if ((columns || rows) && cursor.peek() != '[') fail("no array \"" + key + "\"");
     if (columns) {
         readColumns(cursor);
         sawColumns_ = true;
@@ -154,8 +129,7 @@ void RowsDecoder::readMember(JsonCursor& cursor)
         rows_.data_.resize(rows_.columns_.size());
         rowsStartAt_ = parsed_ + cursor.consumed();
         // Decoded text never outgrows its JSON form.
-        if (expectedBytes_ > rowsStartAt_)
-            rows_.pool_.reserve(expectedBytes_ - rowsStartAt_);
+        if (expectedBytes_ > rowsStartAt_) rows_.pool_.reserve(expectedBytes_ - rowsStartAt_);
         state_ = State::FirstRow;
     } else if (rows) {
         // Cells are read by their column's type, so these wait for the columns.
@@ -170,18 +144,15 @@ void RowsDecoder::readMember(JsonCursor& cursor)
     }
 }
 
-void RowsDecoder::readColumns(JsonCursor& cursor)
-{
+void RowsDecoder::readColumns(JsonCursor& cursor) {
     std::vector<Column>& columns = rows_.columns_;
     columns.clear();  // of an earlier try that a piece cut off
     cursor.expect('[', "'['");
-    if (cursor.take(']'))
-        return;
+    if (cursor.take(']')) return;
     do {
         const std::string label = "column " + std::to_string(columns.size() + 1);
         const std::string needs = label + " needs a text \"name\" and \"type\"";
-        if (cursor.peek() != '{')
-            fail(needs);
+        if (cursor.peek() != '{') fail(needs);
         cursor.take('{');
         std::optional<std::string> name, type;
         if (!cursor.take('}')) {
@@ -193,38 +164,31 @@ void RowsDecoder::readColumns(JsonCursor& cursor)
                     cursor.skipValue();
                     continue;
                 }
-                if (*field)
-                    fail(label + " gives \"" + key + "\" more than once");
-                if (cursor.peek() != '"')
-                    fail(needs);
+                if (*field) fail(label + " gives \"" + key + "\" more than once");
+                if (cursor.peek() != '"') fail(needs);
                 *field = std::string(cursor.string(scratch_));
             } while (cursor.take(','));
             cursor.expect('}', "',' or '}'");
         }
-        if (!name || !type)
-            fail(needs);
+        if (!name || !type) fail(needs);
         const auto parsed = typeFromName(*type);
-        if (!parsed)
-            fail("column \"" + *name + "\" has the unknown type \"" + *type + "\"");
+        if (!parsed) fail("column \"" + *name + "\" has the unknown type \"" + *type + "\"");
         columns.push_back(Column{std::move(*name), *parsed});
     } while (cursor.take(','));
     cursor.expect(']', "',' or ']'");
 }
 
-void RowsDecoder::readRow(JsonCursor& cursor)
-{
+void RowsDecoder::readRow(JsonCursor& cursor) {
     const std::size_t row = rows_.rowCount_, width = rows_.columns_.size();
     const auto label = [row] { return "row " + std::to_string(row + 1); };
-    if (cursor.peek() != '[')
-        fail(label() + " is not an array");
+    if (cursor.peek() != '[') fail(label() + " is not an array");
     cursor.take('[');
     const TextPool::Mark mark = rows_.pool_.mark();
     try {
         std::size_t cells = 0;
         if (!cursor.take(']')) {
             do {
-                if (cells == width)
-                    fail(label() + " has more than " + std::to_string(width) + " cells");
+                if (cells == width) fail(label() + " has more than " + std::to_string(width) + " cells");
                 readCell(cursor, cells++);
             } while (cursor.take(','));
             cursor.expect(']', "',' or ']'");
@@ -236,26 +200,20 @@ void RowsDecoder::readRow(JsonCursor& cursor)
         // array of a column's own kind holds anything.
         for (Rows::ColumnData& data : rows_.data_) {
             data.null.resize(row);
-            if (!data.integers.empty())
-                data.integers.resize(row);
-            if (!data.reals.empty())
-                data.reals.resize(row);
-            if (!data.texts.empty())
-                data.texts.resize(row);
+            if (!data.integers.empty()) data.integers.resize(row);
+            if (!data.reals.empty()) data.reals.resize(row);
+            if (!data.texts.empty()) data.texts.resize(row);
         }
         rows_.pool_.rollback(mark);
         throw;
     }
-    if (++rows_.rowCount_ == kSampleRows && expectedBytes_ > 0)
-        reserveRows(parsed_ + cursor.consumed());
+    if (++rows_.rowCount_ == kSampleRows && expectedBytes_ > 0) reserveRows(parsed_ + cursor.consumed());
     state_ = State::NextRow;
 }
 
-void RowsDecoder::reserveRows(std::size_t sampleEndsAt)
-{
+void RowsDecoder::reserveRows(std::size_t sampleEndsAt) {
     const std::size_t sampleBytes = sampleEndsAt - rowsStartAt_;
-    if (sampleBytes == 0 || expectedBytes_ <= sampleEndsAt)
-        return;
+    if (sampleBytes == 0 || expectedBytes_ <= sampleEndsAt) return;
     // A tenth more than the sample's row length foretells.
     const std::size_t rows = kSampleRows + (expectedBytes_ - sampleEndsAt) * kSampleRows / sampleBytes * 11 / 10;
     for (std::size_t c = 0; c < rows_.columns_.size(); ++c) {
@@ -269,15 +227,13 @@ void RowsDecoder::reserveRows(std::size_t sampleEndsAt)
     }
 }
 
-void RowsDecoder::failCell(std::size_t column, const std::string& what) const
-{
+void RowsDecoder::failCell(std::size_t column, const std::string& what) const {
     const Column& entry = rows_.columns_[column];
-    fail("row " + std::to_string(rows_.rowCount_ + 1) + ", column \"" + entry.name + "\" ("
-         + std::string(typeName(entry.type)) + ") " + what);
+    fail("row " + std::to_string(rows_.rowCount_ + 1) + ", column \"" + entry.name + "\" (" +
+         std::string(typeName(entry.type)) + ") " + what);
 }
 
-void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column)
-{
+void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column) {
     Rows::ColumnData& data = rows_.data_[column];
     const Type type = rows_.columns_[column].type;
     const char first = cursor.peek();
@@ -291,8 +247,7 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column)
     if (type == Type::Integer) {
         std::int64_t number = 0;
         if (!null) {
-            if (first != '-' && (first < '0' || first > '9'))
-                failCell(column, "does not hold a 64-bit whole number");
+            if (first != '-' && (first < '0' || first > '9')) failCell(column, "does not hold a 64-bit whole number");
             const std::string_view text = cursor.number();
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
             if (error != std::errc() || end != text.data() + text.size())
@@ -302,30 +257,26 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column)
     } else if (type == Type::Float) {
         double number = 0;
         if (!null) {
-            if (first != '-' && (first < '0' || first > '9'))
-                failCell(column, "does not hold a number");
+            if (first != '-' && (first < '0' || first > '9')) failCell(column, "does not hold a number");
             const std::string_view text = cursor.number();
             if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) {
                 // Out of range: zero when it underflows, not finite when it overflows.
                 scratch_.assign(text);
                 number = std::strtod(scratch_.c_str(), nullptr);
-                if (!std::isfinite(number))
-                    failCell(column, "does not hold a finite number");
+                if (!std::isfinite(number)) failCell(column, "does not hold a finite number");
             }
         }
         data.reals.push_back(number);
     } else {
         TextPool::Span span;
         if (!null) {
-            if (first != '"')
-                failCell(column, "does not hold a text");
+            if (first != '"') failCell(column, "does not hold a text");
             const JsonCursor::RawString raw = cursor.rawString();
             TextPool& pool = rows_.pool_;
             if (type == Type::Blob) {
                 const std::string_view text = raw.plain ? raw.raw : cursor.decoded(raw, scratch_);
                 const std::optional<std::size_t> bytes = decodeBase64(text, pool.room(text.size() / 4 * 3));
-                if (!bytes)
-                    failCell(column, "is not valid Base64");
+                if (!bytes) failCell(column, "is not valid Base64");
                 span = pool.keep(*bytes);
             } else {
                 char* out = pool.room(raw.raw.size());
@@ -339,18 +290,15 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column)
     }
 }
 
-void RowsDecoder::readDeferredRows()
-{
-    if (deferredRows_.empty())
-        return;
+void RowsDecoder::readDeferredRows() {
+    if (deferredRows_.empty()) return;
     std::string text = std::move(deferredRows_);
     text.push_back(' ');
     JsonCursor cursor(text.data(), text.data() + text.size(), 0);
     cursor.take('[');
     rows_.data_.resize(rows_.columns_.size());
     state_ = State::FirstRow;
-    while (state_ != State::NextMember)
-        step(cursor);
+    while (state_ != State::NextMember) step(cursor);
 }
 
 }  // namespace wire

@@ -50,7 +50,7 @@ private:
     std::string pending_;       // the bytes of the value a piece cut off
     std::size_t retryAt_ = 0;   // the size of pending_ worth a new try
     std::size_t fed_ = 0;
-    std::size_t parsed_ = 0;    // bytes of whole values read
+    std::size_t parsed_ = 0;  // bytes of whole values read
     std::size_t expectedBytes_;
     std::size_t rowsStartAt_ = 0;
     std::string scratch_;

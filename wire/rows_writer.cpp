@@ -10,21 +10,16 @@ namespace wire {
 namespace {
 
 template <typename Number>
-void appendNumber(std::string& out, Number number)
-{
+void appendNumber(std::string& out, Number number) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, number);
     out.append(buffer, result.ptr);
 }
 
-bool plainAscii(unsigned c)
-{
-    return c >= 0x20 && c < 0x80 && c != '"' && c != '\\';
-}
+bool plainAscii(unsigned c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
 // The escape of a character below 0x80 that is not plain.
-void appendEscape(std::string& out, unsigned char c)
-{
+void appendEscape(std::string& out, unsigned char c) {
     static constexpr char kHex[] = "0123456789abcdef";
     switch (c) {
     case '"': out.append("\\\""); break;
@@ -39,14 +34,12 @@ void appendEscape(std::string& out, unsigned char c)
     }
 }
 
-void appendEscaped(std::string& out, std::string_view text)
-{
+void appendEscaped(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t runStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80 || plainAscii(c))
-            continue;
+        if (c >= 0x80 || plainAscii(c)) continue;
         out.append(text.data() + runStart, i - runStart);
         runStart = i + 1;
         appendEscape(out, c);
@@ -55,8 +48,7 @@ void appendEscaped(std::string& out, std::string_view text)
     out.push_back('"');
 }
 
-char* putUtf8(char* p, char32_t c)
-{
+char* putUtf8(char* p, char32_t c) {
     if (c < 0x800) {
         *p++ = static_cast<char>(0xC0 | (c >> 6));
     } else if (c < 0x10000) {
@@ -74,8 +66,7 @@ char* putUtf8(char* p, char32_t c)
 // Straight from UTF-16 into the output: no intermediate UTF-8 copy per cell.
 // Room for the worst case (an escape of six bytes per unit) is made first and
 // the rest given back after.
-void appendEscaped(std::string& out, std::u16string_view text)
-{
+void appendEscaped(std::string& out, std::u16string_view text) {
     const std::size_t start = out.size();
     out.resize(start + 6 * text.size() + 2);
     char* const begin = out.data() + start;
@@ -94,8 +85,7 @@ void appendEscaped(std::string& out, std::u16string_view text)
             continue;
         }
         char32_t code = c;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
-            && text[i + 1] <= 0xDFFF) {
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
             code = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
             ++i;
         } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -107,28 +97,24 @@ void appendEscaped(std::string& out, std::u16string_view text)
     out.resize(start + std::size_t(p - begin));
 }
 
-
 // Most measured quantities have at most three decimals (hours, rates); those
 // are written as the decimal itself, which reads back as the same double,
 // because both it and k / 1000.0 are the double nearest to k / 1000. Others
 // take the general shortest form.
-void appendReal(std::string& out, double number)
-{
+void appendReal(std::string& out, double number) {
     constexpr double kScale = 1000.0;
     if (number != 0 && std::fabs(number) < 1e12) {
         const long long k = std::llround(number * kScale);
         if (double(k) / kScale == number) {
             const long long whole = k / 1000;
             const int fraction = int(std::llabs(k % 1000));
-            if (k < 0 && whole == 0)
-                out.push_back('-');
+            if (k < 0 && whole == 0) out.push_back('-');
             appendNumber(out, whole);
             if (fraction != 0) {
                 char digits[4] = {'.', char('0' + fraction / 100), char('0' + fraction / 10 % 10),
                                   char('0' + fraction % 10)};
                 std::size_t length = 4;
-                while (digits[length - 1] == '0')
-                    --length;
+                while (digits[length - 1] == '0') --length;
                 out.append(digits, length);
             }
             return;
@@ -142,21 +128,18 @@ void appendReal(std::string& out, double number)
     appendNumber(out, number);
     // The shortest form of a large whole number can be its digits alone, which
     // a reader takes for an integer and cannot hold beyond 64 bits.
-    if (out.find_first_of(".e", start) == std::string::npos)
-        out.append(".0");
+    if (out.find_first_of(".e", start) == std::string::npos) out.append(".0");
 }
 
 }  // namespace
 
 RowsWriter::RowsWriter(std::string& out) : out_(out) {}
 
-void RowsWriter::columns(const std::vector<Column>& columns)
-{
+void RowsWriter::columns(const std::vector<Column>& columns) {
     columnCount_ = columns.size();
     out_.append("{\"columns\":[");
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i)
-            out_.push_back(',');
+        if (i) out_.push_back(',');
         out_.append("{\"name\":");
         appendEscaped(out_, columns[i].name);
         out_.append(",\"type\":\"");
@@ -166,80 +149,64 @@ void RowsWriter::columns(const std::vector<Column>& columns)
     out_.append("],\"rows\":[");
 }
 
-void RowsWriter::beginRow()
-{
-    if (!firstRow_)
-        out_.push_back(',');
+void RowsWriter::beginRow() {
+    if (!firstRow_) out_.push_back(',');
     firstRow_ = false;
     out_.push_back('[');
     cells_ = 0;
 }
 
-void RowsWriter::separate()
-{
-    if (cells_++)
-        out_.push_back(',');
+void RowsWriter::separate() {
+    if (cells_++) out_.push_back(',');
 }
 
-void RowsWriter::null()
-{
+void RowsWriter::null() {
     separate();
     out_.append("null");
 }
 
-void RowsWriter::integer(std::int64_t number)
-{
+void RowsWriter::integer(std::int64_t number) {
     separate();
     appendNumber(out_, number);
 }
 
-void RowsWriter::real(double number)
-{
-    if (!std::isfinite(number))
-        throw Error("a float cell must be a finite number");
+void RowsWriter::real(double number) {
+    if (!std::isfinite(number)) throw Error("a float cell must be a finite number");
     separate();
     appendReal(out_, number);
 }
 
-void RowsWriter::plainText(std::string_view ascii)
-{
+void RowsWriter::plainText(std::string_view ascii) {
     separate();
     out_.push_back('"');
     out_.append(ascii);
     out_.push_back('"');
 }
 
-void RowsWriter::text(std::string_view utf8)
-{
+void RowsWriter::text(std::string_view utf8) {
     separate();
     appendEscaped(out_, utf8);
 }
 
-void RowsWriter::text(std::u16string_view utf16)
-{
+void RowsWriter::text(std::u16string_view utf16) {
     separate();
     appendEscaped(out_, utf16);
 }
 
-void RowsWriter::blob(std::string_view bytes)
-{
+void RowsWriter::blob(std::string_view bytes) {
     separate();
     out_.push_back('"');
     appendBase64(out_, bytes);
     out_.push_back('"');
 }
 
-void RowsWriter::endRow()
-{
+void RowsWriter::endRow() {
     if (cells_ != columnCount_)
-        throw std::logic_error("wire::RowsWriter: a row has " + std::to_string(cells_)
-                               + " cells for " + std::to_string(columnCount_) + " columns");
+        throw std::logic_error("wire::RowsWriter: a row has " + std::to_string(cells_) + " cells for " +
+                               std::to_string(columnCount_) + " columns");
     out_.push_back(']');
 }
 
-void RowsWriter::finish()
-{
-    out_.append("]}");
-}
+void RowsWriter::finish() { out_.append("]}"); }
 
 }  // namespace wire

@@ -12,16 +12,14 @@ constexpr std::size_t kLargestBlockBytes = 1024u * 1024u;
 
 }  // namespace
 
-void TextPool::addBlock(std::size_t bytes)
-{
+void TextPool::addBlock(std::size_t bytes) {
     capacity_ = std::max(bytes, std::clamp(2 * capacity_, kFirstBlockBytes, kLargestBlockBytes));
     blocks_.push_back(std::make_unique_for_overwrite<char[]>(capacity_));
     used_ = 0;
     bytes_ += capacity_;
 }
 
-void TextPool::rollback(Mark mark)
-{
+void TextPool::rollback(Mark mark) {
     blocks_.resize(mark.blocks);
     used_ = mark.used;
     capacity_ = mark.capacity;

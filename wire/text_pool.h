@@ -26,30 +26,23 @@ public:
     };
 
     // One first block for texts known to come to at most `bytes`.
-    void reserve(std::size_t bytes)
-    {
-        if (blocks_.empty())
-            addBlock(bytes);
+    void reserve(std::size_t bytes) {
+        if (blocks_.empty()) addBlock(bytes);
     }
     // Room for at least `bytes` more bytes of one text, valid until keep().
-    char* room(std::size_t bytes)
-    {
-        if (blocks_.empty() || capacity_ - used_ < bytes)
-            addBlock(bytes);
+    char* room(std::size_t bytes) {
+        if (blocks_.empty() || capacity_ - used_ < bytes) addBlock(bytes);
         return blocks_.back().get() + used_;
     }
     // Keeps the first `bytes` written into the last room().
-    Span keep(std::size_t bytes)
-    {
-        if (bytes == 0)
-            return {};
+    Span keep(std::size_t bytes) {
+        if (bytes == 0) return {};
         const Span span{static_cast<std::uint32_t>(blocks_.size() - 1), static_cast<std::uint32_t>(used_),
                         static_cast<std::uint32_t>(bytes)};
         used_ += bytes;
         return span;
     }
-    std::string_view view(Span span) const
-    {
+    std::string_view view(Span span) const {
         return span.length == 0 ? std::string_view()
                                 : std::string_view(blocks_[span.block].get() + span.offset, span.length);
     }

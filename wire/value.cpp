@@ -22,33 +22,26 @@ constexpr std::array<TypeEntry, 8> kTypes{{
     {Type::Blob, "blob"},
 }};
 
-bool digits(std::string_view text, std::size_t pos, std::size_t count, int& number)
-{
+bool digits(std::string_view text, std::size_t pos, std::size_t count, int& number) {
     number = 0;
     for (std::size_t i = pos; i < pos + count; ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
+        if (text[i] < '0' || text[i] > '9') return false;
         number = number * 10 + (text[i] - '0');
     }
     return true;
 }
 
-bool validTimeAt(std::string_view text, std::size_t pos)
-{
+bool validTimeAt(std::string_view text, std::size_t pos) {
     int h, m, s;
-    return text[pos + 2] == ':' && text[pos + 5] == ':' && digits(text, pos, 2, h)
-        && digits(text, pos + 3, 2, m) && digits(text, pos + 6, 2, s) && h < 24 && m < 60
-        && s < 60;
+    return text[pos + 2] == ':' && text[pos + 5] == ':' && digits(text, pos, 2, h) && digits(text, pos + 3, 2, m) &&
+           digits(text, pos + 6, 2, s) && h < 24 && m < 60 && s < 60;
 }
 
-bool validDateAt(std::string_view text)
-{
+bool validDateAt(std::string_view text) {
     int y, mo, d;
-    if (text[4] != '-' || text[7] != '-' || !digits(text, 0, 4, y) || !digits(text, 5, 2, mo)
-        || !digits(text, 8, 2, d))
+    if (text[4] != '-' || text[7] != '-' || !digits(text, 0, 4, y) || !digits(text, 5, 2, mo) || !digits(text, 8, 2, d))
         return false;
-    if (y < 1 || mo < 1 || mo > 12 || d < 1)
-        return false;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1) return false;
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
     return d <= kDays[mo - 1] + (mo == 2 && leap ? 1 : 0);
@@ -56,53 +49,37 @@ bool validDateAt(std::string_view text)
 
 }  // namespace
 
-std::string_view typeName(Type type)
-{
+std::string_view typeName(Type type) {
     for (const auto& entry : kTypes)
-        if (entry.type == type)
-            return entry.name;
+        if (entry.type == type) return entry.name;
     throw std::logic_error("wire: unknown value type");
 }
 
-std::optional<Type> typeFromName(std::string_view name)
-{
+std::optional<Type> typeFromName(std::string_view name) {
     for (const auto& entry : kTypes)
-        if (entry.name == name)
-            return entry.type;
+        if (entry.name == name) return entry.type;
     return std::nullopt;
 }
 
-bool isValidDate(std::string_view text)
-{
-    return text.size() == 10 && validDateAt(text);
-}
+bool isValidDate(std::string_view text) { return text.size() == 10 && validDateAt(text); }
 
-bool isValidDateTime(std::string_view text)
-{
+bool isValidDateTime(std::string_view text) {
     int ms;
-    return text.size() == 23 && validDateAt(text) && text[10] == 'T' && validTimeAt(text, 11)
-        && text[19] == '.' && digits(text, 20, 3, ms);
+    return text.size() == 23 && validDateAt(text) && text[10] == 'T' && validTimeAt(text, 11) && text[19] == '.' &&
+           digits(text, 20, 3, ms);
 }
 
-bool isValidTime(std::string_view text)
-{
-    return text.size() == 8 && validTimeAt(text, 0);
-}
+bool isValidTime(std::string_view text) { return text.size() == 8 && validTimeAt(text, 0); }
 
-bool isTextType(Type type)
-{
-    return type != Type::Integer && type != Type::Float;
-}
+bool isTextType(Type type) { return type != Type::Integer && type != Type::Float; }
 
-Value Value::null(Type type)
-{
+Value Value::null(Type type) {
     Value v;
     v.type_ = type;
     return v;
 }
 
-Value Value::string(std::string text, Type type)
-{
+Value Value::string(std::string text, Type type) {
     if (type != Type::String && type != Type::WideString)
         throw std::invalid_argument("wire::Value::string takes string or widestring");
     Value v;
@@ -111,87 +88,69 @@ Value Value::string(std::string text, Type type)
     return v;
 }
 
-Value Value::integer(std::int64_t number)
-{
+Value Value::integer(std::int64_t number) {
     Value v;
     v.type_ = Type::Integer;
     v.data_ = number;
     return v;
 }
 
-Value Value::real(double number)
-{
-    if (!std::isfinite(number))
-        throw Error("a float value must be a finite number");
+Value Value::real(double number) {
+    if (!std::isfinite(number)) throw Error("a float value must be a finite number");
     Value v;
     v.type_ = Type::Float;
     v.data_ = number;
     return v;
 }
 
-Value Value::checkedText(Type type, std::string text, bool valid, const char* form)
-{
-    if (!valid)
-        throw Error("\"" + text + "\" is not " + form);
+Value Value::checkedText(Type type, std::string text, bool valid, const char* form) {
+    if (!valid) throw Error("\"" + text + "\" is not " + form);
     Value v;
     v.type_ = type;
     v.data_ = std::move(text);
     return v;
 }
 
-Value Value::date(std::string isoDate)
-{
+Value Value::date(std::string isoDate) {
     const bool valid = isValidDate(isoDate);
     return checkedText(Type::Date, std::move(isoDate), valid, "a date of the form yyyy-MM-dd");
 }
 
-Value Value::dateTime(std::string isoDateTime)
-{
+Value Value::dateTime(std::string isoDateTime) {
     const bool valid = isValidDateTime(isoDateTime);
     return checkedText(Type::DateTime, std::move(isoDateTime), valid,
                        "a date-time of the form yyyy-MM-ddTHH:mm:ss.zzz");
 }
 
-Value Value::time(std::string isoTime)
-{
+Value Value::time(std::string isoTime) {
     const bool valid = isValidTime(isoTime);
     return checkedText(Type::Time, std::move(isoTime), valid, "a time of the form HH:mm:ss");
 }
 
-Value Value::blob(std::string bytes)
-{
+Value Value::blob(std::string bytes) {
     Value v;
     v.type_ = Type::Blob;
     v.data_ = std::move(bytes);
     return v;
 }
 
-Error Value::kindError(const char* what) const
-{
-    return Error("a " + std::string(typeName(type_)) + (isNull() ? " null" : "") + " value "
-                 + what);
+Error Value::kindError(const char* what) const {
+    return Error("a " + std::string(typeName(type_)) + (isNull() ? " null" : "") + " value " + what);
 }
 
-const std::string& Value::text() const
-{
-    if (const auto* s = std::get_if<std::string>(&data_))
-        return *s;
+const std::string& Value::text() const {
+    if (const auto* s = std::get_if<std::string>(&data_)) return *s;
     throw kindError("has no text");
 }
 
-std::int64_t Value::integer() const
-{
-    if (const auto* n = std::get_if<std::int64_t>(&data_))
-        return *n;
+std::int64_t Value::integer() const {
+    if (const auto* n = std::get_if<std::int64_t>(&data_)) return *n;
     throw kindError("is not an integer");
 }
 
-double Value::real() const
-{
-    if (const auto* d = std::get_if<double>(&data_))
-        return *d;
-    if (const auto* n = std::get_if<std::int64_t>(&data_))
-        return static_cast<double>(*n);
+double Value::real() const {
+    if (const auto* d = std::get_if<double>(&data_)) return *d;
+    if (const auto* n = std::get_if<std::int64_t>(&data_)) return static_cast<double>(*n);
     throw kindError("is not a number");
 }
 

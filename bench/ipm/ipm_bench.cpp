@@ -35,8 +35,8 @@ public:
         connection_.setParam(RemoteConnection::HostName, QStringLiteral("127.0.0.1"));
         connection_.setParam(RemoteConnection::Port, QString::number(port));
         connection_.open();
-        methods_.ULMIRA_AuthenticationTest(QStringLiteral("DEMO"), QStringLiteral("SCOUT"), QStringLiteral("scout-demo"),
-                                           QStringLiteral("127.0.0.1"));
+        methods_.ULMIRA_AuthenticationTest(QStringLiteral("DEMO"), QStringLiteral("SCOUT"),
+                                           QStringLiteral("scout-demo"), QStringLiteral("127.0.0.1"));
         session_.LoginDatabase = QStringLiteral("DEMO");
         session_.Username = QStringLiteral("SCOUT");
         session_.UserID = 1045;
@@ -80,9 +80,10 @@ struct World {
         QString text, error;
         QTextStream out(&text);
         if (!createDemoDatabase(file, 1, out, &error)) throw std::runtime_error(error.toStdString());
-        server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
-            config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
-        });
+        server =
+            std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
+                config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
+            });
         services = std::make_unique<BenchServices>(server->port());
         screen = std::make_unique<Tfrm217>(*services);
         screen->resize(1024, 768);
@@ -129,7 +130,8 @@ BENCHMARK(BM_ResetEndToEnd)->Unit(benchmark::kMillisecond);
 void BM_StickyCardSave(benchmark::State& state) {
     Tfrm217& screen = *world().screen;
     showTemplate(QStringLiteral("Template02"));
-    const QString boxes[] = {QStringLiteral("comboT2Sticky1"), QStringLiteral("ComboT2Sticky2"), QStringLiteral("ComboT2Sticky3")};
+    const QString boxes[] = {QStringLiteral("comboT2Sticky1"), QStringLiteral("ComboT2Sticky2"),
+                             QStringLiteral("ComboT2Sticky3")};
     for (auto _ : state) {
         state.PauseTiming();
         for (int card = 0; card < 3; ++card) control<QComboBox>(boxes[card])->setCurrentIndex(card);
@@ -158,14 +160,14 @@ void BM_PhotoUpload(benchmark::State& state) {
     qint32 photoId = 104590000;
     for (auto _ : state) {
         ExecuteProvider(rows, ipm_providers::kAddPhoto,
-                        {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), ++photoId), ProviderParam::Blob(QStringLiteral("PHOTO"), full),
+                        {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), ++photoId),
+                         ProviderParam::Blob(QStringLiteral("PHOTO"), full),
                          ProviderParam::Blob(QStringLiteral("PHOTO_TN"), thumbnail),
                          ProviderParam::String(QStringLiteral("MODIFIER"), QStringLiteral("SCOUT"))});
     }
     state.counters["photo_bytes"] = full.size();
 }
 BENCHMARK(BM_PhotoUpload)->Unit(benchmark::kMillisecond)->Iterations(10);
-
 
 }  // namespace
 

@@ -24,34 +24,26 @@ struct ClosedBeforeAnswer : std::runtime_error {
     ClosedBeforeAnswer() : std::runtime_error("the server closed the connection before answering") {}
 };
 
-std::runtime_error failure(const std::string& what)
-{
-    return std::runtime_error(what + ": " + std::strerror(errno));
-}
+std::runtime_error failure(const std::string& what) { return std::runtime_error(what + ": " + std::strerror(errno)); }
 
-void sendAll(int socket, const std::string& bytes)
-{
+void sendAll(int socket, const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EPIPE || errno == ECONNRESET))
-            throw PeerClosed();
-        if (n <= 0)
-            throw failure("send");
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) throw PeerClosed();
+        if (n <= 0) throw failure("send");
         sent += std::size_t(n);
     }
 }
 
 // The value of a head field (name without regard to case), empty when absent.
-std::string field(const std::string& head, const char* name)
-{
+std::string field(const std::string& head, const char* name) {
     const std::size_t length = std::strlen(name);
     for (std::size_t at = head.find("\r\n"); at != std::string::npos; at = head.find("\r\n", at + 2)) {
         const std::size_t start = at + 2;
-        if (strncasecmp(head.c_str() + start, name, length) == 0 && head.size() > start + length
-            && head[start + length] == ':') {
+        if (strncasecmp(head.c_str() + start, name, length) == 0 && head.size() > start + length &&
+            head[start + length] == ':') {
             const std::size_t value = head.find_first_not_of(' ', start + length + 1);
             return head.substr(value, head.find("\r\n", value) - value);
         }
@@ -61,28 +53,21 @@ std::string field(const std::string& head, const char* name)
 
 }  // namespace
 
-bool isLoopback(const std::string& address)
-{
+bool isLoopback(const std::string& address) {
     in_addr v4{};
-    if (inet_pton(AF_INET, address.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
+    if (inet_pton(AF_INET, address.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
     in6_addr v6{};
     return inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
 }
 
-HttpConnection::HttpConnection(std::string address, int port) : address_(std::move(address)), port_(port)
-{
+HttpConnection::HttpConnection(std::string address, int port) : address_(std::move(address)), port_(port) {
     if (!isLoopback(address_))
         throw std::invalid_argument("refusing " + address_ + ": the load tool only reaches loopback addresses");
 }
 
-HttpConnection::~HttpConnection()
-{
-    close();
-}
+HttpConnection::~HttpConnection() { close(); }
 
-void HttpConnection::connect()
-{
+void HttpConnection::connect() {
     sockaddr_storage storage{};
     socklen_t size = 0;
     const bool v6 = address_.find(':') != std::string::npos;
@@ -100,8 +85,7 @@ void HttpConnection::connect()
         size = sizeof *to;
     }
     socket_ = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (socket_ < 0)
-        throw failure("socket");
+    if (socket_ < 0) throw failure("socket");
     const int one = 1;
     setsockopt(socket_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     timeval wait{30, 0};
@@ -117,18 +101,14 @@ void HttpConnection::connect()
     peerCloses_ = false;
 }
 
-void HttpConnection::close()
-{
-    if (socket_ >= 0)
-        ::close(socket_);
+void HttpConnection::close() {
+    if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
 }
 
-Reply HttpConnection::post(const std::string& path, const std::string& authorization, const std::string& body)
-{
+Reply HttpConnection::post(const std::string& path, const std::string& authorization, const std::string& body) {
     std::string request = "POST " + path + " HTTP/1.1\r\nHost: " + address_ + "\r\nContent-Type: application/json\r\n";
-    if (!authorization.empty())
-        request += "Authorization: " + authorization + "\r\n";
+    if (!authorization.empty()) request += "Authorization: " + authorization + "\r\n";
     request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
     request += body;
     const bool reused = socket_ >= 0 && !peerCloses_;
@@ -140,15 +120,13 @@ Reply HttpConnection::post(const std::string& path, const std::string& authoriza
         return exchange(request);
     } catch (const ClosedBeforeAnswer&) {
         close();
-        if (!reused)
-            throw;
+        if (!reused) throw;
     }
     connect();
     return exchange(request);
 }
 
-Reply HttpConnection::exchange(const std::string& request)
-{
+Reply HttpConnection::exchange(const std::string& request) {
     buffer_.clear();
     try {
         sendAll(socket_, request);
@@ -160,10 +138,8 @@ Reply HttpConnection::exchange(const std::string& request)
     Reply reply;
     do {  // an interim answer is passed over
         head.clear();
-        for (std::string next = line(); !next.empty(); next = line())
-            head += next + "\r\n";
-        if (head.size() < 12 || head.compare(0, 5, "HTTP/") != 0)
-            throw std::runtime_error("not an HTTP answer");
+        for (std::string next = line(); !next.empty(); next = line()) head += next + "\r\n";
+        if (head.size() < 12 || head.compare(0, 5, "HTTP/") != 0) throw std::runtime_error("not an HTTP answer");
         reply.status = std::stoi(head.substr(9, 3));
     } while (reply.status == 100);
     head.insert(0, "\r\n");
@@ -174,8 +150,7 @@ Reply HttpConnection::exchange(const std::string& request)
             const std::size_t size = std::stoul(line(), nullptr, 16);
             reply.body += take(size);
             line();
-            if (size == 0)
-                break;
+            if (size == 0) break;
         }
     } else {
         throw std::runtime_error("an answer without its length");
@@ -184,38 +159,29 @@ Reply HttpConnection::exchange(const std::string& request)
     return reply;
 }
 
-void HttpConnection::fill()
-{
+void HttpConnection::fill() {
     char chunk[65536];
     for (;;) {
         const ssize_t n = ::recv(socket_, chunk, sizeof chunk, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            throw std::runtime_error("no answer within 30 s");
-        if (n == 0 || (n < 0 && errno == ECONNRESET))
-            throw PeerClosed();
-        if (n < 0)
-            throw failure("recv");
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) throw std::runtime_error("no answer within 30 s");
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) throw PeerClosed();
+        if (n < 0) throw failure("recv");
         buffer_.append(chunk, std::size_t(n));
         return;
     }
 }
 
-std::string HttpConnection::line()
-{
+std::string HttpConnection::line() {
     std::size_t end;
-    while ((end = buffer_.find("\r\n")) == std::string::npos)
-        fill();
+    while ((end = buffer_.find("\r\n")) == std::string::npos) fill();
     std::string text = buffer_.substr(0, end);
     buffer_.erase(0, end + 2);
     return text;
 }
 
-std::string HttpConnection::take(std::size_t bytes)
-{
-    while (buffer_.size() < bytes)
-        fill();
+std::string HttpConnection::take(std::size_t bytes) {
+    while (buffer_.size() < bytes) fill();
     std::string data = buffer_.substr(0, bytes);
     buffer_.erase(0, bytes);
     return data;

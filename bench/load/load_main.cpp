@@ -46,84 +46,93 @@ struct Arguments {
     load::RunOptions run;
 };
 
-[[noreturn]] void usage(const char* problem)
-{
+[[noreturn]] void usage(const char* problem) {
     std::fprintf(stderr, "ulmira-load: %s\n%s", problem, kUsage);
     std::exit(2);
 }
 
-int number(const char* text)
-{
+int number(const char* text) {
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
-    if (!*text || *end || value < 0 || value > 10000000)
-        usage("not a count");
+    if (!*text || *end || value < 0 || value > 10000000) usage("not a count");
     return int(value);
 }
 
-std::vector<std::chrono::milliseconds> intervals(const std::string& list)
-{
+std::vector<std::chrono::milliseconds> intervals(const std::string& list) {
     std::vector<std::chrono::milliseconds> out;
     for (std::size_t start = 0; start <= list.size();) {
         std::size_t comma = list.find(',', start);
-        if (comma == std::string::npos)
-            comma = list.size();
+        if (comma == std::string::npos) comma = list.size();
         out.emplace_back(number(list.substr(start, comma - start).c_str()));
         start = comma + 1;
     }
     return out;
 }
 
-Arguments parse(int argc, char** argv)
-{
+Arguments parse(int argc, char** argv) {
     Arguments a;
     a.run.credentials = {"", "", "DEMO", "SUPER", "super-demo"};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (i + 1 >= argc)
-            usage(("no value after " + option).c_str());
+        if (i + 1 >= argc) usage(("no value after " + option).c_str());
         const char* value = argv[++i];
-        if (option == "--server-binary") a.binary = value;
-        else if (option == "--workers") a.workers = value;
-        else if (option == "--network-threads") a.networkThreads = value;
-        else if (option == "--server-cpus") a.serverCpus = value;
-        else if (option == "--port") a.port = number(value);
-        else if (option == "--address") a.address = value;
-        else if (option == "--pid") a.pid = number(value);
-        else if (option == "--db-driver") a.driver = value;
-        else if (option == "--db-location") a.location = value;
-        else if (option == "--sessions") a.run.sessions = std::max(1, number(value));
-        else if (option == "--calls") a.run.callsPerSession = number(value);
-        else if (option == "--seconds") a.run.duration = std::chrono::seconds(number(value));
-        else if (option == "--interval-ms") a.run.intervals = intervals(value);
-        else if (option == "--user") a.run.credentials.user = value;
-        else if (option == "--password") a.run.credentials.password = value;
-        else if (option == "--label") a.label = value;
+        if (option == "--server-binary")
+            a.binary = value;
+        else if (option == "--workers")
+            a.workers = value;
+        else if (option == "--network-threads")
+            a.networkThreads = value;
+        else if (option == "--server-cpus")
+            a.serverCpus = value;
+        else if (option == "--port")
+            a.port = number(value);
+        else if (option == "--address")
+            a.address = value;
+        else if (option == "--pid")
+            a.pid = number(value);
+        else if (option == "--db-driver")
+            a.driver = value;
+        else if (option == "--db-location")
+            a.location = value;
+        else if (option == "--sessions")
+            a.run.sessions = std::max(1, number(value));
+        else if (option == "--calls")
+            a.run.callsPerSession = number(value);
+        else if (option == "--seconds")
+            a.run.duration = std::chrono::seconds(number(value));
+        else if (option == "--interval-ms")
+            a.run.intervals = intervals(value);
+        else if (option == "--user")
+            a.run.credentials.user = value;
+        else if (option == "--password")
+            a.run.credentials.password = value;
+        else if (option == "--label")
+            a.label = value;
         else if (option == "--mix") {
             const std::string mix = value;
-            if (mix == "one-row") a.run.mix = load::Mix::OneRow;
-            else if (mix == "menu") a.run.mix = load::Mix::Menu;
-            else if (mix == "menu-log") a.run.mix = load::Mix::MenuLog;
-            else usage("unknown mix");
-        } else usage(("unknown option " + option).c_str());
+            if (mix == "one-row")
+                a.run.mix = load::Mix::OneRow;
+            else if (mix == "menu")
+                a.run.mix = load::Mix::Menu;
+            else if (mix == "menu-log")
+                a.run.mix = load::Mix::MenuLog;
+            else
+                usage("unknown mix");
+        } else
+            usage(("unknown option " + option).c_str());
     }
-    if (a.binary.empty() == (a.port == 0))
-        usage("give either --server-binary or --port");
-    if (!load::isLoopback(a.address))
-        usage("the load tool only reaches loopback addresses");
+    if (a.binary.empty() == (a.port == 0)) usage("give either --server-binary or --port");
+    if (!load::isLoopback(a.address)) usage("the load tool only reaches loopback addresses");
     return a;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
     return values[std::min(values.size() - 1, std::size_t(double(values.size()) * p))];
 }
 
-std::string marker()
-{
+std::string marker() {
     std::random_device device;
     char text[32];
     std::snprintf(text, sizeof text, "load-%08x", device());
@@ -131,34 +140,31 @@ std::string marker()
 }
 
 void printPhase(const Arguments& a, const load::RunResult& run, const load::PhaseResult& r, double peakMb,
-                const std::optional<load::WriteCount>& writes)
-{
+                const std::optional<load::WriteCount>& writes) {
     const auto& calls = r.callsPerTablet;
     const std::string pacing = r.interval.count() > 0
                                    ? "one call every " + std::to_string(r.interval.count()) + " ms per tablet"
                                    : "closed loop";
-    std::printf("%s: %d sessions, %s, %zu calls in %.1f s = %.0f calls/s; latency p50 %.2f ms, p99 %.2f ms, "
-                "max %.1f ms; fewest calls of a tablet %d (most %d); login p50 %.0f ms, max %.0f ms",
-                a.label.c_str(), a.run.sessions, pacing.c_str(), r.latenciesMs.size(), r.seconds,
-                double(r.latenciesMs.size()) / std::max(r.seconds, 1e-9), percentile(r.latenciesMs, 0.5),
-                percentile(r.latenciesMs, 0.99), percentile(r.latenciesMs, 1.0),
-                calls.empty() ? 0 : *std::min_element(calls.begin(), calls.end()),
-                calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()), percentile(run.loginsMs, 0.5),
-                percentile(run.loginsMs, 1.0));
-    if (peakMb >= 0)
-        std::printf("; server peak RSS %.0f MB", peakMb);
+    std::printf(
+        "%s: %d sessions, %s, %zu calls in %.1f s = %.0f calls/s; latency p50 %.2f ms, p99 %.2f ms, "
+        "max %.1f ms; fewest calls of a tablet %d (most %d); login p50 %.0f ms, max %.0f ms",
+        a.label.c_str(), a.run.sessions, pacing.c_str(), r.latenciesMs.size(), r.seconds,
+        double(r.latenciesMs.size()) / std::max(r.seconds, 1e-9), percentile(r.latenciesMs, 0.5),
+        percentile(r.latenciesMs, 0.99), percentile(r.latenciesMs, 1.0),
+        calls.empty() ? 0 : *std::min_element(calls.begin(), calls.end()),
+        calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()), percentile(run.loginsMs, 0.5),
+        percentile(run.loginsMs, 1.0));
+    if (peakMb >= 0) std::printf("; server peak RSS %.0f MB", peakMb);
     if (r.serverCpuMs >= 0 && !r.latenciesMs.empty())
         std::printf("; server CPU %.0f us a call", r.serverCpuMs * 1000.0 / double(r.latenciesMs.size()));
     int errors = 0;
-    for (const auto& [kind, count] : r.errors)
-        errors += count;
+    for (const auto& [kind, count] : r.errors) errors += count;
     std::printf("; errors %d", errors);
     if (writes)
         std::printf("; writes %d acknowledged, %d missing, %d doubled", writes->acknowledged, writes->missing,
                     writes->doubled);
     std::printf("\n");
-    for (const auto& [kind, count] : r.errors)
-        std::printf("  error x%d: %s\n", count, kind.c_str());
+    for (const auto& [kind, count] : r.errors) std::printf("  error x%d: %s\n", count, kind.c_str());
     if (writes && writes->unanswered > 0)
         std::printf("  %d writes without a clear answer, %d of them stored\n", writes->unanswered,
                     writes->unansweredStored);
@@ -166,8 +172,7 @@ void printPhase(const Arguments& a, const load::RunResult& run, const load::Phas
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     Arguments a = parse(argc, argv);
     std::unique_ptr<QTemporaryDir> folder;
     std::unique_ptr<load::ServerProcess> server;
@@ -176,10 +181,8 @@ int main(int argc, char** argv)
         if (!a.binary.empty()) {
             folder = std::make_unique<QTemporaryDir>(QDir::tempPath() + "/ulmira-load-XXXXXX");
             load::ServerSetup setup{a.binary, folder->path().toStdString(), {"QSQLITE", ""}, {}, a.serverCpus};
-            if (!a.workers.empty())
-                setup.settings["workers"] = number(a.workers.c_str());
-            if (!a.networkThreads.empty())
-                setup.settings["network_threads"] = number(a.networkThreads.c_str());
+            if (!a.workers.empty()) setup.settings["workers"] = number(a.workers.c_str());
+            if (!a.networkThreads.empty()) setup.settings["network_threads"] = number(a.networkThreads.c_str());
             server = std::make_unique<load::ServerProcess>(setup);
             a.port = server->port();
             a.pid = server->pid();

@@ -12,8 +12,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start)
-{
+double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
@@ -28,8 +27,7 @@ struct Marks {
 struct NextPhase {
     Marks* marks;
     int serverPid;
-    void operator()() noexcept
-    {
+    void operator()() noexcept {
         marks->at.push_back(Clock::now());
         marks->serverCpuMs.push_back(serverPid > 0 ? cpuMs(serverPid) : -1);
     }
@@ -50,15 +48,10 @@ struct TabletRun {
 };
 
 // One call of the mix; returns the access-log action it wrote, if any.
-std::string callOnce(Tablet& tablet, Mix mix, int index, const std::string& action)
-{
+std::string callOnce(Tablet& tablet, Mix mix, int index, const std::string& action) {
     switch (mix) {
-    case Mix::OneRow:
-        tablet.readNextRecordNumber();
-        return {};
-    case Mix::Menu:
-        tablet.readMenu();
-        return {};
+    case Mix::OneRow: tablet.readNextRecordNumber(); return {};
+    case Mix::Menu: tablet.readMenu(); return {};
     case Mix::MenuLog:
         if (index % 2 == 0) {
             tablet.readMenu();
@@ -71,43 +64,37 @@ std::string callOnce(Tablet& tablet, Mix mix, int index, const std::string& acti
 }
 
 void runPhase(const RunOptions& options, int number, int phase, Clock::time_point began, Tablet& tablet,
-              TabletPhase& out)
-{
+              TabletPhase& out) {
     const std::chrono::milliseconds interval = options.intervals[std::size_t(phase)];
     const Clock::time_point end = began + options.duration;
     // Tablets do not tick in step: each starts at its own point of the interval.
     std::mt19937 random(unsigned(number) * 7919u + unsigned(phase));
     Clock::time_point due = began;
-    if (interval.count() > 0)
-        due += std::chrono::microseconds(random() % std::uint64_t(interval.count() * 1000));
+    if (interval.count() > 0) due += std::chrono::microseconds(random() % std::uint64_t(interval.count() * 1000));
     for (int index = 0; options.callsPerSession == 0 || index < options.callsPerSession; ++index) {
         if (interval.count() > 0)
             std::this_thread::sleep_until(due);
         else
             due = Clock::now();
-        if (Clock::now() >= end)
-            break;
-        const std::string action = options.marker + " p" + std::to_string(phase) + " t" + std::to_string(number)
-                                   + " c" + std::to_string(index);
+        if (Clock::now() >= end) break;
+        const std::string action = options.marker + " p" + std::to_string(phase) + " t" + std::to_string(number) +
+                                   " c" + std::to_string(index);
         try {
             const std::string wrote = callOnce(tablet, options.mix, index, action);
             out.latenciesMs.push_back(msSince(due));
             ++out.calls;
-            if (!wrote.empty())
-                out.acknowledged.push_back(wrote);
+            if (!wrote.empty()) out.acknowledged.push_back(wrote);
         } catch (const CallFailed& failed) {
             ++out.errors[failed.what()];
         } catch (const std::exception& error) {
             ++out.errors[std::string("no answer: ") + error.what()];
-            if (options.mix == Mix::MenuLog && index % 2 == 1)
-                out.unanswered.push_back(action);
+            if (options.mix == Mix::MenuLog && index % 2 == 1) out.unanswered.push_back(action);
         }
         due += interval;
     }
 }
 
-void runTablet(const RunOptions& options, int number, PhaseLine& line, const Marks& marks, TabletRun& out)
-{
+void runTablet(const RunOptions& options, int number, PhaseLine& line, const Marks& marks, TabletRun& out) {
     std::unique_ptr<Tablet> tablet;
     const auto loginStart = Clock::now();
     try {
@@ -129,8 +116,7 @@ void runTablet(const RunOptions& options, int number, PhaseLine& line, const Mar
 
 }  // namespace
 
-RunResult run(const RunOptions& options)
-{
+RunResult run(const RunOptions& options) {
     std::vector<TabletRun> runs(std::size_t(options.sessions));
     Marks marks;
     marks.at.reserve(options.intervals.size() + 1);
@@ -144,24 +130,19 @@ RunResult run(const RunOptions& options)
     }
     RunResult result;
     for (const TabletRun& one : runs) {
-        if (one.loginMs >= 0)
-            result.loginsMs.push_back(one.loginMs);
-        if (!one.loginError.empty())
-            ++result.loginErrors[one.loginError];
+        if (one.loginMs >= 0) result.loginsMs.push_back(one.loginMs);
+        if (!one.loginError.empty()) ++result.loginErrors[one.loginError];
     }
     for (std::size_t phase = 0; phase + 1 < marks.at.size(); ++phase) {
         PhaseResult& p = result.phases.emplace_back();
         p.interval = options.intervals[phase];
         p.seconds = std::chrono::duration<double>(marks.at[phase + 1] - marks.at[phase]).count();
-        if (options.serverPid > 0)
-            p.serverCpuMs = marks.serverCpuMs[phase + 1] - marks.serverCpuMs[phase];
+        if (options.serverPid > 0) p.serverCpuMs = marks.serverCpuMs[phase + 1] - marks.serverCpuMs[phase];
         for (const TabletRun& one : runs) {
-            if (one.phases.size() <= phase)
-                continue;
+            if (one.phases.size() <= phase) continue;
             const TabletPhase& mine = one.phases[phase];
             p.latenciesMs.insert(p.latenciesMs.end(), mine.latenciesMs.begin(), mine.latenciesMs.end());
-            for (const auto& [kind, count] : mine.errors)
-                p.errors[kind] += count;
+            for (const auto& [kind, count] : mine.errors) p.errors[kind] += count;
             p.callsPerTablet.push_back(mine.calls);
             p.acknowledged.insert(p.acknowledged.end(), mine.acknowledged.begin(), mine.acknowledged.end());
             p.unanswered.insert(p.unanswered.end(), mine.unanswered.begin(), mine.unanswered.end());

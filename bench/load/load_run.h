@@ -36,11 +36,11 @@ struct RunOptions {
 
 struct PhaseResult {
     std::chrono::milliseconds interval{0};
-    double seconds = 0;                   // of the call mix
-    double serverCpuMs = -1;              // the server's processor time in the mix
-    std::vector<double> latenciesMs;      // of the calls that succeeded
-    std::map<std::string, int> errors;    // by kind
-    std::vector<int> callsPerTablet;      // successful calls in the mix
+    double seconds = 0;                     // of the call mix
+    double serverCpuMs = -1;                // the server's processor time in the mix
+    std::vector<double> latenciesMs;        // of the calls that succeeded
+    std::map<std::string, int> errors;      // by kind
+    std::vector<int> callsPerTablet;        // successful calls in the mix
     std::vector<std::string> acknowledged;  // access-log actions answered "Logged."
     std::vector<std::string> unanswered;    // sent, but no clear answer came
 };

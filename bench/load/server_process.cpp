@@ -14,8 +14,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -25,25 +25,21 @@ extern char** environ;
 namespace load {
 namespace {
 
-std::string randomSecret()
-{
+std::string randomSecret() {
     std::random_device device;
     std::string secret;
-    for (int i = 0; i < 32; ++i)
-        secret += "0123456789abcdef"[device() % 16];
+    for (int i = 0; i < 32; ++i) secret += "0123456789abcdef"[device() % 16];
     return secret;
 }
 
 // Runs a program to its end; false when it fails.
-bool runToEnd(const std::vector<std::string>& command, const std::string& output)
-{
+bool runToEnd(const std::vector<std::string>& command, const std::string& output) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     std::vector<char*> argv;
-    for (const std::string& part : command)
-        argv.push_back(const_cast<char*>(part.c_str()));
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
@@ -52,20 +48,17 @@ bool runToEnd(const std::vector<std::string>& command, const std::string& output
     return failed == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string lastLine(const std::string& file)
-{
+std::string lastLine(const std::string& file) {
     std::ifstream in(file);
     std::string line, last;
     while (std::getline(in, line))
-        if (!line.empty())
-            last = line;
+        if (!line.empty()) last = line;
     return last;
 }
 
 }  // namespace
 
-ServerProcess::ServerProcess(ServerSetup setup) : setup_(std::move(setup)), transportPassword_(randomSecret())
-{
+ServerProcess::ServerProcess(ServerSetup setup) : setup_(std::move(setup)), transportPassword_(randomSecret()) {
     if (setup_.database.driver == "QSQLITE" && setup_.database.location.empty()) {
         setup_.database.location = setup_.folder + "/demo.sqlite";
         if (!runToEnd({setup_.binary, "--init-demo", setup_.database.location}, setup_.folder + "/demo.txt"))
@@ -75,47 +68,36 @@ ServerProcess::ServerProcess(ServerSetup setup) : setup_(std::move(setup)), tran
     writeConfig(config);
 
     std::vector<std::string> command;
-    if (!setup_.cpus.empty())
-        command = {"taskset", "-c", setup_.cpus};
+    if (!setup_.cpus.empty()) command = {"taskset", "-c", setup_.cpus};
     command.insert(command.end(), {setup_.binary, "--config", config});
     std::vector<char*> argv;
-    for (const std::string& part : command)
-        argv.push_back(const_cast<char*>(part.c_str()));
+    for (const std::string& part : command) argv.push_back(const_cast<char*>(part.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, logFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int failed = posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (failed != 0)
-        throw std::runtime_error("cannot start " + setup_.binary);
+    if (failed != 0) throw std::runtime_error("cannot start " + setup_.binary);
     waitUntilListening();
 }
 
-ServerProcess::~ServerProcess()
-{
-    stop(SIGTERM);
-}
+ServerProcess::~ServerProcess() { stop(SIGTERM); }
 
-void ServerProcess::writeConfig(const std::string& file) const
-{
-    QJsonObject transport{
-        {"user", QString::fromStdString(transportUser_)},
-        {"password_hash", QString::fromStdString(server::hashPassword(transportPassword_))}};
+void ServerProcess::writeConfig(const std::string& file) const {
+    QJsonObject transport{{"user", QString::fromStdString(transportUser_)},
+                          {"password_hash", QString::fromStdString(server::hashPassword(transportPassword_))}};
     QJsonObject demo{{"driver", QString::fromStdString(setup_.database.driver)},
                      {"location", QString::fromStdString(setup_.database.location)}};
-    QJsonObject config{{"address", "127.0.0.1"}, {"port", 0}, {"transport", transport},
-                       {"databases", QJsonObject{{"DEMO", demo}}}};
-    for (const auto& [key, value] : setup_.settings)
-        config.insert(QString::fromStdString(key), value);
+    QJsonObject config{
+        {"address", "127.0.0.1"}, {"port", 0}, {"transport", transport}, {"databases", QJsonObject{{"DEMO", demo}}}};
+    for (const auto& [key, value] : setup_.settings) config.insert(QString::fromStdString(key), value);
     std::ofstream out(file, std::ios::trunc);
     out << QJsonDocument(config).toJson().toStdString();
-    if (!out.flush())
-        throw std::runtime_error("cannot write " + file);
+    if (!out.flush()) throw std::runtime_error("cannot write " + file);
 }
 
-void ServerProcess::waitUntilListening()
-{
+void ServerProcess::waitUntilListening() {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream log(logFile());
@@ -137,10 +119,8 @@ void ServerProcess::waitUntilListening()
     throw std::runtime_error("the server did not listen within 60 s: " + lastLine(logFile()));
 }
 
-bool ServerProcess::stop(int signal)
-{
-    if (pid_ <= 0)
-        return true;
+bool ServerProcess::stop(int signal) {
+    if (pid_ <= 0) return true;
     kill(pid_, signal);
     int status = 0;
     bool ended = false;
@@ -155,18 +135,15 @@ bool ServerProcess::stop(int signal)
     return ended;
 }
 
-double memoryMb(pid_t pid, const char* field)
-{
+double memoryMb(pid_t pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     const std::string prefix = std::string(field) + ":";
     for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0)
-            return std::stod(line.substr(prefix.size())) / 1024.0;
+        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
     return -1;
 }
 
-double cpuMs(pid_t pid)
-{
+double cpuMs(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     // The fields after the command name, which is in parentheses and may hold spaces.
@@ -174,8 +151,7 @@ double cpuMs(pid_t pid)
     std::string field;
     double ticks = 0;
     for (int i = 3; i <= 15 && fields >> field; ++i)
-        if (i >= 14)
-            ticks += std::stod(field);
+        if (i >= 14) ticks += std::stod(field);
     return ticks * 1000.0 / double(sysconf(_SC_CLK_TCK));
 }
 

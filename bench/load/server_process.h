@@ -13,13 +13,13 @@
 namespace load {
 
 struct ServerSetup {
-    std::string binary;     // the ulmira-server program
-    std::string folder;     // where the configuration and log go
+    std::string binary;  // the ulmira-server program
+    std::string folder;  // where the configuration and log go
     // The database served as DEMO; a QSQLITE location that is empty means a
     // new demo database (--init-demo) in the folder.
     DatabaseLocation database{"QSQLITE", ""};
     std::map<std::string, int> settings;  // further numeric settings ("workers": 4)
-    std::string cpus;       // for taskset, e.g. "0-3"; empty: any
+    std::string cpus;                     // for taskset, e.g. "0-3"; empty: any
 };
 
 class ServerProcess {

@@ -35,8 +35,7 @@ public:
 private:
     std::string openSession(HttpConnection& connection);
     void authenticate(HttpConnection& connection, const std::string& token, const char* address);
-    Reply call(HttpConnection& connection, const std::string& token, const std::string& path,
-               const std::string& body);
+    Reply call(HttpConnection& connection, const std::string& token, const std::string& path, const std::string& body);
 
     Credentials credentials_;
     HttpConnection loginConnection_, menuConnection_;

@@ -8,8 +8,7 @@
 namespace load {
 
 WriteCount countWrites(const DatabaseLocation& database, const std::string& marker,
-                       const std::vector<std::string>& acknowledged, const std::vector<std::string>& unanswered)
-{
+                       const std::vector<std::string>& acknowledged, const std::vector<std::string>& unanswered) {
     const QString location = QString::fromStdString(database.location);
     std::unique_ptr<server::db::Connection> connection;
     if (database.driver == "QSQLITE")
@@ -18,23 +17,19 @@ WriteCount countWrites(const DatabaseLocation& database, const std::string& mark
         connection = server::db::openPostgres(location);
     else
         throw std::runtime_error("unknown database driver " + database.driver);
-    auto statement = connection->statement(
-        "SELECT action, COUNT(*) FROM module_log WHERE action LIKE :PREFIX GROUP BY action");
+    auto statement =
+        connection->statement("SELECT action, COUNT(*) FROM module_log WHERE action LIKE :PREFIX GROUP BY action");
     statement->run({wire::Value::string(marker + " %")});
     std::map<std::string, long long> stored;
-    while (statement->next())
-        stored[std::string(statement->cell(0).bytes)] = statement->cell(1).integer;
+    while (statement->next()) stored[std::string(statement->cell(0).bytes)] = statement->cell(1).integer;
     statement->reset();
 
     WriteCount count;
     count.acknowledged = int(acknowledged.size());
-    for (const std::string& action : acknowledged)
-        count.missing += stored.count(action) == 0;
-    for (const auto& [action, times] : stored)
-        count.doubled += times > 1;
+    for (const std::string& action : acknowledged) count.missing += stored.count(action) == 0;
+    for (const auto& [action, times] : stored) count.doubled += times > 1;
     count.unanswered = int(unanswered.size());
-    for (const std::string& action : unanswered)
-        count.unansweredStored += stored.count(action);
+    for (const std::string& action : unanswered) count.unansweredStored += stored.count(action);
     return count;
 }
 

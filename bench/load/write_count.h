@@ -14,9 +14,9 @@ struct DatabaseLocation {
 
 struct WriteCount {
     int acknowledged = 0;
-    int missing = 0;    // acknowledged, not in the database
-    int doubled = 0;    // in the database more than once
-    int unanswered = 0; // sent without a clear answer...
+    int missing = 0;           // acknowledged, not in the database
+    int doubled = 0;           // in the database more than once
+    int unanswered = 0;        // sent without a clear answer...
     int unansweredStored = 0;  // ...and in the database all the same
 };
 

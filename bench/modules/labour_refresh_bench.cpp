@@ -50,18 +50,21 @@ void growPlant(const QString& file) {
     run(db, QStringLiteral("BEGIN"));
     for (int n = 0; n < kAddedWorkers; ++n) {
         const QString employee = QString::number(3001 + n);
-        run(db, QStringLiteral("INSERT INTO employee (employee, first_name, last_name) VALUES (%1, 'Bench', 'Worker %1')")
-                    .arg(employee));
+        run(db,
+            QStringLiteral("INSERT INTO employee (employee, first_name, last_name) VALUES (%1, 'Bench', 'Worker %1')")
+                .arg(employee));
         run(db, QStringLiteral("INSERT INTO worker (employee, status, def_activity, def_station, def_path) "
                                "SELECT %1, 1, def_activity, def_station, def_path FROM worker WHERE employee = 1001")
                     .arg(employee));
         run(db, QStringLiteral("INSERT INTO team_assignment (employee, start_date, team) VALUES (%1, '2020-01-01', 1)")
                     .arg(employee));
-        run(db, QStringLiteral("INSERT INTO shift_assignment (employee, start_date, shift) VALUES (%1, '2020-01-01', 1)")
-                    .arg(employee));
+        run(db,
+            QStringLiteral("INSERT INTO shift_assignment (employee, start_date, shift) VALUES (%1, '2020-01-01', 1)")
+                .arg(employee));
         QStringList copied = workColumns;
         copied.replaceInStrings(QRegularExpression(QStringLiteral("^employee$")), employee);
-        run(db, QStringLiteral("INSERT INTO work_data (%1) SELECT %2 FROM work_data WHERE employee = 1001 AND start_date = '%3'")
+        run(db, QStringLiteral(
+                    "INSERT INTO work_data (%1) SELECT %2 FROM work_data WHERE employee = 1001 AND start_date = '%3'")
                     .arg(workColumns.join(QLatin1Char(',')), copied.join(QLatin1Char(',')), today));
     }
     run(db, QStringLiteral("COMMIT"));
@@ -102,8 +105,9 @@ struct Plant {
         connection.setParam(RemoteConnection::HostName, QStringLiteral("127.0.0.1"));
         connection.setParam(RemoteConnection::Port, QString::number(server->port()));
         connection.open();
-        TServerMethods1Client(connection).ULMIRA_AuthenticationTest(QStringLiteral("DEMO"), QStringLiteral("super"),
-                                                                    QStringLiteral("super-demo"), QStringLiteral("127.0.0.1"));
+        TServerMethods1Client(connection)
+            .ULMIRA_AuthenticationTest(QStringLiteral("DEMO"), QStringLiteral("super"), QStringLiteral("super-demo"),
+                                       QStringLiteral("127.0.0.1"));
         services = std::make_unique<BenchServices>(connection);
         screen = std::make_unique<Tfrm190>(*services);
         screen->resize(1024, 768);

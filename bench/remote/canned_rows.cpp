@@ -10,9 +10,9 @@ std::string cannedRowsBody(int rows, std::size_t noteLength) {
     const std::string note = std::string(noteLength, 'n');
     std::string body;
     wire::RowsWriter writer(body);
-    std::vector<wire::Column> columns{{"EMPLOYEE", wire::Type::Integer},     {"FIRSTNAME", wire::Type::String},
-                                      {"LASTNAME", wire::Type::String},      {"STARTING", wire::Type::DateTime},
-                                      {"ACTIVITY", wire::Type::Integer},     {"ACTIVITYNAME", wire::Type::String},
+    std::vector<wire::Column> columns{{"EMPLOYEE", wire::Type::Integer}, {"FIRSTNAME", wire::Type::String},
+                                      {"LASTNAME", wire::Type::String},  {"STARTING", wire::Type::DateTime},
+                                      {"ACTIVITY", wire::Type::Integer}, {"ACTIVITYNAME", wire::Type::String},
                                       {"HOURS", wire::Type::Float}};
     if (noteLength > 0) columns.push_back({"NOTE", wire::Type::WideString});
     writer.columns(columns);

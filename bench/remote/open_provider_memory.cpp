@@ -39,22 +39,20 @@ constexpr std::size_t kChunkBytes = 64 * 1024;  // the server's piece size for c
     server.server().Post("/datasnap/session", [](const httplib::Request&, httplib::Response& response) {
         response.set_content(R"({"session":"memory"})", "application/json");
     });
-    server.server().Post("/datasnap/provider/DSP_LENGTH/open",
-                         [&](const httplib::Request&, httplib::Response& response) {
-                             response.set_content(body, "application/json");
-                         });
-    server.server().Post("/datasnap/provider/DSP_CHUNKED/open",
-                         [&](const httplib::Request&, httplib::Response& response) {
-                             response.set_chunked_content_provider(
-                                 "application/json", [&](std::size_t offset, httplib::DataSink& sink) {
-                                     if (offset >= body.size()) {
-                                         sink.done();
-                                         return true;
-                                     }
-                                     const std::size_t length = std::min(kChunkBytes, body.size() - offset);
-                                     return sink.write(body.data() + offset, length);
-                                 });
-                         });
+    server.server().Post(
+        "/datasnap/provider/DSP_LENGTH/open",
+        [&](const httplib::Request&, httplib::Response& response) { response.set_content(body, "application/json"); });
+    server.server().Post(
+        "/datasnap/provider/DSP_CHUNKED/open", [&](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider("application/json", [&](std::size_t offset, httplib::DataSink& sink) {
+                if (offset >= body.size()) {
+                    sink.done();
+                    return true;
+                }
+                const std::size_t length = std::min(kChunkBytes, body.size() - offset);
+                return sink.write(body.data() + offset, length);
+            });
+        });
     server.start();
     const int port = server.port();
     if (write(portPipe, &port, sizeof port) != sizeof port) _exit(1);
@@ -110,8 +108,8 @@ Figures measure(RemoteConnection& connection, const QString& provider, std::size
         const std::int64_t start = heap_counter::inUse();
         times.push_back(milliseconds([&] { OpenProvider(rowSet, provider, {}); }));
         if (rowSet.RecordCount() != rows) throw std::runtime_error("wrong row count");
-        figures.peakPerBody = std::max(figures.peakPerBody, static_cast<double>(heap_counter::peak() - start) /
-                                                               static_cast<double>(bodyBytes));
+        figures.peakPerBody = std::max(
+            figures.peakPerBody, static_cast<double>(heap_counter::peak() - start) / static_cast<double>(bodyBytes));
         rowSet.Close();
         figures.heapKept = std::max(figures.heapKept, heap_counter::inUse() - heapBefore);
         figures.residentKept = std::max(figures.residentKept, residentBytes() - residentBefore);

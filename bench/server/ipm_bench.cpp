@@ -37,8 +37,7 @@ constexpr int kLast = kFirst + 99999;
 
 // A camera picture: 4000 x 3000 with fine detail, as the leaves and cards of
 // a greenhouse give, so that JPEG keeps it large.
-QByteArray cameraJpeg()
-{
+QByteArray cameraJpeg() {
     QImage image(4000, 3000, QImage::Format_RGB32);
     QRandomGenerator noise(7);
     for (int y = 0; y < image.height(); ++y) {
@@ -56,14 +55,12 @@ QByteArray cameraJpeg()
 }
 
 struct Rig {
-    Rig()
-    {
+    Rig() {
         demoFile = folder.filePath("demo.sqlite");
         QString output;
         QTextStream out(&output);
         QString error;
-        if (!createDemoDatabase(demoFile, 1, out, &error))
-            throw std::runtime_error(error.toStdString());
+        if (!createDemoDatabase(demoFile, 1, out, &error)) throw std::runtime_error(error.toStdString());
         server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [&](server::Config& config) {
             config.databases.push_back({kPlant, QStringLiteral("QSQLITE"), demoFile});
             config.maxBodyBytes = 64u * 1024u * 1024u;
@@ -74,8 +71,7 @@ struct Rig {
             throw std::runtime_error("the scout's authentication failed");
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("ipm-bench"));
         db.setDatabaseName(demoFile);
-        if (!db.open())
-            throw std::runtime_error(db.lastError().text().toStdString());
+        if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
         connection = server::db::openSqlite(demoFile);
         photo = cameraJpeg();
     }
@@ -89,34 +85,25 @@ struct Rig {
     QByteArray photo;
 };
 
-Rig& rig()
-{
+Rig& rig() {
     static Rig instance;
     return instance;
 }
 
 }  // namespace
 
-QString demoPlantFile()
-{
-    return rig().demoFile;
-}
+QString demoPlantFile() { return rig().demoFile; }
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 Answer callProvider(benchmark::State& state, server_test::WireClient& client, const std::string& provider,
-                    const char* action, const std::vector<wire::Param>& params)
-{
+                    const char* action, const std::vector<wire::Param>& params) {
     Answer answer = client.provider(provider, action, params);
-    if (answer.status != 200)
-        state.SkipWithError((provider + ": " + answer.error()).c_str());
+    if (answer.status != 200) state.SkipWithError((provider + ": " + answer.error()).c_str());
     return answer;
 }
 
-void lookupsBareQuery(benchmark::State& state, QSqlDatabase& db)
-{
+void lookupsBareQuery(benchmark::State& state, QSqlDatabase& db) {
     const server::ProviderRegistry registry = server::standardProviders();
     const server::Provider& lookups = registry.at("DSP_0012_IPM_LOOKUPS");
     int rows = 0;
@@ -126,55 +113,42 @@ void lookupsBareQuery(benchmark::State& state, QSqlDatabase& db)
         query.prepare(lookups.sql);
         for (const server::Provider::ServerValue& value : lookups.serverValues)
             query.bindValue(QLatin1Char(':') + value.name, value.value());
-        if (!query.exec())
-            state.SkipWithError(query.lastError().text().toUtf8().constData());
+        if (!query.exec()) state.SkipWithError(query.lastError().text().toUtf8().constData());
         rows = 0;
         while (query.next()) {
-            for (int c = 0; c < 4; ++c)
-                benchmark::DoNotOptimize(query.value(c));
+            for (int c = 0; c < 4; ++c) benchmark::DoNotOptimize(query.value(c));
             ++rows;
         }
     }
     state.counters["rows"] = rows;
 }
 
-void lookupsServer(benchmark::State& state, server_test::WireClient& client)
-{
+void lookupsServer(benchmark::State& state, server_test::WireClient& client) {
     std::size_t bytes = 0;
-    for (auto _ : state)
-        bytes = callProvider(state, client, "DSP_0012_IPM_LOOKUPS", "open", {}).body.size();
+    for (auto _ : state) bytes = callProvider(state, client, "DSP_0012_IPM_LOOKUPS", "open", {}).body.size();
     state.counters["answer_bytes"] = double(bytes);
 }
 
 namespace {
 
 Answer call(benchmark::State& state, const std::string& provider, const char* action,
-            const std::vector<wire::Param>& params)
-{
+            const std::vector<wire::Param>& params) {
     return callProvider(state, *rig().client, provider, action, params);
 }
 
-std::vector<wire::Param> ownRange()
-{
-    return {{"USERID1", Value::integer(kFirst)}, {"USERID2", Value::integer(kFirst)},
-            {"USERID3", Value::integer(kLast)}};
+std::vector<wire::Param> ownRange() {
+    return {
+        {"USERID1", Value::integer(kFirst)}, {"USERID2", Value::integer(kFirst)}, {"USERID3", Value::integer(kLast)}};
 }
 
-void BM_IpmLookupsBareQuery(benchmark::State& state)
-{
-    lookupsBareQuery(state, rig().db);
-}
+void BM_IpmLookupsBareQuery(benchmark::State& state) { lookupsBareQuery(state, rig().db); }
 BENCHMARK(BM_IpmLookupsBareQuery)->Unit(benchmark::kMicrosecond);
 
-void BM_IpmLookupsServer(benchmark::State& state)
-{
-    lookupsServer(state, *rig().client);
-}
+void BM_IpmLookupsServer(benchmark::State& state) { lookupsServer(state, *rig().client); }
 BENCHMARK(BM_IpmLookupsServer)->Unit(benchmark::kMicrosecond);
 
 // What a Reset asks of the server: the lookups twice and the last punch.
-void BM_IpmResetCalls(benchmark::State& state)
-{
+void BM_IpmResetCalls(benchmark::State& state) {
     for (auto _ : state) {
         call(state, "DSP_0012_IPM_LOOKUPS", "open", {});
         call(state, "DSP_0012_IPM_LOOKUPS", "open", {});
@@ -183,15 +157,13 @@ void BM_IpmResetCalls(benchmark::State& state)
 }
 BENCHMARK(BM_IpmResetCalls)->Unit(benchmark::kMicrosecond);
 
-int nextNumber(benchmark::State& state, const char* provider)
-{
+int nextNumber(benchmark::State& state, const char* provider) {
     return int(wire::Rows::decode(call(state, provider, "open", ownRange()).body).integer(0, 0)) + 1;
 }
 
 // Three cards: per card a number, an access-log entry, a link and the record;
 // the photo stored once with its thumbnail. Encoding the JPEG is the client's.
-void BM_IpmStickyCardSaveCalls(benchmark::State& state)
-{
+void BM_IpmStickyCardSaveCalls(benchmark::State& state) {
     const std::string photo = rig().photo.toStdString();
     const std::string thumbnail = photo.substr(0, 60000);
     const server::ProviderRegistry registry = server::standardProviders();
@@ -204,20 +176,27 @@ void BM_IpmStickyCardSaveCalls(benchmark::State& state)
         for (int card = 1; card <= 3; ++card) {
             const int ipmid = nextNumber(state, "D0016_NewIPMID");
             call(state, server::kLogProvider, "execute",
-                 {{"USERNAME", Value::string("SCOUT")}, {"MODULE", Value::integer(2217)},
-                  {"ACTION", Value::string("Add IPM Sticky Card Record")}, {"VERSION", Value::string("UT/1.0")},
+                 {{"USERNAME", Value::string("SCOUT")},
+                  {"MODULE", Value::integer(2217)},
+                  {"ACTION", Value::string("Add IPM Sticky Card Record")},
+                  {"VERSION", Value::string("UT/1.0")},
                   {"PROCESSTIME", Value::integer(0)}});
             if (photoId == 0) {
                 photoId = nextNumber(state, "D0018_NewIPMPhotoID");
                 call(state, "D0019_IPMAddPhoto", "execute",
-                     {{"PHOTO_ID", Value::integer(photoId)}, {"PHOTO", Value::blob(photo)},
-                      {"PHOTO_TN", Value::blob(thumbnail)}, {"MODIFIER", Value::string("SCOUT")}});
+                     {{"PHOTO_ID", Value::integer(photoId)},
+                      {"PHOTO", Value::blob(photo)},
+                      {"PHOTO_TN", Value::blob(thumbnail)},
+                      {"MODIFIER", Value::string("SCOUT")}});
             }
             call(state, "D0020_IPMAddPhotoID", "execute",
-                 {{"PHOTO_ID", Value::integer(photoId)}, {"IPM_ID", Value::integer(ipmid)},
+                 {{"PHOTO_ID", Value::integer(photoId)},
+                  {"IPM_ID", Value::integer(ipmid)},
                   {"MODIFIER", Value::string("SCOUT")}});
-            std::vector<wire::Param> record{{"IPMID", Value::integer(ipmid)}, {"IPMREF", Value::string("BENCH")},
-                                            {"USERNAME6", Value::string("SCOUT")}, {"DATA1", Value::integer(card)}};
+            std::vector<wire::Param> record{{"IPMID", Value::integer(ipmid)},
+                                            {"IPMREF", Value::string("BENCH")},
+                                            {"USERNAME6", Value::string("SCOUT")},
+                                            {"DATA1", Value::integer(card)}};
             record.insert(record.end(), otherFields.begin(), otherFields.end());
             call(state, "DSP_0013_IPM_ADD", "execute", record);
         }
@@ -227,22 +206,22 @@ void BM_IpmStickyCardSaveCalls(benchmark::State& state)
 BENCHMARK(BM_IpmStickyCardSaveCalls)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The photo's upload alone, for the split of the save.
-void BM_IpmPhotoUpload(benchmark::State& state)
-{
+void BM_IpmPhotoUpload(benchmark::State& state) {
     const std::string photo = rig().photo.toStdString();
     for (auto _ : state) {
         const int photoId = nextNumber(state, "D0018_NewIPMPhotoID");
         call(state, "D0019_IPMAddPhoto", "execute",
-             {{"PHOTO_ID", Value::integer(photoId)}, {"PHOTO", Value::blob(photo)},
-              {"PHOTO_TN", Value::blob(photo.substr(0, 60000))}, {"MODIFIER", Value::string("SCOUT")}});
+             {{"PHOTO_ID", Value::integer(photoId)},
+              {"PHOTO", Value::blob(photo)},
+              {"PHOTO_TN", Value::blob(photo.substr(0, 60000))},
+              {"MODIFIER", Value::string("SCOUT")}});
     }
     state.counters["photo_bytes"] = double(photo.size());
 }
 BENCHMARK(BM_IpmPhotoUpload)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // The same insert straight on a connection of the bench: the database's share of the upload.
-void BM_IpmPhotoInsertInProcess(benchmark::State& state)
-{
+void BM_IpmPhotoInsertInProcess(benchmark::State& state) {
     const server::ProviderRegistry registry = server::standardProviders();
     const server::Provider& add = registry.at("D0019_IPMAddPhoto");
     const std::string photo = rig().photo.toStdString();
@@ -256,8 +235,7 @@ BENCHMARK(BM_IpmPhotoInsertInProcess)->Unit(benchmark::kMillisecond)->Iterations
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // QImage's JPEG writer is a plugin of the GUI module.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

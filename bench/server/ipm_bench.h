@@ -8,9 +8,8 @@
 #include <benchmark/benchmark.h>
 
 // A provider call that must succeed; a failure ends the benchmark with its message.
-server_test::Answer callProvider(benchmark::State& state, server_test::WireClient& client,
-                                 const std::string& provider, const char* action,
-                                 const std::vector<wire::Param>& params);
+server_test::Answer callProvider(benchmark::State& state, server_test::WireClient& client, const std::string& provider,
+                                 const char* action, const std::vector<wire::Param>& params);
 
 // The lookups' statement run bare on the connection, every cell read.
 void lookupsBareQuery(benchmark::State& state, QSqlDatabase& db);

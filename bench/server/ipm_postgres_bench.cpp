@@ -17,11 +17,10 @@
 namespace {
 
 constexpr const char* kPlant = "BENCHPG";
-const char* const kCopied[] = {"app_user", "employee", "shared_lookup", "greenhouse", "phase", "variety",
-                               "bay", "supervisor", "section", "period", "path"};
+const char* const kCopied[] = {"app_user", "employee",   "shared_lookup", "greenhouse", "phase", "variety",
+                               "bay",      "supervisor", "section",       "period",     "path"};
 
-void copyTable(QSqlDatabase& from, QSqlDatabase& to, const QString& table)
-{
+void copyTable(QSqlDatabase& from, QSqlDatabase& to, const QString& table) {
     QSqlQuery rows(from);
     if (!rows.exec(QStringLiteral("SELECT * FROM %1").arg(table)))
         throw std::runtime_error(rows.lastError().text().toStdString());
@@ -35,16 +34,13 @@ void copyTable(QSqlDatabase& from, QSqlDatabase& to, const QString& table)
     insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                        .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
     while (rows.next()) {
-        for (int c = 0; c < columns.size(); ++c)
-            insert.bindValue(c, rows.value(c));
-        if (!insert.exec())
-            throw std::runtime_error(insert.lastError().text().toStdString());
+        for (int c = 0; c < columns.size(); ++c) insert.bindValue(c, rows.value(c));
+        if (!insert.exec()) throw std::runtime_error(insert.lastError().text().toStdString());
     }
 }
 
 struct PostgresRig {
-    PostgresRig()
-    {
+    PostgresRig() {
         QString error;
         if (PostgresServer::programFolder().isEmpty() || !cluster.start(&error)) {
             why = "no PostgreSQL here " + error.toStdString();
@@ -60,14 +56,13 @@ struct PostgresRig {
         if (!db.open() || !demo.open() || !ensureSchema(db, &error))
             throw std::runtime_error("PostgreSQL bench plant: " + error.toStdString());
         db.transaction();
-        for (const char* table : kCopied)
-            copyTable(demo, db, QString::fromLatin1(table));
+        for (const char* table : kCopied) copyTable(demo, db, QString::fromLatin1(table));
         db.commit();
         demo.close();
         server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [&](server::Config& config) {
-            config.databases.push_back({kPlant, QStringLiteral("QPSQL"),
-                                        QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=postgres")
-                                            .arg(cluster.port())});
+            config.databases.push_back(
+                {kPlant, QStringLiteral("QPSQL"),
+                 QStringLiteral("host=127.0.0.1 port=%1 dbname=postgres user=postgres").arg(cluster.port())});
         });
         client = std::make_unique<server_test::WireClient>(server->port());
         client->openSession();
@@ -82,31 +77,23 @@ struct PostgresRig {
     std::unique_ptr<server_test::WireClient> client;
 };
 
-PostgresRig& rig()
-{
+PostgresRig& rig() {
     static PostgresRig instance;
     return instance;
 }
 
-void BM_IpmLookupsBareQueryPostgres(benchmark::State& state)
-{
-    if (!rig().why.empty())
-        return state.SkipWithError(rig().why.c_str());
+void BM_IpmLookupsBareQueryPostgres(benchmark::State& state) {
+    if (!rig().why.empty()) return state.SkipWithError(rig().why.c_str());
     lookupsBareQuery(state, rig().db);
 }
 BENCHMARK(BM_IpmLookupsBareQueryPostgres)->Unit(benchmark::kMicrosecond);
 
-void BM_IpmLookupsServerPostgres(benchmark::State& state)
-{
-    if (!rig().why.empty())
-        return state.SkipWithError(rig().why.c_str());
+void BM_IpmLookupsServerPostgres(benchmark::State& state) {
+    if (!rig().why.empty()) return state.SkipWithError(rig().why.c_str());
     lookupsServer(state, *rig().client);
 }
 BENCHMARK(BM_IpmLookupsServerPostgres)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-void postgresRig()
-{
-    rig();
-}
+void postgresRig() { rig(); }

@@ -48,15 +48,15 @@ struct Call {
     std::vector<wire::Param> params;
 };
 
-std::vector<wire::Param> workerList()
-{
-    return {{"STARTDATE1", Value::date(day(kToday))}, {"STARTDATE2", Value::date(day(kToday))},
-            {"STARTDATE3", Value::date(day(kToday))}, {"STARTDATE4", Value::date(day(kToday))},
+std::vector<wire::Param> workerList() {
+    return {{"STARTDATE1", Value::date(day(kToday))},
+            {"STARTDATE2", Value::date(day(kToday))},
+            {"STARTDATE3", Value::date(day(kToday))},
+            {"STARTDATE4", Value::date(day(kToday))},
             {"USERNAME1", Value::string("SUPER")}};
 }
 
-std::vector<Call> calls()
-{
+std::vector<Call> calls() {
     const Value today = Value::date(day(kToday));
     const Value worker = Value::integer(kWorker);
     const std::string noon = day(kToday) + "T12:00:00.000";
@@ -72,23 +72,42 @@ std::vector<Call> calls()
         {"DSP_0010_WorkerInfo", {{"STARTDATE1", today}, {"STARTDATE2", today}, {"EMPLOYEE1", worker}}},
         // Matches no punch: the cost is finding out.
         {"D0011_LabourToggle",
-         {{"TIMETYPE1", Value::integer(-11)}, {"EMPLOYEE1", worker}, {"STARTING1", Value::dateTime(noon)},
-          {"ACTIVITY1", Value::integer(0)}, {"TIMETYPE2", Value::integer(0)}}},
+         {{"TIMETYPE1", Value::integer(-11)},
+          {"EMPLOYEE1", worker},
+          {"STARTING1", Value::dateTime(noon)},
+          {"ACTIVITY1", Value::integer(0)},
+          {"TIMETYPE2", Value::integer(0)}}},
         {"D0014_ActivityList", {{"EMPLOYEE1", Value::string(std::to_string(kWorker))}}},
         {"D0015_AddPunch",
-         {{"EMPLOYEE1", writer}, {"STARTING", writeNoon}, {"STARTDATE", writeDay}, {"ENDING", writeNoon},
-          {"ENDDATE", writeDay}, {"STARTDATE2", writeDay}, {"STARTDATE3", writeDay}, {"STARTDATE4", writeDay},
-          {"STARTDATE5", writeDay}, {"ACTIVITY", Value::integer(111)}, {"GREENHOUSE", Value::integer(0)},
-          {"PHASE", Value::integer(0)}, {"PATH", Value::integer(0)}, {"SHIFT", Value::integer(1)},
-          {"TEAM", Value::integer(1)}, {"EMPLOYEE2", writer}, {"MODIFIER", Value::string("SUPER")}}},
+         {{"EMPLOYEE1", writer},
+          {"STARTING", writeNoon},
+          {"STARTDATE", writeDay},
+          {"ENDING", writeNoon},
+          {"ENDDATE", writeDay},
+          {"STARTDATE2", writeDay},
+          {"STARTDATE3", writeDay},
+          {"STARTDATE4", writeDay},
+          {"STARTDATE5", writeDay},
+          {"ACTIVITY", Value::integer(111)},
+          {"GREENHOUSE", Value::integer(0)},
+          {"PHASE", Value::integer(0)},
+          {"PATH", Value::integer(0)},
+          {"SHIFT", Value::integer(1)},
+          {"TEAM", Value::integer(1)},
+          {"EMPLOYEE2", writer},
+          {"MODIFIER", Value::string("SUPER")}}},
         {"D0021_Labour_Lookups", {}},
         {"D0022_WorkHistory", {{"EMPLOYEE1", worker}, {"EMPLOYEE2", worker}, {"DISPTYPE", Value::integer(1)}}},
         {"D0023_WorkerNotes", {{"EMPLOYEE", worker}}},
         {"D0024_AddWorkerNote",
-         {{"EMPLOYEE", writer}, {"COMMENT", Value::string("Measured.", wire::Type::WideString)},
-          {"NOTEDATE", writeDay}, {"MODIFIER", Value::string("SUPER")}}},
+         {{"EMPLOYEE", writer},
+          {"COMMENT", Value::string("Measured.", wire::Type::WideString)},
+          {"NOTEDATE", writeDay},
+          {"MODIFIER", Value::string("SUPER")}}},
         {"D0025_DelWorkerNote",
-         {{"EMPLOYEE", worker}, {"NOTEDATE", today}, {"MODIFIED", Value::dateTime(noon)},
+         {{"EMPLOYEE", worker},
+          {"NOTEDATE", today},
+          {"MODIFIED", Value::dateTime(noon)},
           {"MODIFIER", Value::string("SUPER")}}},
         {"D0026_WorkerPhotos", {{"EMPLOYEE", worker}}},
     };
@@ -96,12 +115,10 @@ std::vector<Call> calls()
 
 class Rig {
 public:
-    Rig()
-    {
+    Rig() {
         file_ = qEnvironmentVariable("ULMIRA_SITE_DB");
         if (file_.isEmpty() || !QFileInfo::exists(file_)) {
-            if (file_.isEmpty())
-                file_ = folder_.filePath(QStringLiteral("site.sqlite"));
+            if (file_.isEmpty()) file_ = folder_.filePath(QStringLiteral("site.sqlite"));
             QString output, error;
             QTextStream out(&output);
             if (!createDemoDatabase(file_, 1, kToday, DemoScale::site(), out, &error))
@@ -128,14 +145,11 @@ public:
 
     // Once, for the second half of the run; ensureSchema puts the indexes
     // back when the file is next opened.
-    void useEarlierIndexes()
-    {
-        if (earlier_)
-            return;
+    void useEarlierIndexes() {
+        if (earlier_) return;
         earlier_ = true;
         QSqlQuery query(db_);
-        for (const char* statement : kEarlierIndexes)
-            query.exec(QString::fromLatin1(statement));
+        for (const char* statement : kEarlierIndexes) query.exec(QString::fromLatin1(statement));
     }
 
 private:
@@ -148,32 +162,24 @@ private:
     bool earlier_ = false;
 };
 
-Rig& rig()
-{
+Rig& rig() {
     static Rig instance;
     return instance;
 }
 
 // A call's value as Qt SQL binds it.
-QVariant qtValue(const wire::Value& value)
-{
-    if (value.isNull())
-        return QVariant();
-    if (value.type() == wire::Type::Integer)
-        return QVariant(qlonglong(value.integer()));
-    if (value.type() == wire::Type::Float)
-        return QVariant(value.real());
-    if (value.type() == wire::Type::Blob)
-        return QByteArray::fromStdString(value.text());
+QVariant qtValue(const wire::Value& value) {
+    if (value.isNull()) return QVariant();
+    if (value.type() == wire::Type::Integer) return QVariant(qlonglong(value.integer()));
+    if (value.type() == wire::Type::Float) return QVariant(value.real());
+    if (value.type() == wire::Type::Blob) return QByteArray::fromStdString(value.text());
     return QString::fromStdString(value.text());
 }
 
 // The provider's statement with the call's values, prepared, run and read
 // through, as the server does before it writes a single byte.
-void bare(benchmark::State& state, const Call& call, bool withIndexes)
-{
-    if (!withIndexes)
-        rig().useEarlierIndexes();
+void bare(benchmark::State& state, const Call& call, bool withIndexes) {
+    if (!withIndexes) rig().useEarlierIndexes();
     const server::Provider& provider = rig().provider(call.provider);
     std::size_t rows = 0;
     for (auto _ : state) {
@@ -195,18 +201,15 @@ void bare(benchmark::State& state, const Call& call, bool withIndexes)
         rows = 0;
         const int width = int(provider.columns.size());
         while (query.next()) {
-            for (int c = 0; c < width; ++c)
-                benchmark::DoNotOptimize(query.value(c));
+            for (int c = 0; c < width; ++c) benchmark::DoNotOptimize(query.value(c));
             ++rows;
         }
     }
     state.counters["rows"] = double(rows);
 }
 
-void served(benchmark::State& state, const Call& call, bool withIndexes)
-{
-    if (!withIndexes)
-        rig().useEarlierIndexes();
+void served(benchmark::State& state, const Call& call, bool withIndexes) {
+    if (!withIndexes) rig().useEarlierIndexes();
     const server::Provider& provider = rig().provider(call.provider);
     const std::string action = provider.kind == server::Provider::Kind::Open ? "open" : "execute";
     std::size_t bytes = 0;
@@ -223,8 +226,7 @@ void served(benchmark::State& state, const Call& call, bool withIndexes)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     for (const bool indexed : {true, false}) {

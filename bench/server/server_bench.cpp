@@ -3,8 +3,8 @@
 // and the round trips of a 1-row provider and of the authentication test.
 #include "db/sqlite_connection.h"
 #include "password.h"
-#include "sessions.h"
 #include "running_server.h"
+#include "sessions.h"
 #include "wire_client.h"
 
 #include <QCoreApplication>
@@ -29,36 +29,31 @@ const char* const kSelect =
     "SELECT id, first_name, last_name, stamp, activity, activity_name, hours "
     "FROM bench_row WHERE id <= :MAXID ORDER BY id";
 
-server::ProviderRegistry benchProvider()
-{
+server::ProviderRegistry benchProvider() {
     server::Provider rows;
     rows.sql = kSelect;
     rows.params = {{"MAXID", Type::Integer}};
-    rows.columns = {{"ID", Type::Integer},         {"FIRSTNAME", Type::String},
-                    {"LASTNAME", Type::String},    {"STAMP", Type::DateTime},
-                    {"ACTIVITY", Type::Integer},   {"ACTIVITYNAME", Type::String},
+    rows.columns = {{"ID", Type::Integer},     {"FIRSTNAME", Type::String}, {"LASTNAME", Type::String},
+                    {"STAMP", Type::DateTime}, {"ACTIVITY", Type::Integer}, {"ACTIVITYNAME", Type::String},
                     {"HOURS", Type::Float}};
     return {{"BENCH_Rows", rows}};
 }
 
-void exec(QSqlQuery& query)
-{
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
+void exec(QSqlQuery& query) {
+    if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-void fill(QSqlDatabase& db)
-{
+void fill(QSqlDatabase& db) {
     QSqlQuery query(db);
-    query.prepare("CREATE TABLE bench_row (id INTEGER PRIMARY KEY, first_name TEXT, "
-                  "last_name TEXT, stamp TIMESTAMP, activity INTEGER, activity_name TEXT, "
-                  "hours REAL)");
+    query.prepare(
+        "CREATE TABLE bench_row (id INTEGER PRIMARY KEY, first_name TEXT, "
+        "last_name TEXT, stamp TIMESTAMP, activity INTEGER, activity_name TEXT, "
+        "hours REAL)");
     exec(query);
     db.transaction();
     query.prepare("INSERT INTO bench_row VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QDateTime start(QDate(2026, 11, 1), QTime(6, 0));
-    const char* const activities[] = {"Harvesting", "Deleafing tomatoes", "Packing line 2",
-                                      "Crop registration"};
+    const char* const activities[] = {"Harvesting", "Deleafing tomatoes", "Packing line 2", "Crop registration"};
     for (int i = 1; i <= kRows; ++i) {
         query.addBindValue(i);
         query.addBindValue(QStringLiteral("Worker%1").arg(i % 613));
@@ -73,8 +68,7 @@ void fill(QSqlDatabase& db)
 }
 
 struct Rig {
-    Rig() : server(benchProvider())
-    {
+    Rig() : server(benchProvider()) {
         fill(server.db());
         server.addUser("super", "super-pass");
         interactiveUser();
@@ -83,8 +77,7 @@ struct Rig {
             throw std::runtime_error("bench authentication failed");
     }
     // A user hashed as a real site hashes (argon2id, interactive cost).
-    void interactiveUser()
-    {
+    void interactiveUser() {
         QSqlQuery query(server.db());
         query.prepare("INSERT INTO app_user (username, password_hash) VALUES ('SITE', ?)");
         query.addBindValue(QString::fromStdString(server::hashPassword("site-pass")));
@@ -95,14 +88,12 @@ struct Rig {
     WireClient client{server.port()};
 };
 
-Rig& rig()
-{
+Rig& rig() {
     static Rig instance;
     return instance;
 }
 
-void BM_BareQuery10k(benchmark::State& state)
-{
+void BM_BareQuery10k(benchmark::State& state) {
     QSqlDatabase& db = rig().server.db();
     for (auto _ : state) {
         QSqlQuery query(db);
@@ -112,20 +103,17 @@ void BM_BareQuery10k(benchmark::State& state)
         exec(query);
         int rows = 0;
         while (query.next()) {
-            for (int c = 0; c < 7; ++c)
-                benchmark::DoNotOptimize(query.value(c));
+            for (int c = 0; c < 7; ++c) benchmark::DoNotOptimize(query.value(c));
             ++rows;
         }
-        if (rows != kRows)
-            state.SkipWithError("wrong row count");
+        if (rows != kRows) state.SkipWithError("wrong row count");
     }
 }
 BENCHMARK(BM_BareQuery10k)->Unit(benchmark::kMillisecond);
 
 // The engine's own floor: the same query through the sqlite3 C API, every
 // cell read in its stored form.
-void BM_Sqlite3CApi10k(benchmark::State& state)
-{
+void BM_Sqlite3CApi10k(benchmark::State& state) {
     const QByteArray file = (rig().server.folder() + "/plant.sqlite").toUtf8();
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
@@ -148,8 +136,7 @@ void BM_Sqlite3CApi10k(benchmark::State& state)
             ++rows;
         }
         sqlite3_reset(statement);
-        if (rows != kRows)
-            state.SkipWithError("wrong row count");
+        if (rows != kRows) state.SkipWithError("wrong row count");
     }
     sqlite3_finalize(statement);
     sqlite3_close(db);
@@ -157,21 +144,18 @@ void BM_Sqlite3CApi10k(benchmark::State& state)
 BENCHMARK(BM_Sqlite3CApi10k)->Unit(benchmark::kMillisecond);
 
 // The answer written straight from the query, without HTTP.
-void BM_OpenProviderInProcess10k(benchmark::State& state)
-{
+void BM_OpenProviderInProcess10k(benchmark::State& state) {
     const server::ProviderRegistry registry = benchProvider();
     const server::Provider& rows = registry.at("BENCH_Rows");
     const std::vector<wire::Value> values{wire::Value::integer(kRows)};
     const auto db = server::db::openSqlite(rig().server.folder() + "/plant.sqlite");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(server::openProvider(*db, rows, values));
+    for (auto _ : state) benchmark::DoNotOptimize(server::openProvider(*db, rows, values));
 }
 BENCHMARK(BM_OpenProviderInProcess10k)->Unit(benchmark::kMillisecond);
 
 // Received into one buffer that keeps its capacity, as a client that reuses
 // its receive buffer does; the answer is fetched, not decoded.
-void provider(benchmark::State& state, int maxId)
-{
+void provider(benchmark::State& state, int maxId) {
     httplib::Request request;
     request.method = "POST";
     request.path = "/datasnap/provider/BENCH_Rows/open";
@@ -179,8 +163,7 @@ void provider(benchmark::State& state, int maxId)
     request.headers.emplace("Content-Type", "application/json");
     request.body = wire::encodeParams({{"MAXID", wire::Value::integer(maxId)}});
     std::string answer;
-    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t,
-                                   std::uint64_t) {
+    request.content_receiver = [&](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {
         answer.append(data, length);
         return true;
     };
@@ -194,57 +177,41 @@ void provider(benchmark::State& state, int maxId)
     state.counters["answer_bytes"] = double(answer.size());
 }
 
-void BM_ServerProvider10k(benchmark::State& state)
-{
-    provider(state, kRows);
-}
+void BM_ServerProvider10k(benchmark::State& state) { provider(state, kRows); }
 BENCHMARK(BM_ServerProvider10k)->Unit(benchmark::kMillisecond);
 
-void BM_ServerProvider1Row(benchmark::State& state)
-{
-    provider(state, 1);
-}
+void BM_ServerProvider1Row(benchmark::State& state) { provider(state, 1); }
 BENCHMARK(BM_ServerProvider1Row)->Unit(benchmark::kMicrosecond);
 
 // What a call pays to find its session in the session table, on its own.
-void BM_SessionLookup(benchmark::State& state)
-{
+void BM_SessionLookup(benchmark::State& state) {
     const server::DatabaseConfig store = rig().server.served();
     server::Databases databases({store});
     server::Sessions sessions(databases, store, std::chrono::minutes(30));
     const std::string token = sessions.open();
     std::optional<server::SessionLogin> login;
     for (auto _ : state)
-        if (sessions.touch(token, &login) != server::SessionLookup::Found)
-            state.SkipWithError("session not found");
+        if (sessions.touch(token, &login) != server::SessionLookup::Found) state.SkipWithError("session not found");
 }
 BENCHMARK(BM_SessionLookup)->Unit(benchmark::kMicrosecond);
 
-void authentication(benchmark::State& state, const char* user, const char* password)
-{
+void authentication(benchmark::State& state, const char* user, const char* password) {
     for (auto _ : state)
         if (rig().client.authenticate(server_test::kDatabase, user, password) != "Passed.")
             state.SkipWithError("authentication failed");
 }
 
 // Argon2id of the smallest cost: what the protocol and server add.
-void BM_AuthenticationTestMinimalHash(benchmark::State& state)
-{
-    authentication(state, "super", "super-pass");
-}
+void BM_AuthenticationTestMinimalHash(benchmark::State& state) { authentication(state, "super", "super-pass"); }
 BENCHMARK(BM_AuthenticationTestMinimalHash)->Unit(benchmark::kMicrosecond);
 
 // Argon2id of interactive cost, as stored for real and demo users.
-void BM_AuthenticationTestInteractiveHash(benchmark::State& state)
-{
-    authentication(state, "site", "site-pass");
-}
+void BM_AuthenticationTestInteractiveHash(benchmark::State& state) { authentication(state, "site", "site-pass"); }
 BENCHMARK(BM_AuthenticationTestInteractiveHash)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -18,7 +18,8 @@ ModuleFrame makeModuleFrame(QWidget* form, const QString& rootName, const QStrin
     frame.title = new QLabel(title, frame.root);
     frame.title->setObjectName(QStringLiteral("lblTitle"));
     frame.title->setStyleSheet(QStringLiteral("font-size: 22px; font-weight: bold;"));
-    frame.mainMenu = makeButton(frame.root, QStringLiteral("btnMainMenu"), QStringLiteral("Main Menu"), QStringLiteral("btnRedStyle1"));
+    frame.mainMenu = makeButton(frame.root, QStringLiteral("btnMainMenu"), QStringLiteral("Main Menu"),
+                                QStringLiteral("btnRedStyle1"));
     frame.mainMenu->setMinimumSize(140, 46);
     header->addWidget(frame.title, 1);
     header->addWidget(frame.mainMenu);

@@ -11,10 +11,10 @@ class QVBoxLayout;
 class QWidget;
 
 struct ModuleFrame {
-    QFrame* root = nullptr;          // Panel_ + form name
-    QVBoxLayout* layout = nullptr;   // the screen's content goes below the header
+    QFrame* root = nullptr;         // Panel_ + form name
+    QVBoxLayout* layout = nullptr;  // the screen's content goes below the header
     QLabel* title = nullptr;
-    QPushButton* mainMenu = nullptr; // btnMainMenu
+    QPushButton* mainMenu = nullptr;  // btnMainMenu
 };
 
 ModuleFrame makeModuleFrame(QWidget* form, const QString& rootName, const QString& title);

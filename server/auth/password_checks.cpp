@@ -4,8 +4,7 @@
 
 namespace server {
 
-bool PasswordChecks::verify(const std::string& hash, std::string_view password)
-{
+bool PasswordChecks::verify(const std::string& hash, std::string_view password) {
     {
         std::unique_lock lock(mutex_);
         freed_.wait(lock, [this] { return free_ > 0; });

@@ -14,45 +14,38 @@ constexpr std::size_t kRemembered = 8;
 }  // namespace
 
 TransportCheck::TransportCheck(const Config& config, PasswordChecks& checks)
-    : user_(config.transportUser.toStdString()), hash_(config.transportPasswordHash.toStdString()),
-      plain_(config.transportPassword.toStdString()), checks_(checks)
-{
+    : user_(config.transportUser.toStdString()),
+      hash_(config.transportPasswordHash.toStdString()),
+      plain_(config.transportPassword.toStdString()),
+      checks_(checks) {
     randomToken();  // initialises libsodium
     key_.resize(crypto_generichash_KEYBYTES);
     randombytes_buf(key_.data(), key_.size());
 }
 
-std::string TransportCheck::fingerprint(std::string_view user, std::string_view password) const
-{
+std::string TransportCheck::fingerprint(std::string_view user, std::string_view password) const {
     crypto_generichash_state state;
-    crypto_generichash_init(&state, reinterpret_cast<const unsigned char*>(key_.data()),
-                            key_.size(), crypto_generichash_BYTES);
+    crypto_generichash_init(&state, reinterpret_cast<const unsigned char*>(key_.data()), key_.size(),
+                            crypto_generichash_BYTES);
     const std::string length = std::to_string(user.size()) + ":";
     for (const std::string_view part : {std::string_view(length), user, password})
-        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()),
-                                  part.size());
+        crypto_generichash_update(&state, reinterpret_cast<const unsigned char*>(part.data()), part.size());
     std::string digest(crypto_generichash_BYTES, '\0');
     crypto_generichash_final(&state, reinterpret_cast<unsigned char*>(digest.data()), digest.size());
     return digest;
 }
 
-bool TransportCheck::valid(std::string_view user, std::string_view password)
-{
-    if (!sameSecret(user, user_))
-        return false;
-    if (hash_.empty())
-        return sameSecret(password, plain_);
+bool TransportCheck::valid(std::string_view user, std::string_view password) {
+    if (!sameSecret(user, user_)) return false;
+    if (hash_.empty()) return sameSecret(password, plain_);
     const std::string seen = fingerprint(user, password);
     {
         std::lock_guard lock(mutex_);
-        if (known_.count(seen))
-            return true;
+        if (known_.count(seen)) return true;
     }
-    if (!checks_.verify(hash_, password))
-        return false;
+    if (!checks_.verify(hash_, password)) return false;
     std::lock_guard lock(mutex_);
-    if (known_.size() >= kRemembered)
-        known_.clear();
+    if (known_.size() >= kRemembered) known_.clear();
     known_.insert(seen);
     return true;
 }

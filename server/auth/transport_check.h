@@ -24,10 +24,10 @@ private:
     std::string fingerprint(std::string_view user, std::string_view password) const;
 
     const std::string user_;
-    const std::string hash_;       // argon2id, or
-    const std::string plain_;      // the password of a test rig
+    const std::string hash_;   // argon2id, or
+    const std::string plain_;  // the password of a test rig
     PasswordChecks& checks_;
-    std::string key_;              // random per process
+    std::string key_;  // random per process
     std::mutex mutex_;
     std::set<std::string> known_;  // fingerprints of credentials that passed
 };

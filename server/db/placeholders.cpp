@@ -6,23 +6,15 @@
 namespace server::db {
 namespace {
 
-bool nameStart(char c)
-{
-    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
-}
+bool nameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 
-bool namePart(char c)
-{
-    return nameStart(c) || std::isdigit(static_cast<unsigned char>(c));
-}
+bool namePart(char c) { return nameStart(c) || std::isdigit(static_cast<unsigned char>(c)); }
 
 // The index just past a quoted run that starts at `i` with `quote`; a doubled
 // quote stays inside.
-std::size_t pastQuoted(std::string_view sql, std::size_t i, char quote)
-{
+std::size_t pastQuoted(std::string_view sql, std::size_t i, char quote) {
     for (++i; i < sql.size(); ++i) {
-        if (sql[i] != quote)
-            continue;
+        if (sql[i] != quote) continue;
         if (i + 1 < sql.size() && sql[i + 1] == quote)
             ++i;
         else
@@ -33,8 +25,7 @@ std::size_t pastQuoted(std::string_view sql, std::size_t i, char quote)
 
 }  // namespace
 
-NumberedSql numberPlaceholders(std::string_view sql, char marker)
-{
+NumberedSql numberPlaceholders(std::string_view sql, char marker) {
     NumberedSql out;
     out.sql.reserve(sql.size());
     std::size_t i = 0;
@@ -49,14 +40,12 @@ NumberedSql numberPlaceholders(std::string_view sql, char marker)
             next = i + 2;
         } else if (c == ':' && i + 1 < sql.size() && nameStart(sql[i + 1])) {
             next = i + 1;
-            while (next < sql.size() && namePart(sql[next]))
-                ++next;
+            while (next < sql.size() && namePart(sql[next])) ++next;
             std::string name(sql.substr(i + 1, next - i - 1));
             std::transform(name.begin(), name.end(), name.begin(),
                            [](unsigned char ch) { return char(std::toupper(ch)); });
             auto found = std::find(out.names.begin(), out.names.end(), name);
-            if (found == out.names.end())
-                found = out.names.insert(out.names.end(), std::move(name));
+            if (found == out.names.end()) found = out.names.insert(out.names.end(), std::move(name));
             out.sql += marker;
             out.sql += std::to_string(found - out.names.begin() + 1);
             i = next;

@@ -11,19 +11,15 @@ namespace server::db {
 namespace {
 
 // Type numbers of the server's built-in types (pg_type.oid).
-constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700,
-              kFloat8 = 701;
+constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701;
 
-std::string message(PGconn* connection)
-{
+std::string message(PGconn* connection) {
     std::string text = PQerrorMessage(connection);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
 }
 
-int hexDigit(char c)
-{
+int hexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -32,10 +28,8 @@ int hexDigit(char c)
 
 // Values travel as text; the server reads each in the type its place in the
 // statement asks for, as a typed literal would be read.
-std::string textOf(const wire::Value& value)
-{
-    if (value.type() == wire::Type::Integer)
-        return std::to_string(value.integer());
+std::string textOf(const wire::Value& value) {
+    if (value.type() == wire::Type::Integer) return std::to_string(value.integer());
     if (value.type() == wire::Type::Float) {
         char buffer[32];
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, value.real()).ptr;
@@ -57,37 +51,32 @@ std::string textOf(const wire::Value& value)
 class PostgresStatement final : public Statement {
 public:
     PostgresStatement(PGconn* connection, std::string name, NumberedSql numbered)
-        : Statement(std::move(numbered.names)), connection_(connection), name_(std::move(name)),
-          sql_(std::move(numbered.sql))
-    {
-    }
-    ~PostgresStatement() override
-    {
+        : Statement(std::move(numbered.names)),
+          connection_(connection),
+          name_(std::move(name)),
+          sql_(std::move(numbered.sql)) {}
+    ~PostgresStatement() override {
         reset();
         if (prepared_ && PQstatus(connection_) == CONNECTION_OK)
             PQclear(PQexec(connection_, ("DEALLOCATE " + name_).c_str()));
     }
 
-    void run(std::vector<wire::Value> values) override
-    {
+    void run(std::vector<wire::Value> values) override {
         reset();
-        if (!prepared_)
-            prepare(values);
+        if (!prepared_) prepare(values);
         std::vector<std::string> texts(values.size());
         std::vector<const char*> pointers(values.size(), nullptr);
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (values[i].isNull())
-                continue;
+            if (values[i].isNull()) continue;
             texts[i] = textOf(values[i]);
             pointers[i] = texts[i].c_str();
         }
-        result_ = PQexecPrepared(connection_, name_.c_str(), int(values.size()), pointers.data(),
-                                 nullptr, nullptr, 0);
+        result_ = PQexecPrepared(connection_, name_.c_str(), int(values.size()), pointers.data(), nullptr, nullptr, 0);
         const ExecStatusType status = PQresultStatus(result_);
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
             const std::string text = PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
-                                       ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
-                                       : message(connection_);
+                                         ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
+                                         : message(connection_);
             reset();
             throw std::runtime_error(text);
         }
@@ -99,13 +88,10 @@ public:
 
     int columnCount() const override { return result_ ? PQnfields(result_) : 0; }
 
-    Cell cell(int column) override
-    {
+    Cell cell(int column) override {
         Cell cell;
-        if (PQgetisnull(result_, row_, column))
-            return cell;
-        const std::string_view text(PQgetvalue(result_, row_, column),
-                                    std::size_t(PQgetlength(result_, row_, column)));
+        if (PQgetisnull(result_, row_, column)) return cell;
+        const std::string_view text(PQgetvalue(result_, row_, column), std::size_t(PQgetlength(result_, row_, column)));
         switch (PQftype(result_, column)) {
         case kInt2:
         case kInt4:
@@ -133,16 +119,14 @@ public:
         }
     }
 
-    long long affected() const override
-    {
+    long long affected() const override {
         const char* count = result_ ? PQcmdTuples(result_) : "";
         long long number = 0;
         std::from_chars(count, count + std::char_traits<char>::length(count), number);
         return number;
     }
 
-    void reset() override
-    {
+    void reset() override {
         PQclear(result_);
         result_ = nullptr;
         rows_ = 0;
@@ -152,24 +136,19 @@ public:
 private:
     // On the first run, since the server infers each placeholder's type from
     // its place; only binary values need theirs said, as they travel as text.
-    void prepare(const std::vector<wire::Value>& values)
-    {
+    void prepare(const std::vector<wire::Value>& values) {
         std::vector<Oid> types(values.size(), 0);
         for (std::size_t i = 0; i < values.size(); ++i)
-            if (values[i].type() == wire::Type::Blob)
-                types[i] = kBytea;
-        PGresult* prepared = PQprepare(connection_, name_.c_str(), sql_.c_str(),
-                                       int(types.size()), types.data());
+            if (values[i].type() == wire::Type::Blob) types[i] = kBytea;
+        PGresult* prepared = PQprepare(connection_, name_.c_str(), sql_.c_str(), int(types.size()), types.data());
         const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
         PQclear(prepared);
-        if (!ok)
-            throw std::runtime_error(message(connection_));
+        if (!ok) throw std::runtime_error(message(connection_));
         prepared_ = true;
     }
 
     // bytea arrives as "\x" and two hex digits a byte.
-    std::string_view unhex(int column, std::string_view text)
-    {
+    std::string_view unhex(int column, std::string_view text) {
         std::string& bytes = blobs_[std::size_t(column)];
         bytes.clear();
         if (text.size() < 2 || text.substr(0, 2) != "\\x")
@@ -177,8 +156,7 @@ private:
         for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
             const int high = hexDigit(text[i]);
             const int low = hexDigit(text[i + 1]);
-            if (high < 0 || low < 0)
-                throw std::runtime_error("the database returned a malformed binary value");
+            if (high < 0 || low < 0) throw std::runtime_error("the database returned a malformed binary value");
             bytes += char(high * 16 + low);
         }
         return bytes;
@@ -196,9 +174,7 @@ private:
 
 class PostgresConnection final : public Connection {
 public:
-    explicit PostgresConnection(const QString& conninfo)
-        : connection_(PQconnectdb(conninfo.toUtf8().constData()))
-    {
+    explicit PostgresConnection(const QString& conninfo) : connection_(PQconnectdb(conninfo.toUtf8().constData())) {
         if (PQstatus(connection_) != CONNECTION_OK) {
             const std::string text = message(connection_);
             PQfinish(connection_);
@@ -206,8 +182,7 @@ public:
         }
         PQsetClientEncoding(connection_, "UTF8");
     }
-    ~PostgresConnection() override
-    {
+    ~PostgresConnection() override {
         dropStatements();
         PQfinish(connection_);
     }
@@ -215,8 +190,7 @@ public:
     bool healthy() const override { return PQstatus(connection_) == CONNECTION_OK; }
 
 protected:
-    std::unique_ptr<Statement> prepare(const std::string& sql) override
-    {
+    std::unique_ptr<Statement> prepare(const std::string& sql) override {
         return std::make_unique<PostgresStatement>(connection_, "ulmira_" + std::to_string(++count_),
                                                    numberPlaceholders(sql, '$'));
     }
@@ -228,8 +202,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> openPostgres(const QString& conninfo)
-{
+std::unique_ptr<Connection> openPostgres(const QString& conninfo) {
     return std::make_unique<PostgresConnection>(conninfo);
 }
 

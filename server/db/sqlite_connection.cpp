@@ -27,14 +27,12 @@ const bool memoryStatisticsOff = [] {
 // and lets a late writer overtake: under many writers one of them would wait
 // past the busy time and fail with "database is locked". Queued here they
 // take their turns and SQLite's wait is left to other processes.
-std::shared_ptr<std::mutex> writeLockOf(const std::string& file)
-{
+std::shared_ptr<std::mutex> writeLockOf(const std::string& file) {
     static std::mutex registryMutex;
     static std::map<std::string, std::weak_ptr<std::mutex>> registry;
     std::error_code error;
     std::string key = std::filesystem::weakly_canonical(file, error).string();
-    if (error)
-        key = file;
+    if (error) key = file;
     std::lock_guard lock(registryMutex);
     std::shared_ptr<std::mutex> writeLock = registry[key].lock();
     if (!writeLock) {
@@ -44,40 +42,30 @@ std::shared_ptr<std::mutex> writeLockOf(const std::string& file)
     return writeLock;
 }
 
-[[noreturn]] void fail(sqlite3* db)
-{
-    throw std::runtime_error(sqlite3_errmsg(db));
-}
+[[noreturn]] void fail(sqlite3* db) { throw std::runtime_error(sqlite3_errmsg(db)); }
 
 class SqliteStatement final : public Statement {
 public:
     SqliteStatement(sqlite3* db, NumberedSql numbered, std::shared_ptr<std::mutex> writeLock)
-        : Statement(std::move(numbered.names)), db_(db)
-    {
-        if (sqlite3_prepare_v3(db_, numbered.sql.c_str(), int(numbered.sql.size()),
-                               SQLITE_PREPARE_PERSISTENT, &statement_, nullptr)
-            != SQLITE_OK)
+        : Statement(std::move(numbered.names)), db_(db) {
+        if (sqlite3_prepare_v3(db_, numbered.sql.c_str(), int(numbered.sql.size()), SQLITE_PREPARE_PERSISTENT,
+                               &statement_, nullptr) != SQLITE_OK)
             fail(db_);
-        if (!sqlite3_stmt_readonly(statement_))
-            writeLock_ = std::move(writeLock);
+        if (!sqlite3_stmt_readonly(statement_)) writeLock_ = std::move(writeLock);
     }
     ~SqliteStatement() override { sqlite3_finalize(statement_); }
 
-    void run(std::vector<wire::Value> values) override
-    {
+    void run(std::vector<wire::Value> values) override {
         sqlite3_reset(statement_);
         bound_ = std::move(values);
-        for (std::size_t i = 0; i < bound_.size(); ++i)
-            bind(int(i) + 1, bound_[i]);
+        for (std::size_t i = 0; i < bound_.size(); ++i) bind(int(i) + 1, bound_[i]);
         std::unique_lock<std::mutex> writing;
-        if (writeLock_)
-            writing = std::unique_lock(*writeLock_);
+        if (writeLock_) writing = std::unique_lock(*writeLock_);
         rowWaiting_ = step();
         affected_ = sqlite3_changes64(db_);
     }
 
-    bool next() override
-    {
+    bool next() override {
         if (rowWaiting_) {
             rowWaiting_ = false;
             return true;
@@ -87,8 +75,7 @@ public:
 
     int columnCount() const override { return sqlite3_column_count(statement_); }
 
-    Cell cell(int column) override
-    {
+    Cell cell(int column) override {
         Cell cell;
         switch (sqlite3_column_type(statement_, column)) {
         case SQLITE_INTEGER:
@@ -109,16 +96,14 @@ public:
             cell.bytes = {static_cast<const char*>(sqlite3_column_blob(statement_, column)),
                           std::size_t(sqlite3_column_bytes(statement_, column))};
             break;
-        default:
-            break;
+        default: break;
         }
         return cell;
     }
 
     long long affected() const override { return affected_; }
 
-    void reset() override
-    {
+    void reset() override {
         sqlite3_reset(statement_);
         sqlite3_clear_bindings(statement_);
         bound_.clear();
@@ -129,8 +114,7 @@ public:
 private:
     // Values are stored in the forms the plant database has always held:
     // dates, date-times and times as ISO text, times with milliseconds.
-    void bind(int index, const wire::Value& value)
-    {
+    void bind(int index, const wire::Value& value) {
         int rc = SQLITE_OK;
         if (value.isNull()) {
             rc = sqlite3_bind_null(statement_, index);
@@ -139,35 +123,29 @@ private:
         } else if (value.type() == wire::Type::Float) {
             rc = sqlite3_bind_double(statement_, index, value.real());
         } else if (value.type() == wire::Type::Blob) {
-            rc = sqlite3_bind_blob64(statement_, index, value.text().data(), value.text().size(),
-                                     SQLITE_STATIC);
+            rc = sqlite3_bind_blob64(statement_, index, value.text().data(), value.text().size(), SQLITE_STATIC);
         } else if (value.type() == wire::Type::Time) {
             const std::string withMs = value.text() + ".000";
-            rc = sqlite3_bind_text64(statement_, index, withMs.data(), withMs.size(),
-                                     SQLITE_TRANSIENT, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement_, index, withMs.data(), withMs.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
         } else {
-            rc = sqlite3_bind_text64(statement_, index, value.text().data(), value.text().size(),
-                                     SQLITE_STATIC, SQLITE_UTF8);
+            rc = sqlite3_bind_text64(statement_, index, value.text().data(), value.text().size(), SQLITE_STATIC,
+                                     SQLITE_UTF8);
         }
-        if (rc != SQLITE_OK)
-            fail(db_);
+        if (rc != SQLITE_OK) fail(db_);
     }
 
-    bool step()
-    {
+    bool step() {
         const int rc = sqlite3_step(statement_);
-        if (rc == SQLITE_ROW)
-            return true;
+        if (rc == SQLITE_ROW) return true;
         done_ = true;
-        if (rc != SQLITE_DONE)
-            fail(db_);
+        if (rc != SQLITE_DONE) fail(db_);
         return false;
     }
 
     sqlite3* db_;
     sqlite3_stmt* statement_ = nullptr;
     std::shared_ptr<std::mutex> writeLock_;  // set for a statement that writes
-    std::vector<wire::Value> bound_;  // bound without a copy
+    std::vector<wire::Value> bound_;         // bound without a copy
     bool rowWaiting_ = false;
     bool done_ = false;
     long long affected_ = 0;
@@ -175,11 +153,9 @@ private:
 
 class SqliteConnection final : public Connection {
 public:
-    explicit SqliteConnection(const QString& file) : writeLock_(writeLockOf(file.toStdString()))
-    {
+    explicit SqliteConnection(const QString& file) : writeLock_(writeLockOf(file.toStdString())) {
         const QByteArray path = file.toUtf8();
-        const int rc = sqlite3_open_v2(path.constData(), &db_,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        const int rc = sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {
             const std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
@@ -193,8 +169,7 @@ public:
         sqlite3_busy_timeout(db_, kBusyWaitMs);
         execute("PRAGMA foreign_keys = ON");
     }
-    ~SqliteConnection() override
-    {
+    ~SqliteConnection() override {
         dropStatements();
         sqlite3_close_v2(db_);
     }
@@ -202,14 +177,12 @@ public:
     bool healthy() const override { return true; }
 
 protected:
-    std::unique_ptr<Statement> prepare(const std::string& sql) override
-    {
+    std::unique_ptr<Statement> prepare(const std::string& sql) override {
         return std::make_unique<SqliteStatement>(db_, numberPlaceholders(sql, '?'), writeLock_);
     }
 
 private:
-    void execute(const char* sql)
-    {
+    void execute(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(db_);
             sqlite3_close(db_);
@@ -223,9 +196,6 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Connection> openSqlite(const QString& file)
-{
-    return std::make_unique<SqliteConnection>(file);
-}
+std::unique_ptr<Connection> openSqlite(const QString& file) { return std::make_unique<SqliteConnection>(file); }
 
 }  // namespace server::db

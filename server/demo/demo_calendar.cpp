@@ -10,7 +10,7 @@ struct PhaseRow {
     const char* longName;
 };
 const PhaseRow kPhases[] = {
-    {1, "PROP", "Propagation"}, {2, "PLANT", "Planting"}, {3, "GROW", "Growing"},
+    {1, "PROP", "Propagation"}, {2, "PLANT", "Planting"},  {3, "GROW", "Growing"},
     {4, "HARV", "Harvest"},     {5, "CLEAN", "Clean-out"},
 };
 
@@ -22,21 +22,18 @@ constexpr int kPathsPerGreenhouse = 4;
 
 int greenhousesOfYear(int year, int thisYear) { return year < thisYear ? 5 : 6; }
 
-QString greenhouseName(int greenhouse, int year, int thisYear)
-{
+QString greenhouseName(int greenhouse, int year, int thisYear) {
     // Last year's third house still grew cucumbers: the name shows which year a row is from.
     if (year < thisYear && greenhouse == 3) return QStringLiteral("Greenhouse 3 - Cucumbers (old)");
     return QString::fromLatin1(kGreenhouseNames[greenhouse - 1]);
 }
 
-int phaseOfPath(int greenhouse, int slot)
-{
+int phaseOfPath(int greenhouse, int slot) {
     if (greenhouse == 1) return slot == 1 ? 1 : 2;
     return slot == 4 ? 4 : 3;
 }
 
-void writePeriods(DemoContext& context)
-{
+void writePeriods(DemoContext& context) {
     TableWriter periods(context.db, QStringLiteral("period"),
                         {"category", "start_date", "end_date", "fiscal_year", "week_number"});
     const int year = context.today.year();
@@ -48,8 +45,7 @@ void writePeriods(DemoContext& context)
     }
 }
 
-void writeGreenhouses(DemoContext& context)
-{
+void writeGreenhouses(DemoContext& context) {
     const int thisYear = context.today.year();
     TableWriter greenhouses(context.db, QStringLiteral("greenhouse"),
                             {"fiscal_year", "greenhouse", "short_name", "long_name"});
@@ -62,8 +58,7 @@ void writeGreenhouses(DemoContext& context)
         phases.add({row.phase, QString::fromLatin1(row.shortName), QString::fromLatin1(row.longName)});
 }
 
-void writePaths(DemoContext& context)
-{
+void writePaths(DemoContext& context) {
     TableWriter paths(context.db, QStringLiteral("path"),
                       {"fiscal_year", "week_number", "path", "name", "greenhouse", "phase"});
     const int thisYear = context.today.year();
@@ -72,9 +67,10 @@ void writePaths(DemoContext& context)
         for (QDate day(year, 1, 1); day.year() == year;) {
             const FiscalWeek week = fiscalWeekOf(day);
             for (const DemoPath& path : yearPaths)
-                paths.add({year, week.week, path.path,
-                           QStringLiteral("GH%1 Path %2").arg(path.greenhouse).arg(path.path % 100, 2, 10, QLatin1Char('0')),
-                           path.greenhouse, path.phase});
+                paths.add(
+                    {year, week.week, path.path,
+                     QStringLiteral("GH%1 Path %2").arg(path.greenhouse).arg(path.path % 100, 2, 10, QLatin1Char('0')),
+                     path.greenhouse, path.phase});
             day = week.end.addDays(1);
         }
     }
@@ -82,8 +78,7 @@ void writePaths(DemoContext& context)
 
 }  // namespace
 
-FiscalWeek fiscalWeekOf(const QDate& day)
-{
+FiscalWeek fiscalWeekOf(const QDate& day) {
     const QDate newYear(day.year(), 1, 1);
     const QDate yearEnd(day.year(), 12, 31);
     const QDate firstSunday = newYear.addDays(7 - newYear.dayOfWeek());
@@ -102,8 +97,7 @@ FiscalWeek fiscalWeekOf(const QDate& day)
     return week;
 }
 
-std::vector<DemoPath> pathsOfYear(int year, int thisYear)
-{
+std::vector<DemoPath> pathsOfYear(int year, int thisYear) {
     std::vector<DemoPath> paths;
     for (int gh = 1; gh <= greenhousesOfYear(year, thisYear); ++gh)
         for (int slot = 1; slot <= kPathsPerGreenhouse; ++slot)
@@ -113,8 +107,7 @@ std::vector<DemoPath> pathsOfYear(int year, int thisYear)
 
 int stationOfGreenhouse(int greenhouse) { return greenhouse; }
 
-void writeCalendar(DemoContext& context)
-{
+void writeCalendar(DemoContext& context) {
     writePeriods(context);
     writeGreenhouses(context);
     writePaths(context);

@@ -24,7 +24,9 @@ public:
     int between(int low, int high) { return low + int(engine_() % unsigned(high - low + 1)); }
     bool chance(int percent) { return between(1, 100) <= percent; }
     template <typename T>
-    const T& pick(const std::vector<T>& items) { return items[size_t(between(0, int(items.size()) - 1))]; }
+    const T& pick(const std::vector<T>& items) {
+        return items[size_t(between(0, int(items.size()) - 1))];
+    }
 
 private:
     std::mt19937 engine_;
@@ -34,8 +36,8 @@ private:
 struct DemoScale {
     int lastWorker = 1060;  // workers are numbered from 1001
     int teams = 5;
-    int days = 40;          // days of work up to today
-    int yearsBack = 1;      // calendar years before this one with weeks, houses and paths
+    int days = 40;            // days of work up to today
+    int yearsBack = 1;        // calendar years before this one with weeks, houses and paths
     int supervisorTeams = 3;  // SUPER sees teams 1 to this
 
     static DemoScale demo() { return {}; }

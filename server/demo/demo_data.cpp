@@ -18,16 +18,40 @@
 namespace {
 
 const char* const kSummaryTables[] = {
-    "team", "shift", "worker", "team_assignment", "shift_assignment", "activity", "skill", "work_data",
-    "worker_note", "logo", "period", "greenhouse", "phase", "path", "variety", "bay", "supervisor", "section",
-    "shared_lookup", "plant_lookup", "menu_group", "module", "module_group", "module_access", "app_user", "employee",
-    "ipm_record", "ipm_photo", "ipm_photo_link",
+    "team",
+    "shift",
+    "worker",
+    "team_assignment",
+    "shift_assignment",
+    "activity",
+    "skill",
+    "work_data",
+    "worker_note",
+    "logo",
+    "period",
+    "greenhouse",
+    "phase",
+    "path",
+    "variety",
+    "bay",
+    "supervisor",
+    "section",
+    "shared_lookup",
+    "plant_lookup",
+    "menu_group",
+    "module",
+    "module_group",
+    "module_access",
+    "app_user",
+    "employee",
+    "ipm_record",
+    "ipm_photo",
+    "ipm_photo_link",
 };
 
 // A site's years of work are planned and written a worker at a time, so that
 // they never all sit in memory; the totals follow once the work is known.
-void writeSiteWork(DemoContext& context, std::vector<DemoWorker>& roster)
-{
+void writeSiteWork(DemoContext& context, std::vector<DemoWorker>& roster) {
     std::vector<WorkRow> rows;
     for (DemoWorker& worker : roster) {
         rows.clear();
@@ -38,8 +62,7 @@ void writeSiteWork(DemoContext& context, std::vector<DemoWorker>& roster)
     }
 }
 
-void fill(DemoContext& context)
-{
+void fill(DemoContext& context) {
     writeCalendar(context);
     writePlant(context);
     writeIpmLists(context);
@@ -59,20 +82,19 @@ void fill(DemoContext& context)
     writeIpmRecords(context, roster);
 }
 
-int countRows(const QSqlDatabase& db, const QString& table)
-{
+int countRows(const QSqlDatabase& db, const QString& table) {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)) || !query.next())
         throw DemoError(QStringLiteral("Cannot count %1: %2").arg(table, query.lastError().text()));
     return query.value(0).toInt();
 }
 
-void printSummary(const QSqlDatabase& db, const QString& file, unsigned seed, const QDate& today, QTextStream& out)
-{
+void printSummary(const QSqlDatabase& db, const QString& file, unsigned seed, const QDate& today, QTextStream& out) {
     out << "Demo plant database " << file << " (seed " << seed << ", today " << today.toString(Qt::ISODate) << ")\n";
     QStringList counts;
     for (const char* table : kSummaryTables)
-        counts << QStringLiteral("%1 %2").arg(QString::fromLatin1(table)).arg(countRows(db, QString::fromLatin1(table)));
+        counts
+            << QStringLiteral("%1 %2").arg(QString::fromLatin1(table)).arg(countRows(db, QString::fromLatin1(table)));
     out << "Rows: " << counts.join(QLatin1String(", ")) << "\n";
     out << "Demo users (user name / password):\n";
     for (const DemoUser& user : demoUsers())
@@ -81,8 +103,7 @@ void printSummary(const QSqlDatabase& db, const QString& file, unsigned seed, co
 }
 
 void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
-           QTextStream& out)
-{
+           QTextStream& out) {
     db.setDatabaseName(file);
     if (!db.open()) throw DemoError(QStringLiteral("Cannot create %1: %2").arg(file, db.lastError().text()));
     execDemo(db, QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -105,24 +126,23 @@ void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDate& to
 
 }  // namespace
 
-bool createDemoDatabase(const QString& file, unsigned seed, QTextStream& out, QString* error)
-{
+bool createDemoDatabase(const QString& file, unsigned seed, QTextStream& out, QString* error) {
     return createDemoDatabase(file, seed, QDate::currentDate(), out, error);
 }
 
-bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, QTextStream& out, QString* error)
-{
+bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, QTextStream& out, QString* error) {
     return createDemoDatabase(file, seed, today, DemoScale::demo(), out, error);
 }
 
 bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
-                        QTextStream& out, QString* error)
-{
+                        QTextStream& out, QString* error) {
     const QFileInfo info(file);
     if (info.exists() && (!info.isFile() || info.size() > 0)) {
         if (error)
-            *error = QStringLiteral("%1 already exists and is not an empty file; the demo database is only "
-                                    "written to a new file. Remove it or choose another name.").arg(file);
+            *error = QStringLiteral(
+                         "%1 already exists and is not an empty file; the demo database is only "
+                         "written to a new file. Remove it or choose another name.")
+                         .arg(file);
         return false;
     }
     const QString connection = QStringLiteral("ulmira-demo-") + QUuid::createUuid().toString(QUuid::WithoutBraces);

@@ -6,8 +6,7 @@
 
 namespace {
 
-QByteArray jpeg(const QImage& image)
-{
+QByteArray jpeg(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -15,8 +14,7 @@ QByteArray jpeg(const QImage& image)
     return bytes;
 }
 
-void drawLeaf(QPainter& painter, DemoRandom& random, const QRect& area)
-{
+void drawLeaf(QPainter& painter, DemoRandom& random, const QRect& area) {
     painter.fillRect(area, QColor::fromHsv(random.between(90, 130), 90, 70));
     painter.setBrush(QColor::fromHsv(random.between(85, 115), 170, 170));
     painter.drawEllipse(area.adjusted(120, 60, -120, -60));
@@ -25,8 +23,7 @@ void drawLeaf(QPainter& painter, DemoRandom& random, const QRect& area)
         painter.drawEllipse(QPoint(random.between(250, 770), random.between(180, 590)), 11, 8);
 }
 
-void drawCard(QPainter& painter, DemoRandom& random, const QRect& area)
-{
+void drawCard(QPainter& painter, DemoRandom& random, const QRect& area) {
     painter.fillRect(area, QColor(60, 60, 55));
     const QRect card = area.adjusted(180, 80, -180, -80);
     painter.fillRect(card, QColor(235, 220, 40));
@@ -43,8 +40,7 @@ void drawCard(QPainter& painter, DemoRandom& random, const QRect& area)
 
 }  // namespace
 
-DemoIpmPhoto ipmPhoto(DemoRandom& random, bool stickyCard)
-{
+DemoIpmPhoto ipmPhoto(DemoRandom& random, bool stickyCard) {
     QImage image(1024, 768, QImage::Format_RGB32);
     {
         QPainter painter(&image);

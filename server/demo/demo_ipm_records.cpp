@@ -45,31 +45,28 @@ const char* const kResolutions[] = {
     "Removed affected leaves, raised ventilation.",
 };
 
-QStringList recordColumns()
-{
-    QStringList columns{"ipmid", "ipmref", "ipmstamp", "ipmclass", "ipmtype", "ipmseverity", "ipmscope",
-                        "ipmscale", "ipmzone", "ipmstatus", "greenhouse", "phase", "path", "post", "comments",
-                        "resolution"};
+QStringList recordColumns() {
+    QStringList columns{"ipmid",    "ipmref",   "ipmstamp", "ipmclass",  "ipmtype",    "ipmseverity",
+                        "ipmscope", "ipmscale", "ipmzone",  "ipmstatus", "greenhouse", "phase",
+                        "path",     "post",     "comments", "resolution"};
     for (int n = 1; n <= 16; ++n) columns << QStringLiteral("data%1").arg(n);
     for (int n = 1; n <= 16; ++n) columns << QStringLiteral("dataunits%1").arg(n);
-    columns << QStringList{"reportedemployee", "reportedactivity", "reportedstarting", "bay", "section",
-                           "supervisor", "variety", "modified", "modifier"};
+    columns << QStringList{"reportedemployee", "reportedactivity", "reportedstarting", "bay",     "section",
+                           "supervisor",       "variety",          "modified",         "modifier"};
     return columns;
 }
 
 class IpmWriter {
 public:
     explicit IpmWriter(DemoContext& context)
-        : context_(context), columns_(recordColumns()),
+        : context_(context),
+          columns_(recordColumns()),
           records_(context.db, QStringLiteral("ipm_record"), columns_),
           photos_(context.db, QStringLiteral("ipm_photo"), {"photo_id", "photo", "photo_tn", "modified", "modifier"}),
-          links_(context.db, QStringLiteral("ipm_photo_link"), {"photo_id", "ipm_id", "modified", "modifier"})
-    {
-    }
+          links_(context.db, QStringLiteral("ipm_photo_link"), {"photo_id", "ipm_id", "modified", "modifier"}) {}
 
     // The greenhouses of the day's year (last year had one house fewer).
-    std::vector<int> greenhouses(const QDate& day) const
-    {
+    std::vector<int> greenhouses(const QDate& day) const {
         std::vector<int> houses;
         for (const DemoPath& path : pathsOfYear(day.year(), context_.today.year()))
             if (houses.empty() || houses.back() != path.greenhouse) houses.push_back(path.greenhouse);
@@ -78,23 +75,30 @@ public:
 
     // The location of a round: a path of the house in the day's year, and
     // the codes of the location bar.
-    QVariantMap location(int greenhouse, const QDate& day)
-    {
+    QVariantMap location(int greenhouse, const QDate& day) {
         std::vector<DemoPath> paths;
         for (const DemoPath& path : pathsOfYear(day.year(), context_.today.year()))
             if (path.greenhouse == greenhouse) paths.push_back(path);
         const DemoPath& path = context_.random.pick(paths);
-        return {{"greenhouse", greenhouse}, {"phase", path.phase}, {"path", path.path},
-                {"post", context_.random.between(1, 8)}, {"bay", context_.random.between(1, 12)},
-                {"section", context_.random.between(1, 4)}, {"supervisor", context_.random.between(1, 4)},
-                {"variety", std::min(greenhouse, 6)}, {"ipmzone", context_.random.between(1, 3)}};
+        return {{"greenhouse", greenhouse},
+                {"phase", path.phase},
+                {"path", path.path},
+                {"post", context_.random.between(1, 8)},
+                {"bay", context_.random.between(1, 12)},
+                {"section", context_.random.between(1, 4)},
+                {"supervisor", context_.random.between(1, 4)},
+                {"variety", std::min(greenhouse, 6)},
+                {"ipmzone", context_.random.between(1, 3)}};
     }
 
-    int addRecord(const Reporter& reporter, const QDateTime& stamp, int activity, QVariantMap values)
-    {
+    int addRecord(const Reporter& reporter, const QDateTime& stamp, int activity, QVariantMap values) {
         const int number = ++lastRecord_.try_emplace(reporter.employee, reporter.employee * 100000).first->second;
-        values.insert({{"ipmid", number}, {"ipmref", QString::fromStdString(MakeReferenceCode(number))}, {"ipmstamp", stamp},
-                       {"modified", stamp}, {"modifier", reporter.user}, {"reportedemployee", reporter.employee},
+        values.insert({{"ipmid", number},
+                       {"ipmref", QString::fromStdString(MakeReferenceCode(number))},
+                       {"ipmstamp", stamp},
+                       {"modified", stamp},
+                       {"modifier", reporter.user},
+                       {"reportedemployee", reporter.employee},
                        {"reportedactivity", activity},
                        {"reportedstarting", QDateTime(stamp.date(), QTime(6, 30))}});
         QVariantList row;
@@ -103,16 +107,14 @@ public:
         return number;
     }
 
-    int addPhoto(const Reporter& reporter, const QDateTime& stamp, bool stickyCard)
-    {
+    int addPhoto(const Reporter& reporter, const QDateTime& stamp, bool stickyCard) {
         const int number = ++lastPhoto_.try_emplace(reporter.employee, reporter.employee * 100000).first->second;
         const DemoIpmPhoto picture = ipmPhoto(context_.random, stickyCard);
         photos_.add({number, picture.photo, picture.thumbnail, stamp, reporter.user});
         return number;
     }
 
-    void link(int photo, int record, const Reporter& reporter, const QDateTime& stamp)
-    {
+    void link(int photo, int record, const Reporter& reporter, const QDateTime& stamp) {
         links_.add({photo, record, stamp, reporter.user});
     }
 
@@ -129,54 +131,61 @@ private:
 };
 
 // Each house's pests rise or fall steadily over the weeks.
-int cardCount(DemoRandom& random, int greenhouse, int type, int weeksBack)
-{
+int cardCount(DemoRandom& random, int greenhouse, int type, int weeksBack) {
     const int base = (greenhouse * 7 + type * 13) % 40;
     const int trend = (greenhouse + type) % 3 - 1;  // -1, 0 or +1 a week
     return std::clamp(base + trend * 3 * (kWeeks - weeksBack) + random.between(-4, 4), 0, 200);
 }
 
-void stickyCardRound(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int weeksBack)
-{
+void stickyCardRound(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int weeksBack) {
     DemoRandom& random = writer.random();
     for (const int greenhouse : writer.greenhouses(stamp.date())) {
         if (greenhouse == 1) continue;  // propagation hangs no cards
         const QVariantMap where = writer.location(greenhouse, stamp.date());
         std::vector<int> types = kCardTypes;
         types.erase(types.begin() + random.between(0, int(types.size()) - 1));
-        const QString comments = random.chance(30) ? QStringLiteral("Cards changed at post %1.").arg(where.value("post").toInt())
-                                                   : empty();
+        const QString comments =
+            random.chance(30) ? QStringLiteral("Cards changed at post %1.").arg(where.value("post").toInt()) : empty();
         const bool photographed = greenhouse == 3 && weeksBack < 6;
         const int photo = photographed ? writer.addPhoto(reporter, stamp, true) : 0;
         for (const int type : types) {
             QVariantMap values = where;
-            values.insert({{"ipmclass", kCardClass}, {"ipmtype", type}, {"ipmseverity", kCardSeverity},
-                           {"ipmscope", kCardScope}, {"ipmscale", kCardScale}, {"ipmstatus", kCardStatus},
-                           {"comments", comments}, {"resolution", empty()},
-                           {"data1", cardCount(random, greenhouse, type, weeksBack)}, {"dataunits1", kCardUnit}});
+            values.insert({{"ipmclass", kCardClass},
+                           {"ipmtype", type},
+                           {"ipmseverity", kCardSeverity},
+                           {"ipmscope", kCardScope},
+                           {"ipmscale", kCardScale},
+                           {"ipmstatus", kCardStatus},
+                           {"comments", comments},
+                           {"resolution", empty()},
+                           {"data1", cardCount(random, greenhouse, type, weeksBack)},
+                           {"dataunits1", kCardUnit}});
             const int record = writer.addRecord(reporter, stamp, demo_activity::StickyCards, values);
             if (photo) writer.link(photo, record, reporter, stamp);
         }
     }
 }
 
-void issue(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int daysOld)
-{
+void issue(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int daysOld) {
     DemoRandom& random = writer.random();
     QVariantMap values = writer.location(random.pick(writer.greenhouses(stamp.date())), stamp.date());
     const int type = random.pick(kIssueTypes);
     const int row = random.between(1, 40);
     const bool resolved = random.chance(daysOld > 21 ? 80 : 25);
-    values.insert({{"ipmclass", type == 6 || type == 7 ? 2 : 1}, {"ipmtype", type},
-                   {"ipmseverity", random.between(1, 4)}, {"ipmscope", random.between(1, 3)},
-                   {"ipmscale", random.between(1, 4)}, {"ipmstatus", resolved ? 4 : random.between(1, 3)},
+    values.insert({{"ipmclass", type == 6 || type == 7 ? 2 : 1},
+                   {"ipmtype", type},
+                   {"ipmseverity", random.between(1, 4)},
+                   {"ipmscope", random.between(1, 3)},
+                   {"ipmscale", random.between(1, 4)},
+                   {"ipmstatus", resolved ? 4 : random.between(1, 3)},
                    {"comments", QString::fromLatin1(kIssueComments[type % 8]).arg(row).arg(row + random.between(1, 4))},
                    {"resolution", resolved ? QString::fromLatin1(kResolutions[random.between(0, 2)]) : empty()}});
-    const QVariantList measures{random.between(1, 60),   20, random.between(20, 80), 0,
+    const QVariantList measures{random.between(1, 60),           20,
+                                random.between(20, 80),          0,
                                 random.between(180, 280) / 10.0, double(random.between(55, 90)),
                                 random.between(20, 35) / 10.0,   random.between(55, 65) / 10.0,
-                                random.between(0, 30),   random.between(0, 20), random.between(0, 50),
-                                random.between(0, 10)};
+                                random.between(0, 30),           random.between(0, 20),
+                                random.between(0, 50),           random.between(0, 10)};
     for (int n = 1; n <= 12; ++n) values.insert(QStringLiteral("data%1").arg(n), measures[n - 1]);
     for (const auto& [n, unit] : std::vector<std::pair<int, int>>{{1, 1}, {5, 4}, {6, 5}, {7, 6}, {8, 7}})
         values.insert(QStringLiteral("dataunits%1").arg(n), unit);
@@ -189,19 +198,17 @@ void issue(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, 
 }
 
 // The scouting team's other active worker, for records of a second scout.
-Reporter seasonalScout(const std::vector<DemoWorker>& roster, const Reporter& fallback)
-{
+Reporter seasonalScout(const std::vector<DemoWorker>& roster, const Reporter& fallback) {
     for (const DemoWorker& worker : roster)
-        if (worker.employee != demo_worker::Scout && worker.status == 1 && !worker.teams.empty()
-            && worker.teams.front().value == 4)
+        if (worker.employee != demo_worker::Scout && worker.status == 1 && !worker.teams.empty() &&
+            worker.teams.front().value == 4)
             return {worker.employee, QStringLiteral("SEASONAL")};
     return fallback;
 }
 
 }  // namespace
 
-void writeIpmRecords(DemoContext& context, const std::vector<DemoWorker>& roster)
-{
+void writeIpmRecords(DemoContext& context, const std::vector<DemoWorker>& roster) {
     const Reporter scout{demo_worker::Scout, QStringLiteral("SCOUT")};
     const Reporter super{kSupervisorEmployee, QStringLiteral("SUPER")};
     const Reporter seasonal = seasonalScout(roster, scout);

@@ -23,9 +23,9 @@ const QString kAuthors[] = {QStringLiteral("SUPER"), QStringLiteral("HR")};
 
 }  // namespace
 
-void writeNotes(DemoContext& context, const std::vector<DemoWorker>& roster)
-{
-    TableWriter notes(context.db, QStringLiteral("worker_note"), {"employee", "note_date", "comment", "modified", "modifier"});
+void writeNotes(DemoContext& context, const std::vector<DemoWorker>& roster) {
+    TableWriter notes(context.db, QStringLiteral("worker_note"),
+                      {"employee", "note_date", "comment", "modified", "modifier"});
     // The author is stored blank-padded to eight characters, as it is read back.
     auto add = [&](int employee, const QDate& day, const QString& comment, const QTime& time, const QString& author) {
         notes.add({employee, day, comment, QDateTime(day, time), author.leftJustified(8)});
@@ -37,7 +37,8 @@ void writeNotes(DemoContext& context, const std::vector<DemoWorker>& roster)
     add(demo_worker::TwoLiveOneVoided, yearAgo.addDays(-1), QStringLiteral("Review meeting moved to tomorrow."),
         QTime(16, 40), kAuthors[0]);
     const QDate recent = context.today.addDays(-3);
-    add(demo_worker::TwoLiveOneVoided, recent, QStringLiteral("Started on the transplanting line."), QTime(7, 5), kAuthors[0]);
+    add(demo_worker::TwoLiveOneVoided, recent, QStringLiteral("Started on the transplanting line."), QTime(7, 5),
+        kAuthors[0]);
     add(demo_worker::TwoLiveOneVoided, recent, QStringLiteral("Moved back to seeding after lunch."), QTime(13, 20),
         kAuthors[1]);
 

@@ -4,8 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
-QByteArray workerPhoto(DemoRandom& random)
-{
+QByteArray workerPhoto(DemoRandom& random) {
     constexpr int kSide = 96;
     QImage image(kSide, kSide, QImage::Format_RGB32);
     image.fill(QColor::fromHsv(random.between(0, 359), 60, 230));

@@ -33,39 +33,42 @@ const ActivityRow kActivities[] = {
 
 // Stations 1 to 6 stand at the doors of greenhouses 1 to 6 (stationOfGreenhouse).
 const Named kStations[] = {
-    {1, "Clock 1 - GH1 Door"}, {2, "Clock 2 - GH2 Door"},  {3, "Clock 3 - GH3 Door"},
-    {4, "Clock 4 - GH4 Door"}, {5, "Clock 5 - GH5 Door"},  {6, "Clock 6 - GH6 Door"},
-    {7, "Clock 7 - Workshop"}, {8, "Clock 8 - Packhouse"},
+    {1, "Clock 1 - GH1 Door"}, {2, "Clock 2 - GH2 Door"}, {3, "Clock 3 - GH3 Door"}, {4, "Clock 4 - GH4 Door"},
+    {5, "Clock 5 - GH5 Door"}, {6, "Clock 6 - GH6 Door"}, {7, "Clock 7 - Workshop"}, {8, "Clock 8 - Packhouse"},
 };
-int phaseOfStation(int station)
-{
+int phaseOfStation(int station) {
     if (station == 1) return 1;
     return station == 8 ? 4 : 3;
 }
 
 const Named kVarieties[] = {
-    {1, "Beefsteak Tomato"}, {2, "Cherry Tomato on the Vine"}, {3, "Mini Cucumber"},
-    {4, "Long English Cucumber"}, {5, "Red Bell Pepper"}, {6, "Butterhead Lettuce"},
+    {1, "Beefsteak Tomato"},      {2, "Cherry Tomato on the Vine"}, {3, "Mini Cucumber"},
+    {4, "Long English Cucumber"}, {5, "Red Bell Pepper"},           {6, "Butterhead Lettuce"},
 };
 const Named kSupervisors[] = {
-    {1, "Maren Castell"}, {2, "Tobias Wren"}, {3, "Ilse Marchetti"}, {4, "Dario Lund"},
+    {1, "Maren Castell"},
+    {2, "Tobias Wren"},
+    {3, "Ilse Marchetti"},
+    {4, "Dario Lund"},
 };
 const Named kSections[] = {
-    {1, "Section A - West"}, {2, "Section B - Centre"}, {3, "Section C - East"}, {4, "Section D - Annex"},
+    {1, "Section A - West"},
+    {2, "Section B - Centre"},
+    {3, "Section C - East"},
+    {4, "Section D - Annex"},
 };
 const Named kLabourMessages[] = {
-    {1, "Check badge battery"}, {2, "Report damaged clocks to the workshop"},
+    {1, "Check badge battery"},
+    {2, "Report damaged clocks to the workshop"},
 };
 
 template <size_t N>
-void writeNamed(DemoContext& context, const QString& table, const QString& key, const Named (&rows)[N])
-{
+void writeNamed(DemoContext& context, const QString& table, const QString& key, const Named (&rows)[N]) {
     TableWriter writer(context.db, table, {key, "long_name"});
     for (const Named& row : rows) writer.add({row.number, QString::fromUtf8(row.name)});
 }
 
-void writeStations(DemoContext& context)
-{
+void writeStations(DemoContext& context) {
     TableWriter shared(context.db, QStringLiteral("shared_lookup"), {"group_type", "lookup", "sort_order", "response"});
     TableWriter plant(context.db, QStringLiteral("plant_lookup"), {"group_type", "lookup", "sort_order", "response"});
     for (const Named& station : kStations) {
@@ -74,20 +77,19 @@ void writeStations(DemoContext& context)
         plant.add({2, station.number, station.number, name});
         plant.add({34, station.number, 0, QString::number(phaseOfStation(station.number))});
     }
-    for (const Named& message : kLabourMessages) shared.add({15, message.number, message.number, QString::fromUtf8(message.name)});
+    for (const Named& message : kLabourMessages)
+        shared.add({15, message.number, message.number, QString::fromUtf8(message.name)});
 }
 
 }  // namespace
 
-bool activityIsActive(int activity)
-{
+bool activityIsActive(int activity) {
     for (const ActivityRow& row : kActivities)
         if (row.activity == activity) return row.status == 1;
     return false;
 }
 
-void writePlant(DemoContext& context)
-{
+void writePlant(DemoContext& context) {
     TableWriter activities(context.db, QStringLiteral("activity"), {"activity", "name", "status"});
     for (const ActivityRow& row : kActivities) activities.add({row.activity, QString::fromUtf8(row.name), row.status});
 

@@ -11,29 +11,28 @@
 namespace {
 
 // A site has a second crew of each kind; crew team + 5 works as crew team.
-const char* const kTeamNames[] = {"Propagation Crew",   "Harvest Team A", "Harvest Team B", "Crop Protection",
-                                  "Packhouse",          "Propagation Night Crew", "Harvest Team C",
-                                  "Harvest Team D",     "Crop Protection East", "Packhouse Line 2"};
+const char* const kTeamNames[] = {
+    "Propagation Crew",       "Harvest Team A", "Harvest Team B", "Crop Protection",      "Packhouse",
+    "Propagation Night Crew", "Harvest Team C", "Harvest Team D", "Crop Protection East", "Packhouse Line 2"};
 constexpr int kCrews = 5;
 constexpr int kDayShift = 1, kLateShift = 2;
 
 const std::vector<QString> kFirstNames = {
-    "Amara", "Bogdan", "Carmen", "Dawit", "Elena", "Farid", "Greta", "Hiro", "Ines", "Jonas",
-    "Kalani", "Luca", "Mirela", "Nikhil", "Olga", "Pablo", "Quinn", "Rosa", "Samir", "Tereza",
-    "Umar", "Vera", "Wiktor", "Ximena", "Yusuf", "Zofia", "Anil", "Bianca", "Cyril", "Dalia",
+    "Amara",  "Bogdan", "Carmen", "Dawit",  "Elena", "Farid", "Greta", "Hiro",   "Ines",  "Jonas",
+    "Kalani", "Luca",   "Mirela", "Nikhil", "Olga",  "Pablo", "Quinn", "Rosa",   "Samir", "Tereza",
+    "Umar",   "Vera",   "Wiktor", "Ximena", "Yusuf", "Zofia", "Anil",  "Bianca", "Cyril", "Dalia",
 };
 const std::vector<QString> kLastNames = {
-    "Abara", "Bergstrom", "Castillo", "Dimitrov", "Eze", "Fontaine", "Gruber", "Haddad", "Ionescu",
-    "Jovanovic", "Kowalczyk", "Lindqvist", "Moreau", "Nakamura", "Okonkwo", "Petrova", "Quispe",
-    "Rahman", "Santos", "Tanaka", "Usman", "Varga", "Wojcik", "Yilmaz", "Zeller",
+    "Abara",     "Bergstrom", "Castillo",  "Dimitrov", "Eze",      "Fontaine", "Gruber",  "Haddad", "Ionescu",
+    "Jovanovic", "Kowalczyk", "Lindqvist", "Moreau",   "Nakamura", "Okonkwo",  "Petrova", "Quispe", "Rahman",
+    "Santos",    "Tanaka",    "Usman",     "Varga",    "Wojcik",   "Yilmaz",   "Zeller",
 };
 
 int crewOf(int team) { return (team - 1) % kCrews + 1; }
 
 // The demo's numbers keep their teams at every scale; a site's further
 // workers are dealt over all its teams.
-int teamOfNumber(int employee, const DemoScale& scale)
-{
+int teamOfNumber(int employee, const DemoScale& scale) {
     if (employee > demo_worker::Last) return 1 + (employee - demo_worker::Last - 1) % scale.teams;
     if (employee <= 1012) return 1;
     if (employee <= 1026) return 2;
@@ -41,15 +40,13 @@ int teamOfNumber(int employee, const DemoScale& scale)
     return employee <= 1048 ? 4 : 5;
 }
 
-int shiftOfNumber(int employee, int team)
-{
+int shiftOfNumber(int employee, int team) {
     const int crew = crewOf(team);
     const bool lateTeam = crew == 2 || crew == 3 || crew == 5;
     return lateTeam && employee % 3 == 0 ? kLateShift : kDayShift;
 }
 
-void setAssignments(DemoWorker& worker, const QDate& today, const DemoScale& scale)
-{
+void setAssignments(DemoWorker& worker, const QDate& today, const DemoScale& scale) {
     using namespace demo_worker;
     const int team = teamOfNumber(worker.employee, scale);
     const int shift = shiftOfNumber(worker.employee, team);
@@ -61,15 +58,13 @@ void setAssignments(DemoWorker& worker, const QDate& today, const DemoScale& sca
     if (worker.employee == ChangedShift) worker.shifts.push_back({today.addDays(-5), kLateShift});
 }
 
-int statusOf(int employee)
-{
+int statusOf(int employee) {
     using namespace demo_worker;
     if (employee == OnLeave) return 2;
     return employee == Inactive || employee == InactiveToo ? 0 : 1;
 }
 
-void setDefaults(DemoWorker& worker, DemoContext& context)
-{
+void setDefaults(DemoWorker& worker, DemoContext& context) {
     const int team = worker.teams.front().value;
     const std::vector<int> activities = teamActivities(team);
     std::vector<int> active;
@@ -93,17 +88,16 @@ void setDefaults(DemoWorker& worker, DemoContext& context)
 }
 
 // What the worker had worked before the demo's days of work; the work plan adds the rest.
-void setEarlierTotals(DemoWorker& worker, const QDate& firstWorkDay)
-{
+void setEarlierTotals(DemoWorker& worker, const QDate& firstWorkDay) {
     const qint64 earlierDays = std::max<qint64>(0, worker.hired.daysTo(firstWorkDay));
     worker.totalDays = double(earlierDays * 5 / 7);
     worker.totalHours = worker.totalDays * 7.75;
 }
 
-void writeTeamsAndShifts(DemoContext& context)
-{
+void writeTeamsAndShifts(DemoContext& context) {
     TableWriter teams(context.db, QStringLiteral("team"), {"team", "long_name"});
-    for (int team = 1; team <= context.scale.teams; ++team) teams.add({team, QString::fromLatin1(kTeamNames[team - 1])});
+    for (int team = 1; team <= context.scale.teams; ++team)
+        teams.add({team, QString::fromLatin1(kTeamNames[team - 1])});
     TableWriter shifts(context.db, QStringLiteral("shift"), {"shift", "long_name", "start_time", "finish_time"});
     shifts.add({kDayShift, QStringLiteral("Day Shift"), demoShift(kDayShift).start, demoShift(kDayShift).finish});
     shifts.add({kLateShift, QStringLiteral("Late Shift"), demoShift(kLateShift).start, demoShift(kLateShift).finish});
@@ -111,8 +105,7 @@ void writeTeamsAndShifts(DemoContext& context)
 
 }  // namespace
 
-int valueOn(const std::vector<Dated>& assignments, const QDate& day)
-{
+int valueOn(const std::vector<Dated>& assignments, const QDate& day) {
     int value = 0;
     QDate latest;
     for (const Dated& assignment : assignments)
@@ -123,14 +116,12 @@ int valueOn(const std::vector<Dated>& assignments, const QDate& day)
     return value;
 }
 
-DemoShift demoShift(int shift)
-{
+DemoShift demoShift(int shift) {
     if (shift == kLateShift) return {kLateShift, QTime(14, 0), QTime(22, 30)};
     return {kDayShift, QTime(6, 0), QTime(14, 30)};
 }
 
-std::vector<int> teamActivities(int team)
-{
+std::vector<int> teamActivities(int team) {
     using namespace demo_activity;
     switch (crewOf(team)) {
     case 1: return {Seeding, Transplanting, Spacing, HandPollination};
@@ -141,8 +132,7 @@ std::vector<int> teamActivities(int team)
     }
 }
 
-std::vector<int> teamGreenhouses(int team)
-{
+std::vector<int> teamGreenhouses(int team) {
     switch (crewOf(team)) {
     case 1: return {1};
     case 2: return {2, 3};
@@ -152,8 +142,7 @@ std::vector<int> teamGreenhouses(int team)
     }
 }
 
-std::vector<DemoWorker> makeRoster(DemoContext& context)
-{
+std::vector<DemoWorker> makeRoster(DemoContext& context) {
     std::vector<DemoUser> users = demoUsers();
     std::vector<DemoWorker> roster;
     for (int employee = demo_worker::First; employee <= context.scale.lastWorker; ++employee) {
@@ -180,16 +169,17 @@ std::vector<DemoWorker> makeRoster(DemoContext& context)
     return roster;
 }
 
-void writeWorkforce(DemoContext& context, const std::vector<DemoWorker>& roster)
-{
+void writeWorkforce(DemoContext& context, const std::vector<DemoWorker>& roster) {
     writeTeamsAndShifts(context);
-    TableWriter employees(context.db, QStringLiteral("employee"), {"employee", "first_name", "last_name", "login_account"});
+    TableWriter employees(context.db, QStringLiteral("employee"),
+                          {"employee", "first_name", "last_name", "login_account"});
     TableWriter workers(context.db, QStringLiteral("worker"),
                         {"employee", "status", "def_activity", "def_station", "def_path", "total_hours", "total_days"});
     TableWriter teams(context.db, QStringLiteral("team_assignment"), {"employee", "start_date", "team"});
     TableWriter shifts(context.db, QStringLiteral("shift_assignment"), {"employee", "start_date", "shift"});
     TableWriter skills(context.db, QStringLiteral("skill"), {"employee", "activity"});
-    TableWriter exclusions(context.db, QStringLiteral("shared_lookup"), {"group_type", "lookup", "sort_order", "response"});
+    TableWriter exclusions(context.db, QStringLiteral("shared_lookup"),
+                           {"group_type", "lookup", "sort_order", "response"});
     TableWriter photos(context.db, QStringLiteral("logo"), {"logo_num", "logo_data", "modified", "modifier"});
     for (const DemoWorker& worker : roster) {
         const QVariant login = worker.loginAccount.isEmpty() ? QVariant() : QVariant(worker.loginAccount);

@@ -17,14 +17,14 @@ constexpr int ChangedShift = 1007;      // day shift, then late shift from five 
 constexpr int NoShift = 1008;           // a team but no shift
 constexpr int NotStarted = 1009;        // team and shift start three days ahead
 constexpr int AbsentToday = 1010;
-constexpr int OnLeave = 1011;           // status 2
-constexpr int Excluded = 1012;          // lookup group 204, works as usual
-constexpr int TenDaysAway = 1020;       // last worked ten days ago
-constexpr int Inactive = 1025;          // status 0
-constexpr int ExcludedToo = 1026;       // lookup group 204
-constexpr int InactiveToo = 1039;       // status 0
-constexpr int LongAway = 1040;          // last worked 400 days ago
-constexpr int Scout = 1045;             // the SCOUT user; his last punch of today is voided
+constexpr int OnLeave = 1011;      // status 2
+constexpr int Excluded = 1012;     // lookup group 204, works as usual
+constexpr int TenDaysAway = 1020;  // last worked ten days ago
+constexpr int Inactive = 1025;     // status 0
+constexpr int ExcludedToo = 1026;  // lookup group 204
+constexpr int InactiveToo = 1039;  // status 0
+constexpr int LongAway = 1040;     // last worked 400 days ago
+constexpr int Scout = 1045;        // the SCOUT user; his last punch of today is voided
 }  // namespace demo_worker
 
 struct Dated {

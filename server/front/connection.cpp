@@ -28,57 +28,49 @@ constexpr std::size_t kDrainBytes = 64u << 20;
 
 }  // namespace
 
-void FrontContext::logLine(const std::string& line)
-{
+void FrontContext::logLine(const std::string& line) {
     std::lock_guard lock(logMutex);
-    if (log)
-        log(line);
+    if (log) log(line);
 }
 
-bool FrontContext::takeBuffer(std::size_t bytes)
-{
+bool FrontContext::takeBuffer(std::size_t bytes) {
     std::size_t used = bufferedBytes.load();
     do {
-        if (used + bytes > config.front.answerBufferBytes)
-            return false;
+        if (used + bytes > config.front.answerBufferBytes) return false;
     } while (!bufferedBytes.compare_exchange_weak(used, used + bytes));
     return true;
 }
 
 template <class Stream>
-Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string peer,
-                               PeerCounts::Slot slot)
-    : context_(context), stream_(std::move(stream)), peer_(std::move(peer)),
-      slot_(std::move(slot)), buffer_(context.config.front.maxHeadBytes + 65536),
+Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::Slot slot)
+    : context_(context),
+      stream_(std::move(stream)),
+      peer_(std::move(peer)),
+      slot_(std::move(slot)),
+      buffer_(context.config.front.maxHeadBytes + 65536),
       reader_(context.config.front, context.config.maxBodyBytes),
-      delay_(stream_.get_executor()), deadline_(stream_.get_executor())
-{
-}
+      delay_(stream_.get_executor()),
+      deadline_(stream_.get_executor()) {}
 
 template <class Stream>
-Connection<Stream>::~Connection()
-{
+Connection<Stream>::~Connection() {
     context_.giveBackBuffer(charged_);
 }
 
 template <class Stream>
-void Connection<Stream>::start()
-{
+void Connection<Stream>::start() {
     auto self = this->shared_from_this();
     const auto admitted = [self] {
-        if (self->slot_)
-            return self->waitForRequest();
+        if (self->slot_) return self->waitForRequest();
         self->context_.logLine("connection from " + self->peer_ + " refused: too many connections");
         self->refuse({503, "The server has too many connections; try again later."});
     };
     if constexpr (kTls<Stream>) {
         lowest().expires_after(context_.config.front.requestTime);
-        stream_.async_handshake(net::ssl::stream_base::server,
-                                [self, admitted](beast::error_code error) {
-                                    if (error)
-                                        return self->close();
-                                    admitted();
-                                });
+        stream_.async_handshake(net::ssl::stream_base::server, [self, admitted](beast::error_code error) {
+            if (error) return self->close();
+            admitted();
+        });
     } else {
         admitted();
     }
@@ -87,26 +79,20 @@ void Connection<Stream>::start()
 // Waiting for the first byte costs no thread and only the idle time counts;
 // from that byte on the whole request must arrive within the request time.
 template <class Stream>
-void Connection<Stream>::waitForRequest()
-{
-    if (context_.stopping)
-        return close();
-    if (buffer_.size() > 0)
-        return readHead();
+void Connection<Stream>::waitForRequest() {
+    if (context_.stopping) return close();
+    if (buffer_.size() > 0) return readHead();
     lowest().expires_after(context_.config.front.idleKeepAlive);
     stream_.async_read_some(buffer_.prepare(4096),
-                            [self = this->shared_from_this()](beast::error_code error,
-                                                              std::size_t read) {
-                                if (error)
-                                    return self->close();
+                            [self = this->shared_from_this()](beast::error_code error, std::size_t read) {
+                                if (error) return self->close();
                                 self->buffer_.commit(read);
                                 self->readHead();
                             });
 }
 
 template <class Stream>
-void Connection<Stream>::readHead()
-{
+void Connection<Stream>::readHead() {
     auto& parser = reader_.start();
     method_ = target_ = "-";
     status_ = 0;
@@ -124,30 +110,25 @@ void Connection<Stream>::readHead()
             self->lowest().socket().cancel(ignored);
         }
     });
-    http::async_read_header(stream_, buffer_, parser,
-                            [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                                self->onHead(error);
-                            });
+    http::async_read_header(
+        stream_, buffer_, parser,
+        [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->onHead(error); });
 }
 
 template <class Stream>
-void Connection<Stream>::onHead(beast::error_code error)
-{
-    if (error)
-        return failedRead(error);
+void Connection<Stream>::onHead(beast::error_code error) {
+    if (error) return failedRead(error);
     const auto& request = reader_.parser().get();
     method_ = std::string(request.method_string());
     target_ = std::string(request.target());
     version_ = request.version();
     keepAlive_ = request.keep_alive();
-    if (const auto refusal = reader_.checkHead(context_.application))
-        return refuse(*refusal);
+    if (const auto refusal = reader_.checkHead(context_.application)) return refuse(*refusal);
     if (reader_.wantsContinue()) {
         out_ = "HTTP/1.1 100 Continue\r\n\r\n";
         net::async_write(stream_, net::buffer(out_),
                          [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                             if (error)
-                                 return self->close();
+                             if (error) return self->close();
                              self->readBody();
                          });
         return;
@@ -156,50 +137,39 @@ void Connection<Stream>::onHead(beast::error_code error)
 }
 
 template <class Stream>
-void Connection<Stream>::readBody()
-{
-    if (reader_.parser().is_done())
-        return onRequest();
+void Connection<Stream>::readBody() {
+    if (reader_.parser().is_done()) return onRequest();
     http::async_read(stream_, buffer_, reader_.parser(),
                      [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                         if (error)
-                             return self->failedRead(error);
+                         if (error) return self->failedRead(error);
                          self->onRequest();
                      });
 }
 
 template <class Stream>
-void Connection<Stream>::failedRead(beast::error_code error)
-{
-    if (const auto refusal = reader_.refusalFor(error, timedOut_))
-        return refuse(*refusal);
+void Connection<Stream>::failedRead(beast::error_code error) {
+    if (const auto refusal = reader_.refusalFor(error, timedOut_)) return refuse(*refusal);
     close();
 }
 
 template <class Stream>
-void Connection<Stream>::onRequest()
-{
+void Connection<Stream>::onRequest() {
     deadline_.cancel();
     auto request = std::make_shared<Request>(reader_.take(peer_));
     auto self = this->shared_from_this();
-    const auto dispatch = [self, request] {
-        self->context_.workers.post([self, request] { self->work(*request); });
-    };
+    const auto dispatch = [self, request] { self->context_.workers.post([self, request] { self->work(*request); }); };
     const milliseconds wait = context_.application.delayBefore(*request);
-    if (wait.count() <= 0)
-        return dispatch();
+    if (wait.count() <= 0) return dispatch();
     delay_.expires_after(wait);
     delay_.async_wait([self, dispatch](beast::error_code error) {
-        if (error)
-            return self->close();
+        if (error) return self->close();
         dispatch();
     });
 }
 
 // On a worker thread.
 template <class Stream>
-void Connection<Stream>::work(const Request& request)
-{
+void Connection<Stream>::work(const Request& request) {
     Answer answer;
     try {
         answer = context_.application.handle(request);
@@ -207,10 +177,9 @@ void Connection<Stream>::work(const Request& request)
         answer = Answer{500, wire::encodeError(error.what()), {}, {}};
     }
     if (!answer.more) {
-        net::post(stream_.get_executor(),
-                  [self = this->shared_from_this(), answer = std::move(answer)]() mutable {
-                      self->writeWhole(std::move(answer));
-                  });
+        net::post(stream_.get_executor(), [self = this->shared_from_this(), answer = std::move(answer)]() mutable {
+            self->writeWhole(std::move(answer));
+        });
         return;
     }
     stream(answer);
@@ -218,20 +187,18 @@ void Connection<Stream>::work(const Request& request)
 
 // On the worker that made the answer, which alone may read its later pieces.
 template <class Stream>
-void Connection<Stream>::stream(Answer& answer)
-{
+void Connection<Stream>::stream(Answer& answer) {
     status_ = answer.status;
     const bool chunked = version_ != 10;
-    if (!chunked)
-        keepAlive_ = false;
+    if (!chunked) keepAlive_ = false;
     const auto framed = [chunked](std::string& piece) { return chunked ? chunk(piece) : piece; };
     {
         std::lock_guard lock(queueMutex_);
         writeFailed_ = false;
         ended_.reset();
     }
-    bool cut = !queueFromWorker(responseHead(status_, version_, keepAlive_, std::nullopt, answer)
-                                + framed(answer.body));
+    bool cut =
+        !queueFromWorker(responseHead(status_, version_, keepAlive_, std::nullopt, answer) + framed(answer.body));
     std::string piece;
     for (bool last = false; !cut && !last;) {
         piece.clear();
@@ -243,8 +210,7 @@ void Connection<Stream>::stream(Answer& answer)
             break;
         }
         std::string bytes = framed(piece);
-        if (last && chunked)
-            bytes += kLastChunk;
+        if (last && chunked) bytes += kLastChunk;
         cut = !queueFromWorker(std::move(bytes));
     }
     answer.more = nullptr;
@@ -256,11 +222,9 @@ void Connection<Stream>::stream(Answer& answer)
 // goes on to other requests. Only when the buffer is used up does the worker
 // wait, and the write time still cuts a client that takes nothing.
 template <class Stream>
-bool Connection<Stream>::queueFromWorker(std::string bytes)
-{
+bool Connection<Stream>::queueFromWorker(std::string bytes) {
     constexpr std::size_t kWindow = 256u << 10;
-    if (bytes.empty())
-        return true;
+    if (bytes.empty()) return true;
     std::unique_lock lock(queueMutex_);
     while (!writeFailed_ && queuedBytes_ >= kWindow) {
         if (context_.takeBuffer(bytes.size())) {
@@ -268,12 +232,10 @@ bool Connection<Stream>::queueFromWorker(std::string bytes)
             break;
         }
         // A stopped front runs no more handlers; the worker must not wait for one.
-        if (context_.stopping)
-            return false;
+        if (context_.stopping) return false;
         written_.wait_for(lock, milliseconds(100));
     }
-    if (writeFailed_)
-        return false;
+    if (writeFailed_) return false;
     queuedBytes_ += bytes.size();
     queue_.push_back(std::move(bytes));
     if (!writeActive_) {
@@ -284,8 +246,7 @@ bool Connection<Stream>::queueFromWorker(std::string bytes)
 }
 
 template <class Stream>
-void Connection<Stream>::endFromWorker(bool cut)
-{
+void Connection<Stream>::endFromWorker(bool cut) {
     std::lock_guard lock(queueMutex_);
     ended_ = cut;
     if (!writeActive_) {
@@ -297,13 +258,11 @@ void Connection<Stream>::endFromWorker(bool cut)
 // On the network thread: writes what is queued, one piece at a time, and
 // finishes the answer once the worker has ended it and all is written.
 template <class Stream>
-void Connection<Stream>::writeQueued()
-{
+void Connection<Stream>::writeQueued() {
     std::unique_lock lock(queueMutex_);
     if (writeFailed_ || queue_.empty()) {
         writeActive_ = false;
-        if (!ended_)
-            return;
+        if (!ended_) return;
         const bool cut = *ended_ || writeFailed_;
         ended_.reset();
         lock.unlock();
@@ -320,8 +279,7 @@ void Connection<Stream>::writeQueued()
                              self->queuedBytes_ -= self->writing_.size();
                              if (error) {
                                  self->writeFailed_ = true;
-                                 for (const std::string& piece : self->queue_)
-                                     self->queuedBytes_ -= piece.size();
+                                 for (const std::string& piece : self->queue_) self->queuedBytes_ -= piece.size();
                                  self->queue_.clear();
                              }
                              // What is still queued may stay charged; the rest goes back.
@@ -336,21 +294,18 @@ void Connection<Stream>::writeQueued()
 }
 
 template <class Stream>
-void Connection<Stream>::writeWhole(Answer answer)
-{
+void Connection<Stream>::writeWhole(Answer answer) {
     status_ = answer.status;
     out_ = responseHead(status_, version_, keepAlive_, answer.body.size(), answer);
     out_ += answer.body;
     lowest().expires_after(context_.config.front.writeTime);
-    net::async_write(stream_, net::buffer(out_),
-                     [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                         self->finish(bool(error));
-                     });
+    net::async_write(
+        stream_, net::buffer(out_),
+        [self = this->shared_from_this()](beast::error_code error, std::size_t) { self->finish(bool(error)); });
 }
 
 template <class Stream>
-void Connection<Stream>::refuse(const Refusal& refusal)
-{
+void Connection<Stream>::refuse(const Refusal& refusal) {
     deadline_.cancel();
     keepAlive_ = false;
     reader_.drop();
@@ -358,13 +313,10 @@ void Connection<Stream>::refuse(const Refusal& refusal)
 }
 
 template <class Stream>
-void Connection<Stream>::finish(bool cutOff)
-{
-    const auto ms =
-        std::chrono::duration_cast<milliseconds>(Clock::now() - started_).count();
+void Connection<Stream>::finish(bool cutOff) {
+    const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - started_).count();
     context_.logLine(requestLine(method_, target_, status_, cutOff, ms));
-    if (cutOff || !keepAlive_ || context_.stopping)
-        return close();
+    if (cutOff || !keepAlive_ || context_.stopping) return close();
     out_.clear();
     waitForRequest();
 }
@@ -373,8 +325,7 @@ void Connection<Stream>::finish(bool cutOff)
 // sends for a bounded time, so that an answer sent before the request was
 // read whole arrives instead of a reset.
 template <class Stream>
-void Connection<Stream>::close()
-{
+void Connection<Stream>::close() {
     auto& socket = lowest().socket();
     beast::error_code ignored;
     socket.shutdown(net::ip::tcp::socket::shutdown_send, ignored);
@@ -383,8 +334,7 @@ void Connection<Stream>::close()
 }
 
 template <class Stream>
-void Connection<Stream>::drain(std::size_t dropped)
-{
+void Connection<Stream>::drain(std::size_t dropped) {
     if (dropped > kDrainBytes || context_.stopping) {
         beast::error_code ignored;
         lowest().socket().close(ignored);
@@ -392,8 +342,7 @@ void Connection<Stream>::drain(std::size_t dropped)
     }
     buffer_.clear();
     lowest().async_read_some(buffer_.prepare(4096),
-                             [self = this->shared_from_this(), dropped](beast::error_code error,
-                                                                        std::size_t read) {
+                             [self = this->shared_from_this(), dropped](beast::error_code error, std::size_t read) {
                                  if (error) {
                                      beast::error_code ignored;
                                      self->lowest().socket().close(ignored);

@@ -105,7 +105,7 @@ private:
     std::size_t charged_ = 0;      // of them, taken from the answer buffer
     bool writeActive_ = false;
     bool writeFailed_ = false;
-    std::optional<bool> ended_;    // set by the worker: cut or not
+    std::optional<bool> ended_;  // set by the worker: cut or not
 };
 
 }  // namespace server::front

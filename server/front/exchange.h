@@ -14,7 +14,7 @@ struct Request {
     std::string target;         // as received, query included
     std::string authorization;  // the Authorization header, or empty
     std::string body;
-    std::string peer;           // the client's address
+    std::string peer;  // the client's address
 };
 
 // Produces the next piece of a streamed answer into `piece`; true when it was

@@ -4,8 +4,7 @@
 
 namespace server::front {
 
-std::string escapedForLog(std::string_view text)
-{
+std::string escapedForLog(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text) {
@@ -21,11 +20,10 @@ std::string escapedForLog(std::string_view text)
     return out;
 }
 
-std::string requestLine(std::string_view method, std::string_view target, int status,
-                        bool cutOff, long long milliseconds)
-{
-    return escapedForLog(method) + " " + escapedForLog(target) + " " + std::to_string(status)
-           + (cutOff ? " cut off " : " ") + std::to_string(milliseconds) + " ms";
+std::string requestLine(std::string_view method, std::string_view target, int status, bool cutOff,
+                        long long milliseconds) {
+    return escapedForLog(method) + " " + escapedForLog(target) + " " + std::to_string(status) +
+           (cutOff ? " cut off " : " ") + std::to_string(milliseconds) + " ms";
 }
 
 }  // namespace server::front

@@ -12,7 +12,7 @@ namespace server::front {
 std::string escapedForLog(std::string_view text);
 
 // "POST /datasnap/session 200 12 ms", "... 200 cut off 840 ms".
-std::string requestLine(std::string_view method, std::string_view target, int status,
-                        bool cutOff, long long milliseconds);
+std::string requestLine(std::string_view method, std::string_view target, int status, bool cutOff,
+                        long long milliseconds);
 
 }  // namespace server::front

@@ -6,17 +6,15 @@
 
 namespace server::front {
 
-std::string responseHead(int status, unsigned version, bool keepAlive,
-                         std::optional<std::size_t> contentLength, const Answer& answer)
-{
+std::string responseHead(int status, unsigned version, bool keepAlive, std::optional<std::size_t> contentLength,
+                         const Answer& answer) {
     namespace http = boost::beast::http;
     std::string head = version == 10 ? "HTTP/1.0 " : "HTTP/1.1 ";
     head += std::to_string(status);
     head += ' ';
     head += std::string_view(http::obsolete_reason(http::int_to_status(unsigned(status))));
     head += "\r\nContent-Type: application/json; charset=utf-8\r\n";
-    for (const auto& [name, value] : answer.headers)
-        head += name + ": " + value + "\r\n";
+    for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
     if (contentLength)
         head += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
     else if (version != 10)
@@ -29,10 +27,8 @@ std::string responseHead(int status, unsigned version, bool keepAlive,
     return head;
 }
 
-std::string chunk(std::string_view data)
-{
-    if (data.empty())
-        return {};
+std::string chunk(std::string_view data) {
+    if (data.empty()) return {};
     char size[20];
     std::snprintf(size, sizeof size, "%zx\r\n", data.size());
     std::string framed = size;

@@ -2,25 +2,20 @@
 
 namespace server::front {
 
-WorkerPool::WorkerPool(int threads)
-{
-    for (int i = 0; i < threads; ++i)
-        threads_.emplace_back([this] { work(); });
+WorkerPool::WorkerPool(int threads) {
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { work(); });
 }
 
-WorkerPool::~WorkerPool()
-{
+WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    for (std::thread& thread : threads_) thread.join();
 }
 
-void WorkerPool::post(std::function<void()> job)
-{
+void WorkerPool::post(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
@@ -28,15 +23,13 @@ void WorkerPool::post(std::function<void()> job)
     wake_.notify_one();
 }
 
-void WorkerPool::work()
-{
+void WorkerPool::work() {
     for (;;) {
         std::function<void()> job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty())
-                return;
+            if (jobs_.empty()) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }

@@ -4,8 +4,7 @@ namespace server::ipm {
 
 // The left joins keep an employee without live punches as one row of nulls;
 // an unknown account matches no employee and gives no row.
-Provider lastPunchProvider()
-{
+Provider lastPunchProvider() {
     Provider last;
     last.sql = QStringLiteral(
         "SELECT e.employee, w.starting, w.greenhouse, w.phase, w.path, w.activity, a.name "
@@ -16,9 +15,9 @@ Provider lastPunchProvider()
         "WHERE UPPER(e.login_account) = :USERNAME "
         "ORDER BY e.employee, w.work_id DESC");
     last.params = {{QStringLiteral("USERNAME"), wire::Type::String, 0, true, Binds::ActingUser}};
-    last.columns = {{"EMPLOYEE", wire::Type::Integer}, {"STARTING", wire::Type::DateTime},
+    last.columns = {{"EMPLOYEE", wire::Type::Integer},   {"STARTING", wire::Type::DateTime},
                     {"GREENHOUSE", wire::Type::Integer}, {"PHASE", wire::Type::Integer},
-                    {"PATH", wire::Type::Integer},     {"ACTIVITY", wire::Type::Integer},
+                    {"PATH", wire::Type::Integer},       {"ACTIVITY", wire::Type::Integer},
                     {"NAME", wire::Type::String}};
     return last;
 }

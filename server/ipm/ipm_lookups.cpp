@@ -15,8 +15,8 @@ struct BuiltGroup {
     const char* name;
 };
 const BuiltGroup kBuiltGroups[] = {
-    {1002, "phase", "phase", "short_name"},        {1003, "variety", "variety", "long_name"},
-    {1004, "bay", "bay", "long_name"},             {1005, "supervisor", "supervisor", "long_name"},
+    {1002, "phase", "phase", "short_name"},    {1003, "variety", "variety", "long_name"},
+    {1004, "bay", "bay", "long_name"},         {1005, "supervisor", "supervisor", "long_name"},
     {1006, "section", "section", "long_name"},
 };
 
@@ -24,8 +24,7 @@ const BuiltGroup kBuiltGroups[] = {
 
 // UNION removes the rows a site stores twice. Greenhouses are those of the
 // current calendar year; paths those of the week period around today.
-Provider lookupsProvider()
-{
+Provider lookupsProvider() {
     QStringList parts;
     parts << QStringLiteral(
         "SELECT group_type AS grouptype, lookup, sort_order AS sortorder, response FROM shared_lookup "
@@ -41,10 +40,12 @@ Provider lookupsProvider()
         "WHERE w.category = 'WKS' AND w.start_date <= :TODAY1 AND w.end_date >= :TODAY2");
 
     Provider lookups;
-    lookups.sql = parts.join(QStringLiteral(" UNION "))
-                  + QStringLiteral(" ORDER BY grouptype DESC, sortorder, response, lookup");
-    lookups.columns = {{"GROUPTYPE", Type::Integer}, {"LOOKUP", Type::Integer},
-                       {"SORTORDER", Type::Integer}, {"RESPONSE", Type::String}};
+    lookups.sql =
+        parts.join(QStringLiteral(" UNION ")) + QStringLiteral(" ORDER BY grouptype DESC, sortorder, response, lookup");
+    lookups.columns = {{"GROUPTYPE", Type::Integer},
+                       {"LOOKUP", Type::Integer},
+                       {"SORTORDER", Type::Integer},
+                       {"RESPONSE", Type::String}};
     // The server's own calendar, whatever the database's time zone.
     const auto today = [] { return QVariant(QDate::currentDate()); };
     lookups.serverValues = {{QStringLiteral("THISYEAR"), [] { return QVariant(QDate::currentDate().year()); }},

@@ -4,8 +4,7 @@ namespace server::ipm {
 
 // An aggregate answers exactly one row, also on an empty range. The range's
 // bounds belong to the caller, so a number of another user never counts.
-Provider highestNumberProvider(const QString& table, const QString& column)
-{
+Provider highestNumberProvider(const QString& table, const QString& column) {
     Provider highest;
     highest.sql = QStringLiteral("SELECT COALESCE(MAX(%1), :USERID1) FROM %2 WHERE %1 BETWEEN :USERID2 AND :USERID3")
                       .arg(column, table);

@@ -12,15 +12,13 @@ const char* const kIsStickyCard = "r.data2 IS NULL";
 
 // Names of a record's codes. Lookup rows may be stored twice, hence MIN; a
 // greenhouse is named as it was in the year of the record.
-QString lookupName(int groupType, const char* column)
-{
+QString lookupName(int groupType, const char* column) {
     return QStringLiteral("(SELECT MIN(l.response) FROM shared_lookup l WHERE l.group_type = %1 AND l.lookup = %2)")
         .arg(groupType)
         .arg(QLatin1String(column));
 }
 
-QString recordNames()
-{
+QString recordNames() {
     return QStringLiteral(
                "(SELECT MIN(g.long_name) FROM greenhouse g WHERE g.greenhouse = r.greenhouse "
                "AND g.fiscal_year = CAST(SUBSTR(%1, 1, 4) AS INTEGER)), "
@@ -31,12 +29,14 @@ QString recordNames()
         .arg(columnDay(QStringLiteral("r.ipmstamp")), lookupName(182, "r.ipmtype"), lookupName(183, "r.ipmseverity"));
 }
 
-std::vector<wire::Column> recordColumns(std::vector<wire::Column> leading)
-{
-    for (wire::Column column : std::vector<wire::Column>{
-             {"GREENHOUSENAME", Type::String}, {"PHASENAME", Type::String}, {"TYPENAME", Type::String},
-             {"SEVERITYNAME", Type::String},   {"REPORTER", Type::String},  {"COMMENTS", Type::WideString},
-             {"PHOTO_ID", Type::Integer}})
+std::vector<wire::Column> recordColumns(std::vector<wire::Column> leading) {
+    for (wire::Column column : std::vector<wire::Column>{{"GREENHOUSENAME", Type::String},
+                                                         {"PHASENAME", Type::String},
+                                                         {"TYPENAME", Type::String},
+                                                         {"SEVERITYNAME", Type::String},
+                                                         {"REPORTER", Type::String},
+                                                         {"COMMENTS", Type::WideString},
+                                                         {"PHOTO_ID", Type::Integer}})
         leading.push_back(std::move(column));
     return leading;
 }
@@ -44,8 +44,7 @@ std::vector<wire::Column> recordColumns(std::vector<wire::Column> leading)
 }  // namespace
 
 // Open issues: IPM Issue records without a resolution, from every user.
-Provider toDoListProvider()
-{
+Provider toDoListProvider() {
     Provider toDo;
     toDo.sql = QStringLiteral(
                    "SELECT r.ipmid, r.ipmref, r.ipmstamp, r.greenhouse, r.phase, r.ipmtype, r.ipmseverity, %1 "
@@ -53,14 +52,17 @@ Provider toDoListProvider()
                    "AND r.ipmstamp >= :SINCE1 ORDER BY r.ipmstamp DESC, r.ipmid DESC")
                    .arg(recordNames(), QLatin1String(kIsIssue));
     toDo.params = {{QStringLiteral("SINCE1"), Type::Date}};
-    toDo.columns = recordColumns({{"IPMID", Type::Integer}, {"IPMREF", Type::String}, {"IPMSTAMP", Type::DateTime},
-                                  {"GREENHOUSE", Type::Integer}, {"PHASE", Type::Integer},
-                                  {"IPMTYPE", Type::Integer}, {"IPMSEVERITY", Type::Integer}});
+    toDo.columns = recordColumns({{"IPMID", Type::Integer},
+                                  {"IPMREF", Type::String},
+                                  {"IPMSTAMP", Type::DateTime},
+                                  {"GREENHOUSE", Type::Integer},
+                                  {"PHASE", Type::Integer},
+                                  {"IPMTYPE", Type::Integer},
+                                  {"IPMSEVERITY", Type::Integer}});
     return toDo;
 }
 
-Provider photoThumbnailProvider()
-{
+Provider photoThumbnailProvider() {
     Provider thumbnail;
     thumbnail.sql = QStringLiteral("SELECT photo_id, photo_tn FROM ipm_photo WHERE photo_id = :PHOTO_ID");
     thumbnail.params = {{QStringLiteral("PHOTO_ID"), Type::Integer}};
@@ -69,8 +71,7 @@ Provider photoThumbnailProvider()
 }
 
 // The user's own records of both kinds, newest first.
-Provider historyProvider()
-{
+Provider historyProvider() {
     Provider history;
     history.sql = QStringLiteral(
                       "SELECT r.ipmid, r.ipmref, r.ipmstamp, CASE WHEN %1 THEN 2 ELSE 1 END, r.greenhouse, "
@@ -80,15 +81,18 @@ Provider historyProvider()
                       .arg(QLatin1String(kIsStickyCard), recordNames());
     history.params = {{QStringLiteral("USERNAME"), Type::String, 32, true, Binds::ActingUser},
                       {QStringLiteral("SINCE1"), Type::Date}};
-    history.columns = recordColumns({{"IPMID", Type::Integer}, {"IPMREF", Type::String}, {"IPMSTAMP", Type::DateTime},
-                                     {"RECORDKIND", Type::Integer}, {"GREENHOUSE", Type::Integer},
-                                     {"IPMTYPE", Type::Integer}, {"DATA1", Type::Integer}});
+    history.columns = recordColumns({{"IPMID", Type::Integer},
+                                     {"IPMREF", Type::String},
+                                     {"IPMSTAMP", Type::DateTime},
+                                     {"RECORDKIND", Type::Integer},
+                                     {"GREENHOUSE", Type::Integer},
+                                     {"IPMTYPE", Type::Integer},
+                                     {"DATA1", Type::Integer}});
     return history;
 }
 
 // Sticky-card counts of one greenhouse per week period and pest type.
-Provider stickyCardWeeksProvider()
-{
+Provider stickyCardWeeksProvider() {
     const QString day = columnDay(QStringLiteral("r.ipmstamp"));
     Provider weeks;
     weeks.sql = QStringLiteral(
@@ -100,10 +104,9 @@ Provider stickyCardWeeksProvider()
                     "ORDER BY w.start_date, r.ipmtype")
                     .arg(lookupName(182, "r.ipmtype"), columnDay(QStringLiteral("w.start_date")), day,
                          columnDay(QStringLiteral("w.end_date")), QLatin1String(kIsStickyCard));
-    weeks.params = {{QStringLiteral("GREENHOUSE"), Type::Integer},
-                    {QStringLiteral("SINCE1"), Type::Date}};
-    weeks.columns = {{"WEEKSTART", Type::Date},   {"FISCALYEAR", Type::Integer}, {"WEEKNUMBER", Type::Integer},
-                     {"IPMTYPE", Type::Integer},  {"TYPENAME", Type::String},    {"CARDS", Type::Integer},
+    weeks.params = {{QStringLiteral("GREENHOUSE"), Type::Integer}, {QStringLiteral("SINCE1"), Type::Date}};
+    weeks.columns = {{"WEEKSTART", Type::Date},  {"FISCALYEAR", Type::Integer}, {"WEEKNUMBER", Type::Integer},
+                     {"IPMTYPE", Type::Integer}, {"TYPENAME", Type::String},    {"CARDS", Type::Integer},
                      {"TOTAL", Type::Integer}};
     return weeks;
 }

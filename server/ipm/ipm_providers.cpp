@@ -4,8 +4,7 @@
 
 namespace server {
 
-ProviderRegistry ipmProviders()
-{
+ProviderRegistry ipmProviders() {
     using namespace ipm;
     return {
         {"DSP_0012_IPM_LOOKUPS", lookupsProvider()},

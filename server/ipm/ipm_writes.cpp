@@ -9,14 +9,12 @@ constexpr int kUserNameLength = 32;
 
 // Numbers come from the user's own range, so one user's writes never take
 // the numbers another user's tablet is about to use.
-ProviderParam ownNumberParam(const char* name)
-{
+ProviderParam ownNumberParam(const char* name) {
     return {QString::fromLatin1(name), Type::Integer, 0, false, Binds::OwnNumberRange};
 }
 
 // The record's parameters in the order the client declares them.
-std::vector<ProviderParam> recordParams()
-{
+std::vector<ProviderParam> recordParams() {
     std::vector<ProviderParam> params{ownNumberParam("IPMID"), {QStringLiteral("IPMREF"), Type::String, 6}};
     for (const char* name : {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE", "IPMSTATUS",
                              "GREENHOUSE", "PHASE", "PATH", "POST"})
@@ -25,13 +23,12 @@ std::vector<ProviderParam> recordParams()
     params.push_back({QStringLiteral("RESOLUTION"), Type::WideString});
     for (int n = 1; n <= 16; ++n) {
         const Type type = n <= 4 || (n >= 9 && n <= 12) ? Type::Integer
-                        : n <= 8                        ? Type::Float
-                        : n <= 14                       ? Type::Date
+                          : n <= 8                      ? Type::Float
+                          : n <= 14                     ? Type::Date
                                                         : Type::String;
         params.push_back({QStringLiteral("DATA%1").arg(n), type});
     }
-    for (int n = 1; n <= 16; ++n)
-        params.push_back({QStringLiteral("DATAUNITS%1").arg(n), Type::Integer});
+    for (int n = 1; n <= 16; ++n) params.push_back({QStringLiteral("DATAUNITS%1").arg(n), Type::Integer});
     params.push_back({QStringLiteral("REPORTEDEMPLOYEE"), Type::Integer});
     params.push_back({QStringLiteral("REPORTEDACTIVITY"), Type::Integer});
     params.push_back({QStringLiteral("REPORTEDSTARTING"), Type::DateTime});
@@ -41,14 +38,12 @@ std::vector<ProviderParam> recordParams()
     return params;
 }
 
-ProviderParam modifierParam()
-{
+ProviderParam modifierParam() {
     return {QStringLiteral("MODIFIER"), Type::String, kUserNameLength, false, Binds::ActingUser};
 }
 
 // An insert whose MODIFIED is the server's time.
-Provider stampedInsert(const QString& intoValues, std::vector<ProviderParam> params)
-{
+Provider stampedInsert(const QString& intoValues, std::vector<ProviderParam> params) {
     Provider insert;
     insert.kind = Provider::Kind::Execute;
     insert.sql = QStringLiteral("INSERT INTO ") + intoValues;
@@ -61,14 +56,12 @@ Provider stampedInsert(const QString& intoValues, std::vector<ProviderParam> par
 
 // Columns of the same names take the parameters; the user name becomes the
 // modifier, and the key on IPMID refuses a number stored before.
-Provider addRecordProvider()
-{
+Provider addRecordProvider() {
     std::vector<ProviderParam> params = recordParams();
     QStringList columns{QStringLiteral("ipmstamp"), QStringLiteral("modified"), QStringLiteral("modifier")};
     QStringList values{QStringLiteral(":IPMSTAMP"), QStringLiteral(":MODIFIED"), QStringLiteral(":USERNAME6")};
     for (const ProviderParam& param : params) {
-        if (param.name == QLatin1String("USERNAME6"))
-            continue;
+        if (param.name == QLatin1String("USERNAME6")) continue;
         columns << param.name.toLower();
         values << QLatin1Char(':') + param.name;
     }
@@ -79,8 +72,7 @@ Provider addRecordProvider()
     return add;
 }
 
-Provider addPhotoProvider()
-{
+Provider addPhotoProvider() {
     return stampedInsert(QStringLiteral("ipm_photo (photo_id, photo, photo_tn, modified, modifier) "
                                         "VALUES (:PHOTO_ID, :PHOTO, :PHOTO_TN, :MODIFIED, :MODIFIER)"),
                          {ownNumberParam("PHOTO_ID"),
@@ -90,13 +82,10 @@ Provider addPhotoProvider()
 }
 
 // The record itself comes later: the link table does not refer to it.
-Provider linkPhotoProvider()
-{
+Provider linkPhotoProvider() {
     return stampedInsert(QStringLiteral("ipm_photo_link (photo_id, ipm_id, modified, modifier) "
                                         "VALUES (:PHOTO_ID, :IPM_ID, :MODIFIED, :MODIFIER)"),
-                         {ownNumberParam("PHOTO_ID"),
-                          ownNumberParam("IPM_ID"),
-                          modifierParam()});
+                         {ownNumberParam("PHOTO_ID"), ownNumberParam("IPM_ID"), modifierParam()});
 }
 
 }  // namespace server::ipm

@@ -10,24 +10,24 @@ using wire::Type;
 
 constexpr int kHistoryDays = 30;
 
-Provider workHistory()
-{
+Provider workHistory() {
     // kind orders a day's summary (0) above its details (1); UNION shows
     // identical rows once.
     const QString details =
-        QStringLiteral("SELECT wd.start_date AS day, 1 AS kind, wd.starting, %1 AS starttime, wd.activity, "
-                       "a.name AS activityname, g.short_name AS ghname, ph.short_name AS phname, wd.path, "
-                       "wd.station, wd.modifier, 1 AS timetype, g.greenhouse AS ghn, ph.phase AS phn, "
-                       "%2 AS hours_worked FROM work_data wd %3 "
-                       "WHERE wd.employee = :EMPLOYEE1 AND wd.timetype >= 1 AND wd.start_date >= :SINCE1")
+        QStringLiteral(
+            "SELECT wd.start_date AS day, 1 AS kind, wd.starting, %1 AS starttime, wd.activity, "
+            "a.name AS activityname, g.short_name AS ghname, ph.short_name AS phname, wd.path, "
+            "wd.station, wd.modifier, 1 AS timetype, g.greenhouse AS ghn, ph.phase AS phn, "
+            "%2 AS hours_worked FROM work_data wd %3 "
+            "WHERE wd.employee = :EMPLOYEE1 AND wd.timetype >= 1 AND wd.start_date >= :SINCE1")
             .arg(timeOfDay(QStringLiteral("wd.starting")), hoursText(QStringLiteral("wd.duration_secs")),
                  punchNameJoins(QStringLiteral("wd")));
-    const QString summaries =
-        QStringLiteral("SELECT s.day, 0, NULL, NULL, NULL, %1, '', '', NULL, NULL, '', 2, 0, 0, %2 "
-                       "FROM (SELECT start_date AS day, SUM(duration_secs) AS secs FROM work_data "
-                       "WHERE employee = :EMPLOYEE2 AND timetype >= 1 AND start_date >= :SINCE2 "
-                       "GROUP BY start_date) s")
-            .arg(englishDayLabel(QStringLiteral("s.day")), hoursText(QStringLiteral("s.secs")));
+    const QString summaries = QStringLiteral(
+                                  "SELECT s.day, 0, NULL, NULL, NULL, %1, '', '', NULL, NULL, '', 2, 0, 0, %2 "
+                                  "FROM (SELECT start_date AS day, SUM(duration_secs) AS secs FROM work_data "
+                                  "WHERE employee = :EMPLOYEE2 AND timetype >= 1 AND start_date >= :SINCE2 "
+                                  "GROUP BY start_date) s")
+                                  .arg(englishDayLabel(QStringLiteral("s.day")), hoursText(QStringLiteral("s.secs")));
     std::vector<wire::Column> columns = punchColumns();
     columns.push_back({"HOURS_WORKED", Type::String});
     Provider history = rowsProvider(
@@ -46,9 +46,6 @@ Provider workHistory()
 
 }  // namespace
 
-ProviderRegistry historyProviders()
-{
-    return {{"D0022_WorkHistory", workHistory()}};
-}
+ProviderRegistry historyProviders() { return {{"D0022_WorkHistory", workHistory()}}; }
 
 }  // namespace server::labour

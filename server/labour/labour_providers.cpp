@@ -4,8 +4,7 @@
 
 namespace server {
 
-ProviderRegistry labourProviders()
-{
+ProviderRegistry labourProviders() {
     ProviderRegistry all = labour::workerListProviders();
     all.merge(labour::punchProviders());
     all.merge(labour::workerProviders());

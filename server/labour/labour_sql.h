@@ -31,8 +31,7 @@ QString punchNameJoins(const QString& work);
 
 // "<table> <alias> ON ..." matching a worker's dated assignment in force on
 // the date placeholder: the latest one that starts on or before it.
-QString assignmentOn(const QString& table, const QString& alias, const QString& worker,
-                     const QString& datePlaceholder);
+QString assignmentOn(const QString& table, const QString& alias, const QString& worker, const QString& datePlaceholder);
 
 // First name, a blank, last name; never null.
 QString workerName(const QString& employee);

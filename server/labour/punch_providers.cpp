@@ -8,8 +8,7 @@ namespace {
 
 using wire::Type;
 
-Provider rawPunches()
-{
+Provider rawPunches() {
     return rowsProvider(QStringLiteral("SELECT wd.starting, %1, wd.activity, a.name, g.short_name, ph.short_name, "
                                        "wd.path, wd.station, wd.modifier, wd.timetype, g.greenhouse, ph.phase "
                                        "FROM work_data wd %2 "
@@ -20,8 +19,7 @@ Provider rawPunches()
                         punchColumns());
 }
 
-Provider toggle()
-{
+Provider toggle() {
     // Only punches (type below 1) change: the worked intervals are made from
     // them elsewhere and are not this screen's to void.
     return commandProvider(QStringLiteral("UPDATE work_data SET timetype = :TIMETYPE1 "
@@ -34,25 +32,23 @@ Provider toggle()
                             {QStringLiteral("TIMETYPE2"), Type::Integer}});
 }
 
-Provider activityList()
-{
+Provider activityList() {
     // The worker number comes as text and is compared as text: a text that is
     // no number matches nobody instead of failing the cast on one engine.
-    Provider activities = rowsProvider(
-        QStringLiteral("SELECT a.activity, a.name, "
-                       "(SELECT COUNT(*) FROM work_data wd WHERE wd.activity = a.activity "
-                       "AND wd.start_date > :SINCE) AS workcount "
-                       "FROM skill sk JOIN activity a ON a.activity = sk.activity "
-                       "WHERE CAST(sk.employee AS VARCHAR(12)) = :EMPLOYEE1 AND a.status = 1 "
-                       "ORDER BY workcount DESC, a.activity"),
-        {{QStringLiteral("EMPLOYEE1"), Type::String, 12}},
-        {{"ACTIVITY", Type::Integer}, {"NAME", Type::String}, {"WORKCOUNT", Type::Integer}});
+    Provider activities =
+        rowsProvider(QStringLiteral("SELECT a.activity, a.name, "
+                                    "(SELECT COUNT(*) FROM work_data wd WHERE wd.activity = a.activity "
+                                    "AND wd.start_date > :SINCE) AS workcount "
+                                    "FROM skill sk JOIN activity a ON a.activity = sk.activity "
+                                    "WHERE CAST(sk.employee AS VARCHAR(12)) = :EMPLOYEE1 AND a.status = 1 "
+                                    "ORDER BY workcount DESC, a.activity"),
+                     {{QStringLiteral("EMPLOYEE1"), Type::String, 12}},
+                     {{"ACTIVITY", Type::Integer}, {"NAME", Type::String}, {"WORKCOUNT", Type::Integer}});
     activities.serverValues = {serverDay(QStringLiteral("SINCE"), -30)};
     return activities;
 }
 
-Provider addPunch()
-{
+Provider addPunch() {
     // The client's 16th value is the worker number, not a station: the punch
     // gets the worker's default station. A day outside the period table
     // leaves the fiscal year null, which the table refuses.
@@ -92,8 +88,7 @@ Provider addPunch()
 
 }  // namespace
 
-ProviderRegistry punchProviders()
-{
+ProviderRegistry punchProviders() {
     return {{"DSP_0009_RawPunches", rawPunches()},
             {"D0011_LabourToggle", toggle()},
             {"D0014_ActivityList", activityList()},

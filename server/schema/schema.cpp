@@ -16,8 +16,7 @@ struct EngineTypes {
     QString serialise;
 };
 
-bool typesFor(const QString& driver, EngineTypes* types)
-{
+bool typesFor(const QString& driver, EngineTypes* types) {
     if (driver == QLatin1String("QSQLITE")) {
         *types = {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("BLOB"), QString(), QString()};
         return true;
@@ -31,20 +30,19 @@ bool typesFor(const QString& driver, EngineTypes* types)
     return false;
 }
 
-bool fail(QString* error, const QString& message)
-{
+bool fail(QString* error, const QString& message) {
     if (error) *error = message;
     return false;
 }
 
 }  // namespace
 
-bool ensureSchema(QSqlDatabase& db, QString* error)
-{
+bool ensureSchema(QSqlDatabase& db, QString* error) {
     EngineTypes types;
     if (!typesFor(db.driverName(), &types))
         return fail(error, QStringLiteral("The plant database schema cannot be created on driver %1; "
-                                          "use QSQLITE or QPSQL.").arg(db.driverName()));
+                                          "use QSQLITE or QPSQL.")
+                               .arg(db.driverName()));
     if (!db.isOpen()) return fail(error, QStringLiteral("The plant database is not open."));
     if (!db.transaction())
         return fail(error, QStringLiteral("Cannot start the schema transaction: %1").arg(db.lastError().text()));
@@ -57,15 +55,14 @@ bool ensureSchema(QSqlDatabase& db, QString* error)
         statement.replace(QLatin1String("%SERIAL_KEY%"), types.serialKey);
         statement.replace(QLatin1String("%BINARY%"), types.binary);
         if (!query.exec(statement)) {
-            const QString message = QStringLiteral("Schema statement failed: %1\n%2")
-                                        .arg(query.lastError().text(), statement);
+            const QString message =
+                QStringLiteral("Schema statement failed: %1\n%2").arg(query.lastError().text(), statement);
             query.finish();
             db.rollback();
             return fail(error, message);
         }
     }
     query.finish();
-    if (!db.commit())
-        return fail(error, QStringLiteral("Cannot commit the schema: %1").arg(db.lastError().text()));
+    if (!db.commit()) return fail(error, QStringLiteral("Cannot commit the schema: %1").arg(db.lastError().text()));
     return true;
 }

@@ -296,8 +296,7 @@ const char* const kIndexes[] = {
 
 }  // namespace
 
-QStringList schemaStatements()
-{
+QStringList schemaStatements() {
     QStringList statements;
     for (const char* table : kTables) statements << QString::fromUtf8(table);
     for (const char* index : kIndexes) statements << QString::fromUtf8(index);

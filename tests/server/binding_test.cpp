@@ -14,22 +14,22 @@ using server::Binds;
 using wire::Type;
 using wire::Value;
 
-server::Provider writer(const char* values, std::vector<server::ProviderParam> params)
-{
+server::Provider writer(const char* values, std::vector<server::ProviderParam> params) {
     server::Provider provider;
     provider.kind = server::Provider::Kind::Execute;
-    provider.sql = QStringLiteral("INSERT INTO module_log (username, stamp, module, action, version, "
-                                  "processtime) VALUES (%1)").arg(QLatin1String(values));
+    provider.sql = QStringLiteral(
+                       "INSERT INTO module_log (username, stamp, module, action, version, "
+                       "processtime) VALUES (%1)")
+                       .arg(QLatin1String(values));
     provider.params = std::move(params);
     provider.serverNow = {"STAMP"};
     return provider;
 }
 
-server::ProviderRegistry bindingProviders()
-{
+server::ProviderRegistry bindingProviders() {
     return {
-        {"TEST_Acting", writer(":USERNAME, :STAMP, 1, 'acting', 'v', 0",
-                               {{"USERNAME", Type::String, 32, false, Binds::ActingUser}})},
+        {"TEST_Acting",
+         writer(":USERNAME, :STAMP, 1, 'acting', 'v', 0", {{"USERNAME", Type::String, 32, false, Binds::ActingUser}})},
         {"TEST_Range", writer("'X', :STAMP, :USERID3, 'range', 'v', :USERID1",
                               {{"USERID1", Type::Integer, 0, false, Binds::OwnNumberRange},
                                {"USERID3", Type::Integer, 0, false, Binds::OwnNumberRange}})},
@@ -40,11 +40,9 @@ server::ProviderRegistry bindingProviders()
 
 class Binding : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         running = new RunningServer(bindingProviders());
-        for (const char* user : {"super", "scout", "noemp"})
-            running->addUser(user, std::string(user) + "-pass");
+        for (const char* user : {"super", "scout", "noemp"}) running->addUser(user, std::string(user) + "-pass");
         QSqlDatabase& db = running->db();
         exec(db, "INSERT INTO employee (employee, login_account) VALUES (42, 'super'), (43, 'SCOUT')");
         for (int team : {1, 2, 3})
@@ -70,14 +68,12 @@ protected:
                      {worker, today.addDays(days), team});
         }
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete running;
         running = nullptr;
     }
 
-    int logRows()
-    {
+    int logRows() {
         QSqlQuery query("SELECT COUNT(*) FROM module_log", running->db());
         query.next();
         return query.value(0).toInt();
@@ -97,13 +93,11 @@ struct Call {
 
 class BoundCalls : public Binding, public testing::WithParamInterface<Call> {};
 
-TEST_P(BoundCalls, AreServedOnlyForTheSessionsUser)
-{
+TEST_P(BoundCalls, AreServedOnlyForTheSessionsUser) {
     const Call& call = GetParam();
     WireClient client(running->port());
     client.openSession();
-    ASSERT_EQ(client.authenticate(kDatabase, call.user,
-                                  QString(call.user).toLower().toStdString() + "-pass"),
+    ASSERT_EQ(client.authenticate(kDatabase, call.user, QString(call.user).toLower().toStdString() + "-pass"),
               "Passed.");
     const int before = logRows();
     const Answer answer = client.provider(call.provider, "execute", call.params);
@@ -117,55 +111,45 @@ TEST_P(BoundCalls, AreServedOnlyForTheSessionsUser)
 }
 
 const char* const kNotTheUser = "The parameter USERNAME must name the user of this session.";
-const char* const kNotOwnRange =
-    "The parameter USERID1 must lie in the number range of the user of this session.";
-const char* const kNotOwnUpper =
-    "The parameter USERID3 must lie in the number range of the user of this session.";
-const char* const kNotVisible =
-    "The parameter EMPLOYEE must be a worker of a team the user of this session sees.";
+const char* const kNotOwnRange = "The parameter USERID1 must lie in the number range of the user of this session.";
+const char* const kNotOwnUpper = "The parameter USERID3 must lie in the number range of the user of this session.";
+const char* const kNotVisible = "The parameter EMPLOYEE must be a worker of a team the user of this session sees.";
 
-wire::Param name(const char* value)
-{
-    return {"USERNAME", value ? Value::string(value) : Value::null(Type::String)};
-}
+wire::Param name(const char* value) { return {"USERNAME", value ? Value::string(value) : Value::null(Type::String)}; }
 
-std::vector<wire::Param> range(long long first, long long last)
-{
+std::vector<wire::Param> range(long long first, long long last) {
     return {{"USERID1", Value::integer(first)}, {"USERID3", Value::integer(last)}};
 }
 
-std::vector<wire::Param> worker(long long number)
-{
-    return {{"EMPLOYEE", Value::integer(number)}};
-}
+std::vector<wire::Param> worker(long long number) { return {{"EMPLOYEE", Value::integer(number)}}; }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BoundCalls, testing::Values(
-    Call{"ownName", "super", "TEST_Acting", {name("SUPER")}, 200, ""},
-    Call{"ownNameOtherCase", "SUPER", "TEST_Acting", {name("sUpEr")}, 200, ""},
-    Call{"otherUser", "scout", "TEST_Acting", {name("SUPER")}, 403, kNotTheUser},
-    Call{"longS", "super", "TEST_Acting", {name("\xc5\xbfuper")}, 403, kNotTheUser},
-    Call{"nullName", "super", "TEST_Acting", {name(nullptr)}, 403, kNotTheUser},
-    Call{"blankPadded", "super", "TEST_Acting", {name("SUPER   ")}, 200, ""},
-    Call{"blanksAround", "super", "TEST_Acting", {name(" super  ")}, 200, ""},
-    Call{"blankInside", "super", "TEST_Acting", {name("SU PER")}, 403, kNotTheUser},
-    Call{"ownRange", "super", "TEST_Range", range(4200000, 4299999), 200, ""},
-    Call{"belowOwnRange", "super", "TEST_Range", range(4199999, 4299999), 403, kNotOwnRange},
-    Call{"aboveOwnRange", "super", "TEST_Range", range(4200000, 4300000), 403, kNotOwnUpper},
-    Call{"anotherUsersRange", "scout", "TEST_Range", range(4200000, 4299999), 403, kNotOwnRange},
-    Call{"scoutsOwnRange", "scout", "TEST_Range", range(4300000, 4399999), 200, ""},
-    Call{"noEmployeeNoRange", "noemp", "TEST_Range", range(0, 99999), 403, kNotOwnRange},
-    Call{"visibleWorker", "super", "TEST_Worker", worker(1001), 200, ""},
-    Call{"joinedAVisibleTeam", "super", "TEST_Worker", worker(1007), 200, ""},
-    Call{"otherTeam", "super", "TEST_Worker", worker(1002), 403, kNotVisible},
-    Call{"leftAVisibleTeam", "super", "TEST_Worker", worker(1005), 403, kNotVisible},
-    Call{"joinsAVisibleTeamLater", "super", "TEST_Worker", worker(1006), 403, kNotVisible},
-    Call{"noTeam", "super", "TEST_Worker", worker(1008), 403, kNotVisible},
-    Call{"unknownWorker", "super", "TEST_Worker", worker(9999), 403, kNotVisible},
-    Call{"otherUsersTeam", "scout", "TEST_Worker", worker(1002), 200, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BoundCalls,
+    testing::Values(Call{"ownName", "super", "TEST_Acting", {name("SUPER")}, 200, ""},
+                    Call{"ownNameOtherCase", "SUPER", "TEST_Acting", {name("sUpEr")}, 200, ""},
+                    Call{"otherUser", "scout", "TEST_Acting", {name("SUPER")}, 403, kNotTheUser},
+                    Call{"longS", "super", "TEST_Acting", {name("\xc5\xbfuper")}, 403, kNotTheUser},
+                    Call{"nullName", "super", "TEST_Acting", {name(nullptr)}, 403, kNotTheUser},
+                    Call{"blankPadded", "super", "TEST_Acting", {name("SUPER   ")}, 200, ""},
+                    Call{"blanksAround", "super", "TEST_Acting", {name(" super  ")}, 200, ""},
+                    Call{"blankInside", "super", "TEST_Acting", {name("SU PER")}, 403, kNotTheUser},
+                    Call{"ownRange", "super", "TEST_Range", range(4200000, 4299999), 200, ""},
+                    Call{"belowOwnRange", "super", "TEST_Range", range(4199999, 4299999), 403, kNotOwnRange},
+                    Call{"aboveOwnRange", "super", "TEST_Range", range(4200000, 4300000), 403, kNotOwnUpper},
+                    Call{"anotherUsersRange", "scout", "TEST_Range", range(4200000, 4299999), 403, kNotOwnRange},
+                    Call{"scoutsOwnRange", "scout", "TEST_Range", range(4300000, 4399999), 200, ""},
+                    Call{"noEmployeeNoRange", "noemp", "TEST_Range", range(0, 99999), 403, kNotOwnRange},
+                    Call{"visibleWorker", "super", "TEST_Worker", worker(1001), 200, ""},
+                    Call{"joinedAVisibleTeam", "super", "TEST_Worker", worker(1007), 200, ""},
+                    Call{"otherTeam", "super", "TEST_Worker", worker(1002), 403, kNotVisible},
+                    Call{"leftAVisibleTeam", "super", "TEST_Worker", worker(1005), 403, kNotVisible},
+                    Call{"joinsAVisibleTeamLater", "super", "TEST_Worker", worker(1006), 403, kNotVisible},
+                    Call{"noTeam", "super", "TEST_Worker", worker(1008), 403, kNotVisible},
+                    Call{"unknownWorker", "super", "TEST_Worker", worker(9999), 403, kNotVisible},
+                    Call{"otherUsersTeam", "scout", "TEST_Worker", worker(1002), 200, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Binding, ASessionReadsOnlyItsOwnUsersMenuAndLogsOnlyInItsName)
-{
+TEST_F(Binding, ASessionReadsOnlyItsOwnUsersMenuAndLogsOnlyInItsName) {
     WireClient client(running->port());
     client.openSession();
     ASSERT_EQ(client.authenticate(kDatabase, "scout", "scout-pass"), "Passed.");
@@ -175,16 +159,22 @@ TEST_F(Binding, ASessionReadsOnlyItsOwnUsersMenuAndLogsOnlyInItsName)
     EXPECT_EQ(client.provider("DSP_0003_GetMenu", "open", {name("scout")}).status, 200);
 
     const int before = logRows();
-    const std::vector<wire::Param> log{{"", Value::string("SUPER")}, {"", Value::integer(2001)},
-                                       {"", Value::string("Login;")}, {"", Value::string("UT/1")},
+    const std::vector<wire::Param> log{{"", Value::string("SUPER")},
+                                       {"", Value::integer(2001)},
+                                       {"", Value::string("Login;")},
+                                       {"", Value::string("UT/1")},
                                        {"", Value::integer(5)}};
     const Answer logged = client.method("ULMIRA_LogAccess", log);
     EXPECT_EQ(logged.status, 403);
     EXPECT_EQ(logged.error(), kNotTheUser);
-    EXPECT_EQ(client.provider("DSP_0002_Log", "execute",
-                              {name("SUPER"), {"MODULE", Value::integer(1)},
-                               {"ACTION", Value::string("a")}, {"VERSION", Value::string("v")},
-                               {"PROCESSTIME", Value::integer(1)}}).status,
+    EXPECT_EQ(client
+                  .provider("DSP_0002_Log", "execute",
+                            {name("SUPER"),
+                             {"MODULE", Value::integer(1)},
+                             {"ACTION", Value::string("a")},
+                             {"VERSION", Value::string("v")},
+                             {"PROCESSTIME", Value::integer(1)}})
+                  .status,
               403);
     EXPECT_EQ(logRows(), before);
 }

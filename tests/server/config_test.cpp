@@ -9,8 +9,7 @@ const char* const kMinimal = R"({
   "databases": {"DEMO": {"driver": "QSQLITE", "location": "demo.sqlite"}}
 })";
 
-TEST(Config, AMinimalFileTakesTheDefaults)
-{
+TEST(Config, AMinimalFileTakesTheDefaults) {
     const server::Config config = server::parseConfig(kMinimal, "/srv/ulmira");
     EXPECT_EQ(config.address, "127.0.0.1");
     EXPECT_EQ(config.port, 56565);
@@ -23,14 +22,14 @@ TEST(Config, AMinimalFileTakesTheDefaults)
     EXPECT_EQ(config.maxBodyBytes, 8u * 1024u * 1024u);
 }
 
-TEST(Config, EverySettingIsRead)
-{
+TEST(Config, EverySettingIsRead) {
     const server::Config config = server::parseConfig(R"({
       "address": "0.0.0.0", "port": 8443,
       "transport": {"user": "t", "password": "plain"},
       "tls": {"certificate": "/etc/c.pem", "key": "k.pem"},
       "databases": {"PLANT": {"driver": "QPSQL", "location": "host=db dbname=plant"}},
-      "session_idle_minutes": 5, "max_body_bytes": 4096})", "/cfg");
+      "session_idle_minutes": 5, "max_body_bytes": 4096})",
+                                                      "/cfg");
     EXPECT_EQ(config.address, "0.0.0.0");
     EXPECT_EQ(config.port, 8443);
     EXPECT_EQ(config.transportPassword, "plain");
@@ -41,16 +40,13 @@ TEST(Config, EverySettingIsRead)
     EXPECT_EQ(config.maxBodyBytes, 4096u);
 }
 
-TEST(Config, TheSessionStoreIsTheNamedDatabaseElseTheFirst)
-{
+TEST(Config, TheSessionStoreIsTheNamedDatabaseElseTheFirst) {
     const char* const twoDatabases = R"({
       "transport": {"user": "t", "password": "p"},
       "databases": {"LOCAL": {"driver": "QSQLITE", "location": "l.sqlite"},
                     "PLANT": {"driver": "QPSQL", "location": "host=db dbname=plant"}})";
-    EXPECT_EQ(server::sessionStoreOf(server::parseConfig(QByteArray(twoDatabases) + "}", "/")).code,
-              "LOCAL");
-    const server::Config named =
-        server::parseConfig(QByteArray(twoDatabases) + R"(, "session_store": "plant"})", "/");
+    EXPECT_EQ(server::sessionStoreOf(server::parseConfig(QByteArray(twoDatabases) + "}", "/")).code, "LOCAL");
+    const server::Config named = server::parseConfig(QByteArray(twoDatabases) + R"(, "session_store": "plant"})", "/");
     EXPECT_EQ(server::sessionStoreOf(named).code, "PLANT");
 }
 
@@ -61,34 +57,30 @@ struct Broken {
 
 class BrokenConfig : public testing::TestWithParam<Broken> {};
 
-TEST_P(BrokenConfig, IsRefusedNamingTheProblem)
-{
+TEST_P(BrokenConfig, IsRefusedNamingTheProblem) {
     try {
         server::parseConfig(GetParam().json, "/");
         FAIL() << "accepted";
     } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos) << error.what();
     }
 }
 
 #define DBS R"("databases": {"D": {"driver": "QSQLITE", "location": "d"}})"
 #define TRANSPORT R"("transport": {"user": "u", "password": "p"})"
 
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenConfig, testing::Values(
-    Broken{"not json", "not a JSON object"},
-    Broken{"{" DBS "}", "\"transport\""},
-    Broken{R"({"transport": {"user": "u"}, )" DBS "}", "exactly one of"},
-    Broken{R"({"transport": {"user": "u", "password": "p", "password_hash": "h"}, )" DBS "}",
-           "exactly one of"},
-    Broken{"{" TRANSPORT "}", "\"databases\""},
-    Broken{"{" TRANSPORT R"(, "databases": {}})", "\"databases\""},
-    Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QODBC", "location": "x"}}})",
-           "use QSQLITE or QPSQL"},
-    Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QSQLITE"}}})", "\"location\" is missing"},
-    Broken{"{" TRANSPORT ", " DBS R"(, "port": 70000})", "\"port\" must be"},
-    Broken{"{" TRANSPORT ", " DBS R"(, "session_idle_minutes": 0})", "\"session_idle_minutes\""},
-    Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"},
-    Broken{"{" TRANSPORT ", " DBS R"(, "session_store": "OTHER"})", "not among the \"databases\""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenConfig,
+    testing::Values(
+        Broken{"not json", "not a JSON object"}, Broken{"{" DBS "}", "\"transport\""},
+        Broken{R"({"transport": {"user": "u"}, )" DBS "}", "exactly one of"},
+        Broken{R"({"transport": {"user": "u", "password": "p", "password_hash": "h"}, )" DBS "}", "exactly one of"},
+        Broken{"{" TRANSPORT "}", "\"databases\""}, Broken{"{" TRANSPORT R"(, "databases": {}})", "\"databases\""},
+        Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QODBC", "location": "x"}}})", "use QSQLITE or QPSQL"},
+        Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QSQLITE"}}})", "\"location\" is missing"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "port": 70000})", "\"port\" must be"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "session_idle_minutes": 0})", "\"session_idle_minutes\""},
+        Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "session_store": "OTHER"})", "not among the \"databases\""}));
 
 }  // namespace

@@ -24,28 +24,23 @@ namespace {
 // One ulmira-server process on `config`, its log in a file beside it.
 class ServerProcess {
 public:
-    ServerProcess(const QString& config, const QString& log)
-    {
+    ServerProcess(const QString& config, const QString& log) {
         process_.setStandardErrorFile(log);
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.start(QStringLiteral(ULMIRA_SERVER_PROGRAM), {QStringLiteral("--config"), config});
         const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (port_ == 0 && process_.state() != QProcess::NotRunning
-               && std::chrono::steady_clock::now() < deadline) {
+        while (port_ == 0 && process_.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline) {
             QFile file(log);
             if (file.open(QIODevice::ReadOnly))
                 if (const auto match = listening.match(QString::fromUtf8(file.readAll())); match.hasMatch())
                     port_ = match.captured(1).toInt();
-            if (port_ == 0)
-                process_.waitForFinished(50);
+            if (port_ == 0) process_.waitForFinished(50);
         }
     }
-    ~ServerProcess()
-    {
+    ~ServerProcess() {
         process_.terminate();
-        if (!process_.waitForFinished(10000))
-            process_.kill();
+        if (!process_.waitForFinished(10000)) process_.kill();
         process_.waitForFinished(5000);
     }
     int port() const { return port_; }
@@ -55,26 +50,24 @@ private:
     int port_ = 0;
 };
 
-Answer menuOf(WireClient& client, const char* user)
-{
+Answer menuOf(WireClient& client, const char* user) {
     return client.provider("DSP_0003_GetMenu", "open", {{"USERNAME", wire::Value::string(user)}});
 }
 
 class Instances : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const server::DatabaseConfig served = createPlantDatabase(dir.path(), "instances", &db);
         addUser(db, "super", "super-pass");
         addUser(db, "scout", "scout-pass");
-        const QString hash = QString::fromStdString(
-            server::hashPassword(kTransportPassword, server::HashCost::Minimal));
+        const QString hash =
+            QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
         const QJsonObject config{
             {"address", "127.0.0.1"},
             {"port", 0},
             {"transport", QJsonObject{{"user", kTransportUser}, {"password_hash", hash}}},
-            {"databases", QJsonObject{{served.code, QJsonObject{{"driver", served.driver},
-                                                                {"location", served.location}}}}},
+            {"databases",
+             QJsonObject{{served.code, QJsonObject{{"driver", served.driver}, {"location", served.location}}}}},
             {"workers", 2},
         };
         const QString file = dir.filePath("server.json");
@@ -89,8 +82,7 @@ protected:
         one = std::make_unique<WireClient>(servers[0]->port());
         two = std::make_unique<WireClient>(servers[1]->port());
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         servers.clear();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("instances");
@@ -102,8 +94,7 @@ protected:
     std::unique_ptr<WireClient> one, two;
 };
 
-TEST_F(Instances, ASessionOpenedOnOneIsHonouredByTheOtherForItsOwnUserOnly)
-{
+TEST_F(Instances, ASessionOpenedOnOneIsHonouredByTheOtherForItsOwnUserOnly) {
     one->openSession();
     two->setToken(one->token());
     EXPECT_EQ(menuOf(*two, "SCOUT").status, 403) << "not authenticated yet";
@@ -119,8 +110,7 @@ TEST_F(Instances, ASessionOpenedOnOneIsHonouredByTheOtherForItsOwnUserOnly)
     EXPECT_EQ(menuOf(*two, "SCOUT").status, 403);
 }
 
-TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth)
-{
+TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth) {
     for (WireClient* client : {one.get(), two.get()}) {
         client->setToken(std::string(64, 'b'));
         EXPECT_EQ(menuOf(*client, "SUPER").status, 401);
@@ -135,8 +125,7 @@ TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth)
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.error(), "The session has expired; open a new session.");
     EXPECT_EQ(menuOf(*two, "SUPER").status, 401);
-    EXPECT_EQ(two->method("ULMIRA_AuthenticationTest", strings({kDatabase, "super", "super-pass", ""})).status,
-              401);
+    EXPECT_EQ(two->method("ULMIRA_AuthenticationTest", strings({kDatabase, "super", "super-pass", ""})).status, 401);
 }
 
 }  // namespace

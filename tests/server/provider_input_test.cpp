@@ -11,19 +11,17 @@ using wire::Param;
 using wire::Type;
 using wire::Value;
 
-server::ProviderRegistry echoProvider()
-{
+server::ProviderRegistry echoProvider() {
     server::Provider echo;
     echo.sql = "SELECT :S, :W, :I, :F, :D, :DT, :T, :B";
-    echo.params = {{"S", Type::String}, {"W", Type::WideString}, {"I", Type::Integer},
-                   {"F", Type::Float},  {"D", Type::Date},       {"DT", Type::DateTime},
-                   {"T", Type::Time},   {"B", Type::Blob}};
-    echo.columns = {{"S", Type::String}, {"W", Type::WideString}, {"I", Type::Integer},
-                    {"F", Type::Float},  {"D", Type::Date},       {"DT", Type::DateTime},
-                    {"T", Type::Time},   {"B", Type::Blob}};
+    echo.params = {{"S", Type::String}, {"W", Type::WideString}, {"I", Type::Integer}, {"F", Type::Float},
+                   {"D", Type::Date},   {"DT", Type::DateTime},  {"T", Type::Time},    {"B", Type::Blob}};
+    echo.columns = {{"S", Type::String}, {"W", Type::WideString}, {"I", Type::Integer}, {"F", Type::Float},
+                    {"D", Type::Date},   {"DT", Type::DateTime},  {"T", Type::Time},    {"B", Type::Blob}};
     server::Provider counting;
-    counting.sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
-                   "SELECT i, 'row ' || i FROM n";
+    counting.sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
+        "SELECT i, 'row ' || i FROM n";
     counting.params = {{"COUNT", Type::Integer}};
     counting.columns = {{"I", Type::Integer}, {"TEXT", Type::String}};
     return {{"TEST_Echo", echo}, {"TEST_Count", counting}};
@@ -31,34 +29,32 @@ server::ProviderRegistry echoProvider()
 
 class Providers : public Authenticated {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         running = new RunningServer(echoProvider());
         running->addUser("super", "super-pass");
     }
-    int logRows()
-    {
+    int logRows() {
         QSqlQuery query("SELECT COUNT(*) FROM module_log", running->db());
         query.next();
         return query.value(0).toInt();
     }
 };
 
-std::vector<Param> logParams()
-{
-    return {{"USERNAME", Value::string("SUPER")}, {"MODULE", Value::integer(2001)},
-            {"ACTION", Value::string("Login;")},  {"VERSION", Value::string("UT/1")},
+std::vector<Param> logParams() {
+    return {{"USERNAME", Value::string("SUPER")},
+            {"MODULE", Value::integer(2001)},
+            {"ACTION", Value::string("Login;")},
+            {"VERSION", Value::string("UT/1")},
             {"PROCESSTIME", Value::integer(3)}};
 }
 
-TEST_F(Providers, EveryTypeRoundTripsThroughTheDatabase)
-{
+TEST_F(Providers, EveryTypeRoundTripsThroughTheDatabase) {
     const std::string blob("\0\xff\x01 bytes", 8);
     const std::vector<Param> params{
-        {"S", Value::string("O'Brien \"q\"")}, {"W", Value::string("Ünï ✓", Type::WideString)},
+        {"S", Value::string("O'Brien \"q\"")},    {"W", Value::string("Ünï ✓", Type::WideString)},
         {"I", Value::integer(-9007199254740993)}, {"F", Value::real(0.125)},
-        {"D", Value::date("2026-02-28")}, {"DT", Value::dateTime("2026-12-20T07:05:09.123")},
-        {"T", Value::time("23:59:58")}, {"b", Value::blob(blob)}};
+        {"D", Value::date("2026-02-28")},         {"DT", Value::dateTime("2026-12-20T07:05:09.123")},
+        {"T", Value::time("23:59:58")},           {"b", Value::blob(blob)}};
     const Answer answer = client.provider("TEST_Echo", "open", params);
     ASSERT_EQ(answer.status, 200) << answer.error();
     const wire::Rows rows = wire::Rows::decode(answer.body);
@@ -73,8 +69,7 @@ TEST_F(Providers, EveryTypeRoundTripsThroughTheDatabase)
     EXPECT_EQ(rows.text(0, 7), blob);
 }
 
-TEST_F(Providers, ALargeAnswerStreamsInPiecesAndArrivesWhole)
-{
+TEST_F(Providers, ALargeAnswerStreamsInPiecesAndArrivesWhole) {
     for (const int count : {1, 20000}) {
         const Answer answer = client.provider("TEST_Count", "open", {{"COUNT", Value::integer(count)}});
         ASSERT_EQ(answer.status, 200) << answer.error();
@@ -85,22 +80,24 @@ TEST_F(Providers, ALargeAnswerStreamsInPiecesAndArrivesWhole)
     }
 }
 
-TEST_F(Providers, NullsOfEveryTypeComeBackNull)
-{
+TEST_F(Providers, NullsOfEveryTypeComeBackNull) {
     std::vector<Param> params;
-    for (const auto& [name, type] : std::vector<std::pair<const char*, Type>>{
-             {"S", Type::String}, {"W", Type::WideString}, {"I", Type::Integer}, {"F", Type::Float},
-             {"D", Type::Date}, {"DT", Type::DateTime}, {"T", Type::Time}, {"B", Type::Blob}})
+    for (const auto& [name, type] : std::vector<std::pair<const char*, Type>>{{"S", Type::String},
+                                                                              {"W", Type::WideString},
+                                                                              {"I", Type::Integer},
+                                                                              {"F", Type::Float},
+                                                                              {"D", Type::Date},
+                                                                              {"DT", Type::DateTime},
+                                                                              {"T", Type::Time},
+                                                                              {"B", Type::Blob}})
         params.push_back({name, Value::null(type)});
     const Answer answer = client.provider("TEST_Echo", "open", params);
     ASSERT_EQ(answer.status, 200) << answer.error();
     const wire::Rows rows = wire::Rows::decode(answer.body);
-    for (std::size_t c = 0; c < 8; ++c)
-        EXPECT_TRUE(rows.isNull(0, c)) << c;
+    for (std::size_t c = 0; c < 8; ++c) EXPECT_TRUE(rows.isNull(0, c)) << c;
 }
 
-TEST_F(Providers, ExecuteAnswersTheRowsAffected)
-{
+TEST_F(Providers, ExecuteAnswersTheRowsAffected) {
     const Answer answer = client.provider("DSP_0002s_Log", "execute", logParams());
     ASSERT_EQ(answer.status, 200) << answer.error();
     EXPECT_EQ(answer.body, R"({"rowsAffected":1})");
@@ -116,8 +113,7 @@ struct BadCall {
 
 class BadProviderCalls : public Providers, public testing::WithParamInterface<BadCall> {};
 
-TEST_P(BadProviderCalls, AreRefusedAndWriteNothing)
-{
+TEST_P(BadProviderCalls, AreRefusedAndWriteNothing) {
     const int before = logRows();
     const BadCall& c = GetParam();
     const Answer answer = client.provider(c.provider, c.action, c.params);
@@ -126,56 +122,53 @@ TEST_P(BadProviderCalls, AreRefusedAndWriteNothing)
     EXPECT_EQ(logRows(), before);
 }
 
-std::vector<Param> replaced(const char* name, Value value)
-{
+std::vector<Param> replaced(const char* name, Value value) {
     auto params = logParams();
     for (Param& param : params)
-        if (param.name == name)
-            param.value = std::move(value);
+        if (param.name == name) param.value = std::move(value);
     return params;
 }
 
-std::vector<Param> without(const char* name)
-{
+std::vector<Param> without(const char* name) {
     auto params = logParams();
     std::erase_if(params, [&](const Param& p) { return p.name == name; });
     return params;
 }
 
-std::vector<Param> with(Param extra)
-{
+std::vector<Param> with(Param extra) {
     auto params = logParams();
     params.push_back(std::move(extra));
     return params;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadProviderCalls, testing::Values(
-    BadCall{"unknownProvider", "DSP_9999_Nothing", "open", {}, 404,
-            "There is no provider DSP_9999_Nothing."},
-    BadCall{"openACommand", "DSP_0002_Log", "open", logParams(), 400,
-            "The provider DSP_0002_Log returns no rows; execute it."},
-    BadCall{"executeARowProvider", "DSP_0003_GetMenu", "execute",
-            {{"USERNAME", Value::string("SUPER")}}, 400,
-            "The provider DSP_0003_GetMenu returns rows; open it."},
-    BadCall{"wrongType", "DSP_0002_Log", "execute", replaced("MODULE", Value::string("2001")), 400,
-            "The parameter MODULE must be of type integer, not string."},
-    BadCall{"dateForInteger", "DSP_0002_Log", "execute",
-            replaced("PROCESSTIME", Value::date("2026-01-01")), 400,
-            "The parameter PROCESSTIME must be of type integer, not date."},
-    BadCall{"missing", "DSP_0002_Log", "execute", without("VERSION"), 400,
-            "The parameter VERSION is missing."},
-    BadCall{"unknownParameter", "DSP_0002_Log", "execute", with({"STAMP", Value::dateTime("2020-01-01T00:00:00.000")}),
-            400, "The provider has no parameter \"STAMP\"."},
-    BadCall{"twice", "DSP_0002_Log", "execute", with({"module", Value::integer(1)}), 400,
-            "The parameter module is given twice."},
-    BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute",
-            replaced("MODULE", Value::null(Type::Integer)), 500,
-            onPostgres() ? "null value in column \"module\" of relation \"module_log\" violates "
-                           "not-null constraint"
-                         : "NOT NULL constraint failed: module_log.module"},
-    BadCall{"nullActingUser", "DSP_0002_Log", "execute",
-            replaced("USERNAME", Value::null(Type::String)), 403,
-            "The parameter USERNAME must name the user of this session."}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadProviderCalls,
+    testing::Values(
+        BadCall{"unknownProvider", "DSP_9999_Nothing", "open", {}, 404, "There is no provider DSP_9999_Nothing."},
+        BadCall{"openACommand", "DSP_0002_Log", "open", logParams(), 400,
+                "The provider DSP_0002_Log returns no rows; execute it."},
+        BadCall{"executeARowProvider",
+                "DSP_0003_GetMenu",
+                "execute",
+                {{"USERNAME", Value::string("SUPER")}},
+                400,
+                "The provider DSP_0003_GetMenu returns rows; open it."},
+        BadCall{"wrongType", "DSP_0002_Log", "execute", replaced("MODULE", Value::string("2001")), 400,
+                "The parameter MODULE must be of type integer, not string."},
+        BadCall{"dateForInteger", "DSP_0002_Log", "execute", replaced("PROCESSTIME", Value::date("2026-01-01")), 400,
+                "The parameter PROCESSTIME must be of type integer, not date."},
+        BadCall{"missing", "DSP_0002_Log", "execute", without("VERSION"), 400, "The parameter VERSION is missing."},
+        BadCall{"unknownParameter", "DSP_0002_Log", "execute",
+                with({"STAMP", Value::dateTime("2020-01-01T00:00:00.000")}), 400,
+                "The provider has no parameter \"STAMP\"."},
+        BadCall{"twice", "DSP_0002_Log", "execute", with({"module", Value::integer(1)}), 400,
+                "The parameter module is given twice."},
+        BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute", replaced("MODULE", Value::null(Type::Integer)), 500,
+                onPostgres() ? "null value in column \"module\" of relation \"module_log\" violates "
+                               "not-null constraint"
+                             : "NOT NULL constraint failed: module_log.module"},
+        BadCall{"nullActingUser", "DSP_0002_Log", "execute", replaced("USERNAME", Value::null(Type::String)), 403,
+                "The parameter USERNAME must name the user of this session."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct Body {
@@ -186,8 +179,7 @@ struct Body {
 
 class MalformedBodies : public Providers, public testing::WithParamInterface<Body> {};
 
-TEST_P(MalformedBodies, GetA400WithAClearMessage)
-{
+TEST_P(MalformedBodies, GetA400WithAClearMessage) {
     const int before = logRows();
     const Answer answer = client.post("/datasnap/provider/DSP_0002_Log/execute", GetParam().body);
     EXPECT_EQ(answer.status, 400);
@@ -195,21 +187,21 @@ TEST_P(MalformedBodies, GetA400WithAClearMessage)
     EXPECT_EQ(logRows(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedBodies, testing::Values(
-    Body{"empty", "", "the parameter body is not valid JSON"},
-    Body{"truncated", R"({"params":[{"name":"USERNAME","type":"string","value":"SU)",
-         "the parameter body is not valid JSON"},
-    Body{"array", "[]", "the parameter body is not a JSON object"},
-    Body{"noParams", R"({"parameters":[]})", "the parameter body has no array \"params\""},
-    Body{"noType", R"({"params":[{"name":"MODULE","value":1}]})", "parameter 1 (MODULE) has no \"type\""},
-    Body{"valueOfWrongJsonType", R"({"params":[{"name":"MODULE","type":"integer","value":"1"}]})",
-         "parameter 1 (MODULE) must be integer (a whole JSON number)"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedBodies,
+    testing::Values(Body{"empty", "", "the parameter body is not valid JSON"},
+                    Body{"truncated", R"({"params":[{"name":"USERNAME","type":"string","value":"SU)",
+                         "the parameter body is not valid JSON"},
+                    Body{"array", "[]", "the parameter body is not a JSON object"},
+                    Body{"noParams", R"({"parameters":[]})", "the parameter body has no array \"params\""},
+                    Body{"noType", R"({"params":[{"name":"MODULE","value":1}]})",
+                         "parameter 1 (MODULE) has no \"type\""},
+                    Body{"valueOfWrongJsonType", R"({"params":[{"name":"MODULE","type":"integer","value":"1"}]})",
+                         "parameter 1 (MODULE) must be integer (a whole JSON number)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Providers, AnOversizedBodyGets413)
-{
-    const Answer answer = client.post("/datasnap/provider/DSP_0002_Log/execute",
-                                      std::string(9u * 1024u * 1024u, ' '));
+TEST_F(Providers, AnOversizedBodyGets413) {
+    const Answer answer = client.post("/datasnap/provider/DSP_0002_Log/execute", std::string(9u * 1024u * 1024u, ' '));
     EXPECT_EQ(answer.status, 413);
     EXPECT_EQ(answer.error(), "The request body is larger than the limit of 8388608 bytes.");
 }

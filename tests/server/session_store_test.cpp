@@ -22,8 +22,7 @@ using Clock = server::Sessions::Clock;
 
 constexpr auto kIdle = 60s;
 
-QString uniqueName()
-{
+QString uniqueName() {
     static std::atomic<int> made{0};
     return QStringLiteral("session-store-%1").arg(made++);
 }
@@ -31,37 +30,29 @@ QString uniqueName()
 // One instance's own connections and sessions, on the shared store.
 struct Instance {
     Instance(const server::DatabaseConfig& store, const Clock::time_point* now)
-        : databases({store}), sessions(databases, *databases.find(store.code), kIdle,
-                                       [now] { return *now; })
-    {
-    }
+        : databases({store}), sessions(databases, *databases.find(store.code), kIdle, [now] { return *now; }) {}
     server::Databases databases;
     server::Sessions sessions;
 };
 
 class SessionStore : public testing::Test {
 protected:
-    ~SessionStore() override
-    {
+    ~SessionStore() override {
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(name);
     }
 
-    SessionLookup touch(Instance& instance, const std::string& token)
-    {
+    SessionLookup touch(Instance& instance, const std::string& token) {
         login.reset();
         return instance.sessions.touch(token, &login);
     }
-    long long queryNumber(const QString& sql)
-    {
+    long long queryNumber(const QString& sql) {
         QSqlQuery query(db);
-        if (!query.exec(sql) || !query.next())
-            throw std::runtime_error("query failed: " + sql.toStdString());
+        if (!query.exec(sql) || !query.next()) throw std::runtime_error("query failed: " + sql.toStdString());
         return query.value(0).toLongLong();
     }
     long long lastUsed() { return queryNumber("SELECT MAX(last_used) FROM app_session"); }
-    long long nowMs() const
-    {
+    long long nowMs() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     }
 
@@ -74,8 +65,7 @@ protected:
     std::optional<SessionLogin> login;
 };
 
-TEST_F(SessionStore, EitherInstanceHonoursASessionAndTheLoginTheOtherGaveIt)
-{
+TEST_F(SessionStore, EitherInstanceHonoursASessionAndTheLoginTheOtherGaveIt) {
     const std::string token = a.sessions.open();
     EXPECT_EQ(touch(b, token), SessionLookup::Found);
     EXPECT_FALSE(login);
@@ -88,14 +78,12 @@ TEST_F(SessionStore, EitherInstanceHonoursASessionAndTheLoginTheOtherGaveIt)
     ASSERT_EQ(touch(b, token), SessionLookup::Found);
     EXPECT_EQ(login->username, "SUPER");
 
-    for (const std::string& other : {std::string(64, 'a'), std::string("short"), token + "0",
-                                     std::string(64, 'G'), std::string()})
-        for (Instance* instance : {&a, &b})
-            EXPECT_EQ(touch(*instance, other), SessionLookup::Unknown) << other;
+    for (const std::string& other :
+         {std::string(64, 'a'), std::string("short"), token + "0", std::string(64, 'G'), std::string()})
+        for (Instance* instance : {&a, &b}) EXPECT_EQ(touch(*instance, other), SessionLookup::Unknown) << other;
 }
 
-TEST_F(SessionStore, UseOnEitherInstanceKeepsASessionAliveAndAnIdleOneExpiresOnBoth)
-{
+TEST_F(SessionStore, UseOnEitherInstanceKeepsASessionAliveAndAnIdleOneExpiresOnBoth) {
     const std::string kept = a.sessions.open(), idle = a.sessions.open();
     b.sessions.remember(idle, {"DEMO", "SUPER"});
     now += 40s;
@@ -113,8 +101,7 @@ TEST_F(SessionStore, UseOnEitherInstanceKeepsASessionAliveAndAnIdleOneExpiresOnB
     EXPECT_EQ(touch(a, kept), SessionLookup::Expired);
 }
 
-TEST_F(SessionStore, UseWithinTheRefreshStepWritesNothingAndTheTokenIsNotStored)
-{
+TEST_F(SessionStore, UseWithinTheRefreshStepWritesNothingAndTheTokenIsNotStored) {
     const std::string token = a.sessions.open();
     const long long opened = lastUsed();
     const auto step = a.sessions.refreshStep();
@@ -133,10 +120,8 @@ TEST_F(SessionStore, UseWithinTheRefreshStepWritesNothingAndTheTokenIsNotStored)
     EXPECT_NE(rows.value(0).toString().toStdString(), token);
 }
 
-TEST_F(SessionStore, OpeningASessionDropsTheExpiredOnes)
-{
-    for (int i = 0; i < 5; ++i)
-        a.sessions.open();
+TEST_F(SessionStore, OpeningASessionDropsTheExpiredOnes) {
+    for (int i = 0; i < 5; ++i) a.sessions.open();
     now += kIdle / 2;
     const std::string recent = a.sessions.open();
     now += kIdle / 2 + a.sessions.refreshStep() * 2;

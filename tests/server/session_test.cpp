@@ -14,8 +14,7 @@ namespace {
 
 using Sessions = SharedServer;
 
-TEST_F(Sessions, RightTransportCredentialsOpenALongRandomSession)
-{
+TEST_F(Sessions, RightTransportCredentialsOpenALongRandomSession) {
     client.openSession();
     const std::string first = client.token();
     client.openSession();
@@ -30,19 +29,16 @@ struct Credentials {
 
 class WrongTransport : public Sessions, public testing::WithParamInterface<Credentials> {};
 
-TEST_P(WrongTransport, Gets401WithAnErrorBody)
-{
+TEST_P(WrongTransport, Gets401WithAnErrorBody) {
     httplib::Headers headers;
-    if (GetParam().header)
-        headers.emplace("Authorization", GetParam().header);
+    if (GetParam().header) headers.emplace("Authorization", GetParam().header);
     const auto result = client.http().Post("/datasnap/session", headers, "", "application/json");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 401);
     EXPECT_EQ(wire::decodeError(result->body), "The transport user name or password is wrong.");
 }
 
-std::string basic(const std::string& userAndPassword)
-{
+std::string basic(const std::string& userAndPassword) {
     std::string encoded;
     wire::appendBase64(encoded, userAndPassword);
     return "Basic " + encoded;
@@ -53,26 +49,22 @@ const std::string kWrongUser = basic(std::string("other:") + kTransportPassword)
 const std::string kPrefixOnly = basic(std::string(kTransportUser) + ":test-transport");
 const std::string kNoColon = basic(kTransportUser);
 
-INSTANTIATE_TEST_SUITE_P(Cases, WrongTransport, testing::Values(
-    Credentials{"none", nullptr},
-    Credentials{"wrongPassword", kWrongPassword.c_str()},
-    Credentials{"wrongUser", kWrongUser.c_str()},
-    Credentials{"passwordPrefix", kPrefixOnly.c_str()},
-    Credentials{"noColon", kNoColon.c_str()},
-    Credentials{"notBase64", "Basic %%%%"},
-    Credentials{"bearer", "Bearer 0123"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WrongTransport,
+                         testing::Values(Credentials{"none", nullptr},
+                                         Credentials{"wrongPassword", kWrongPassword.c_str()},
+                                         Credentials{"wrongUser", kWrongUser.c_str()},
+                                         Credentials{"passwordPrefix", kPrefixOnly.c_str()},
+                                         Credentials{"noColon", kNoColon.c_str()},
+                                         Credentials{"notBase64", "Basic %%%%"}, Credentials{"bearer", "Bearer 0123"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Sessions, RequestsWithoutALiveSessionGet401)
-{
-    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest",
-                            strings({kDatabase, "super", "super-pass", ""})).status, 401);
+TEST_F(Sessions, RequestsWithoutALiveSessionGet401) {
+    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest", strings({kDatabase, "super", "super-pass", ""})).status, 401);
     client.setToken(std::string(64, 'a'));
     EXPECT_EQ(client.provider("DSP_0003_GetMenu", "open", {}).status, 401);
 }
 
-TEST_F(Sessions, EverythingButTheAuthenticationTestIsRefusedBeforeItPasses)
-{
+TEST_F(Sessions, EverythingButTheAuthenticationTestIsRefusedBeforeItPasses) {
     client.openSession();
     const std::vector<wire::Param> log{{"", wire::Value::string("SUPER")},
                                        {"", wire::Value::integer(2001)},
@@ -82,8 +74,7 @@ TEST_F(Sessions, EverythingButTheAuthenticationTestIsRefusedBeforeItPasses)
     const Answer refusals[] = {
         client.method("ULMIRA_LogAccess", log),
         client.method("ULMIRA_MainMenuStats", {}),
-        client.provider("DSP_0003_GetMenu", "open",
-                        {{"USERNAME", wire::Value::string("SUPER")}}),
+        client.provider("DSP_0003_GetMenu", "open", {{"USERNAME", wire::Value::string("SUPER")}}),
         client.provider("DSP_0002_Log", "execute", {}),
     };
     for (const Answer& answer : refusals) {
@@ -106,43 +97,39 @@ struct Outcome {
 
 class AuthenticationTest : public Sessions, public testing::WithParamInterface<Outcome> {};
 
-TEST_P(AuthenticationTest, AnswersTheOutcome)
-{
+TEST_P(AuthenticationTest, AnswersTheOutcome) {
     client.openSession();
     const Outcome& c = GetParam();
     EXPECT_EQ(client.authenticate(c.database, c.user, c.password), c.result);
     const bool passed = std::string(c.result) == "Passed.";
-    EXPECT_EQ(client.provider("DSP_0003_GetMenu", "open",
-                              {{"USERNAME", wire::Value::string(c.user)}}).status,
+    EXPECT_EQ(client.provider("DSP_0003_GetMenu", "open", {{"USERNAME", wire::Value::string(c.user)}}).status,
               passed ? 200 : 403);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AuthenticationTest, testing::Values(
-    Outcome{"passed", kDatabase, "SUPER", "super-pass", "Passed."},
-    Outcome{"nameAsTyped", kDatabase, "Super", "super-pass", "Passed."},
-    Outcome{"databaseCodeCase", "demo", "super", "super-pass", "Passed."},
-    Outcome{"wrongPassword", kDatabase, "super", "Super-pass", "Auth Failed."},
-    Outcome{"emptyPassword", kDatabase, "super", "", "Auth Failed."},
-    Outcome{"unknownUser", kDatabase, "nobody", "super-pass", "Auth Failed."},
-    Outcome{"unknownDatabase", "NOPE", "super", "super-pass", "DB Failed."},
-    Outcome{"unreachableDatabase", kUnreachableDatabase, "super", "super-pass", "IP Failed."}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AuthenticationTest,
+                         testing::Values(Outcome{"passed", kDatabase, "SUPER", "super-pass", "Passed."},
+                                         Outcome{"nameAsTyped", kDatabase, "Super", "super-pass", "Passed."},
+                                         Outcome{"databaseCodeCase", "demo", "super", "super-pass", "Passed."},
+                                         Outcome{"wrongPassword", kDatabase, "super", "Super-pass", "Auth Failed."},
+                                         Outcome{"emptyPassword", kDatabase, "super", "", "Auth Failed."},
+                                         Outcome{"unknownUser", kDatabase, "nobody", "super-pass", "Auth Failed."},
+                                         Outcome{"unknownDatabase", "NOPE", "super", "super-pass", "DB Failed."},
+                                         Outcome{"unreachableDatabase", kUnreachableDatabase, "super", "super-pass",
+                                                 "IP Failed."}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Sessions, WrongArgumentsOfAMethodAreRefused)
-{
+TEST_F(Sessions, WrongArgumentsOfAMethodAreRefused) {
     client.openSession();
-    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest", strings({kDatabase, "super"})).status,
-              400);
-    const Answer typed = client.method(
-        "ULMIRA_AuthenticationTest",
-        {{"", wire::Value::string(kDatabase)}, {"", wire::Value::integer(1)},
-         {"", wire::Value::string("x")}, {"", wire::Value::string("x")}});
+    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest", strings({kDatabase, "super"})).status, 400);
+    const Answer typed = client.method("ULMIRA_AuthenticationTest", {{"", wire::Value::string(kDatabase)},
+                                                                     {"", wire::Value::integer(1)},
+                                                                     {"", wire::Value::string("x")},
+                                                                     {"", wire::Value::string("x")}});
     EXPECT_EQ(typed.status, 400);
     EXPECT_EQ(typed.error(), "ULMIRA_AuthenticationTest: argument 2 must be a string.");
 }
 
-TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported)
-{
+TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported) {
     client.openSession();
     ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
     const Answer answer = client.method("ULMIRA_RetrieveMenu", strings({"SUPER"}));
@@ -154,17 +141,14 @@ TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported)
     EXPECT_EQ(route.error(), "There is no such resource.");
 }
 
-TEST(Tls, ServesHttpsWithTheConfiguredCertificate)
-{
+TEST(Tls, ServesHttpsWithTheConfiguredCertificate) {
     QTemporaryDir dir;
     const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
     QProcess openssl;
     openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
-                              "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-                              "-keyout", key, "-out", cert});
-    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0)
-        << openssl.readAll().toStdString();
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAll().toStdString();
     RunningServer server({}, [&](::server::Config& config) {
         config.tlsCertificate = cert;
         config.tlsKey = key;

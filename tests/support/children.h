@@ -12,8 +12,7 @@
 template <class T>
 T* child(const QObject* root, const QString& name) {
     T* found = root->findChild<T*>(name);
-    if (!found)
-        throw std::runtime_error("no " + name.toStdString() + " below " + root->objectName().toStdString());
+    if (!found) throw std::runtime_error("no " + name.toStdString() + " below " + root->objectName().toStdString());
     return found;
 }
 

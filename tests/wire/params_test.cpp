@@ -8,8 +8,7 @@ using wire::Param;
 using wire::Type;
 using wire::Value;
 
-TEST(Params, EveryTypeAndNullRoundTrips)
-{
+TEST(Params, EveryTypeAndNullRoundTrips) {
     std::string blob("\0\x01\xff\"\\ab", 7);
     const std::vector<Param> params{
         {"NAME", Value::string("O'Brien \"x\" \\ \n é")},
@@ -29,14 +28,12 @@ TEST(Params, EveryTypeAndNullRoundTrips)
     EXPECT_EQ(wire::decodeParams(wire::encodeParams(params)), params);
 }
 
-TEST(Params, PositionalParamsCarryNoName)
-{
+TEST(Params, PositionalParamsCarryNoName) {
     const std::string body = wire::encodeParams({{"", Value::string("DEMO")}});
     EXPECT_EQ(body, R"({"params":[{"type":"string","value":"DEMO"}]})");
 }
 
-TEST(Params, FloatAcceptsWholeNumbers)
-{
+TEST(Params, FloatAcceptsWholeNumbers) {
     const auto params = wire::decodeParams(R"({"params":[{"type":"float","value":3}]})");
     EXPECT_EQ(params.at(0).value, Value::real(3.0));
 }
@@ -48,58 +45,52 @@ struct Malformed {
 
 class MalformedParams : public testing::TestWithParam<Malformed> {};
 
-TEST_P(MalformedParams, AreRefusedWithAClearMessage)
-{
+TEST_P(MalformedParams, AreRefusedWithAClearMessage) {
     try {
         wire::decodeParams(GetParam().body);
         FAIL() << "accepted " << GetParam().body;
     } catch (const wire::Error& error) {
-        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos)
-            << error.what();
+        EXPECT_NE(std::string(error.what()).find(GetParam().messagePart), std::string::npos) << error.what();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, MalformedParams, testing::Values(
-    Malformed{"", "not valid JSON"},
-    Malformed{"{\"params\":[", "not valid JSON"},
-    Malformed{"[]", "not a JSON object"},
-    Malformed{"{}", "no array \"params\""},
-    Malformed{R"({"params":{}})", "no array \"params\""},
-    Malformed{R"({"params":[5]})", "parameter 1 is not a JSON object"},
-    Malformed{R"({"params":[{"value":1}]})", "no \"type\""},
-    Malformed{R"({"params":[{"type":"int","value":1}]})", "unknown type \"int\""},
-    Malformed{R"({"params":[{"type":"integer"}]})", "no \"value\""},
-    Malformed{R"({"params":[{"name":7,"type":"integer","value":1}]})", "name"},
-    Malformed{R"({"params":[{"name":"N","type":"integer","value":"1"}]})", "(N) must be integer"},
-    Malformed{R"({"params":[{"type":"integer","value":1.5}]})", "must be integer"},
-    Malformed{R"({"params":[{"type":"integer","value":9223372036854775808}]})", "out of the 64-bit"},
-    Malformed{R"({"params":[{"type":"integer","value":true}]})", "must be integer"},
-    Malformed{R"({"params":[{"type":"float","value":"1"}]})", "must be float"},
-    Malformed{R"({"params":[{"type":"string","value":5}]})", "must be string"},
-    Malformed{R"({"params":[{"type":"date","value":"20-12-2026"}]})", "yyyy-MM-dd"},
-    Malformed{R"({"params":[{"type":"datetime","value":"2026-12-20"}]})", "yyyy-MM-ddTHH:mm:ss.zzz"},
-    Malformed{R"({"params":[{"type":"time","value":"7:00"}]})", "HH:mm:ss"},
-    Malformed{R"({"params":[{"type":"blob","value":"abc"}]})", "Base64"},
-    Malformed{R"({"params":[],"params":[{"type":"integer","value":1}]})",
-              "gives the key \"params\" more than once"},
-    Malformed{R"({"params":[{"type":"integer","value":1,"value":2}]})",
-              "gives the key \"value\" more than once"},
-    Malformed{R"({"params":[{"name":"A","type":"integer","value":1,"name":"B"}]})",
-              "gives the key \"name\" more than once"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MalformedParams,
+    testing::Values(Malformed{"", "not valid JSON"}, Malformed{"{\"params\":[", "not valid JSON"},
+                    Malformed{"[]", "not a JSON object"}, Malformed{"{}", "no array \"params\""},
+                    Malformed{R"({"params":{}})", "no array \"params\""},
+                    Malformed{R"({"params":[5]})", "parameter 1 is not a JSON object"},
+                    Malformed{R"({"params":[{"value":1}]})", "no \"type\""},
+                    Malformed{R"({"params":[{"type":"int","value":1}]})", "unknown type \"int\""},
+                    Malformed{R"({"params":[{"type":"integer"}]})", "no \"value\""},
+                    Malformed{R"({"params":[{"name":7,"type":"integer","value":1}]})", "name"},
+                    Malformed{R"({"params":[{"name":"N","type":"integer","value":"1"}]})", "(N) must be integer"},
+                    Malformed{R"({"params":[{"type":"integer","value":1.5}]})", "must be integer"},
+                    Malformed{R"({"params":[{"type":"integer","value":9223372036854775808}]})", "out of the 64-bit"},
+                    Malformed{R"({"params":[{"type":"integer","value":true}]})", "must be integer"},
+                    Malformed{R"({"params":[{"type":"float","value":"1"}]})", "must be float"},
+                    Malformed{R"({"params":[{"type":"string","value":5}]})", "must be string"},
+                    Malformed{R"({"params":[{"type":"date","value":"20-12-2026"}]})", "yyyy-MM-dd"},
+                    Malformed{R"({"params":[{"type":"datetime","value":"2026-12-20"}]})", "yyyy-MM-ddTHH:mm:ss.zzz"},
+                    Malformed{R"({"params":[{"type":"time","value":"7:00"}]})", "HH:mm:ss"},
+                    Malformed{R"({"params":[{"type":"blob","value":"abc"}]})", "Base64"},
+                    Malformed{R"({"params":[],"params":[{"type":"integer","value":1}]})",
+                              "gives the key \"params\" more than once"},
+                    Malformed{R"({"params":[{"type":"integer","value":1,"value":2}]})",
+                              "gives the key \"value\" more than once"},
+                    Malformed{R"({"params":[{"name":"A","type":"integer","value":1,"name":"B"}]})",
+                              "gives the key \"name\" more than once"}));
 
-TEST(Params, OversizedBodyIsRefusedBeforeParsing)
-{
+TEST(Params, OversizedBodyIsRefusedBeforeParsing) {
     const std::string body(wire::kMaxBodyBytes + 1, ' ');
     EXPECT_THROW(wire::decodeParams(body), wire::Error);
 }
 
-TEST(Params, InvalidUtf8TextIsRefusedOnEncode)
-{
+TEST(Params, InvalidUtf8TextIsRefusedOnEncode) {
     EXPECT_THROW(wire::encodeParams({{"N", Value::string("\xff\xfe")}}), wire::Error);
 }
 
-TEST(SmallBodies, RoundTripAndRefuseWhatTheyDoNotHold)
-{
+TEST(SmallBodies, RoundTripAndRefuseWhatTheyDoNotHold) {
     EXPECT_EQ(wire::decodeResult(wire::encodeResult("Passed.")), "Passed.");
     EXPECT_EQ(wire::decodeSession(wire::encodeSession("abc")), "abc");
     EXPECT_EQ(wire::decodeError(wire::encodeError("Auth \"x\"")), "Auth \"x\"");

@@ -15,20 +15,23 @@ using wire::Type;
 
 // Every kind of cell and nulls, texts with escapes and characters of every
 // UTF-8 length, and one blob longer than most pieces.
-std::string mixedBody()
-{
+std::string mixedBody() {
     std::string photo(70'000, '\0');
-    for (std::size_t i = 0; i < photo.size(); ++i)
-        photo[i] = static_cast<char>(i * 7);
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>(i * 7);
     std::string body;
     wire::RowsWriter writer(body);
-    writer.columns({{"N", Type::Integer}, {"F", Type::Float}, {"S", Type::String}, {"W", Type::WideString},
-                    {"D", Type::Date}, {"T", Type::DateTime}, {"H", Type::Time}, {"B", Type::Blob}});
+    writer.columns({{"N", Type::Integer},
+                    {"F", Type::Float},
+                    {"S", Type::String},
+                    {"W", Type::WideString},
+                    {"D", Type::Date},
+                    {"T", Type::DateTime},
+                    {"H", Type::Time},
+                    {"B", Type::Blob}});
     for (int row = 0; row < 3000; ++row) {
         writer.beginRow();
         if (row % 5 == 4) {
-            for (int cell = 0; cell < 8; ++cell)
-                writer.null();
+            for (int cell = 0; cell < 8; ++cell) writer.null();
         } else {
             writer.integer(row * 1'000'003LL - 1'500'000'000LL);
             writer.real(row / 7.0);
@@ -51,18 +54,15 @@ const char* kReordered = R"( { "rows" : [ [ 1 , "\u00e9\ud83c\udf45\/" ] , [ nul
   "note" : { "x" : [ 1 , 2.5e3 , { "y" : null , "z" : [ true , false ] } ] } ,
   "columns" : [ { "type" : "integer" , "name" : "N" , "width" : 4 } , { "name" : "S" , "type" : "string" } ] } )";
 
-wire::Rows decodeInPieces(std::string_view body, std::size_t piece)
-{
+wire::Rows decodeInPieces(std::string_view body, std::size_t piece) {
     wire::RowsDecoder decoder;
-    for (std::size_t at = 0; at < body.size(); at += piece)
-        decoder.feed(body.substr(at, piece));
+    for (std::size_t at = 0; at < body.size(); at += piece) decoder.feed(body.substr(at, piece));
     return decoder.finish();
 }
 
 class Pieces : public testing::TestWithParam<std::tuple<int, std::size_t>> {};
 
-TEST_P(Pieces, DecodeToTheRowsOfTheWholeBody)
-{
+TEST_P(Pieces, DecodeToTheRowsOfTheWholeBody) {
     const auto [which, piece] = GetParam();
     const std::string body = which == 0 ? mixedBody() : kReordered;
     EXPECT_EQ(cellTexts(decodeInPieces(body, piece)), cellTexts(wire::Rows::decode(body)));
@@ -72,8 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Pieces,
                          testing::Combine(testing::Values(0, 1),
                                           testing::Values(1, 2, 3, 7, 13, 4096, 16384, 1 << 20)));
 
-TEST(RowsDecoder, RowsBeforeTheirColumnsAreReadByTheirTypes)
-{
+TEST(RowsDecoder, RowsBeforeTheirColumnsAreReadByTheirTypes) {
     const wire::Rows rows = wire::Rows::decode(kReordered);
     ASSERT_EQ(rows.rowCount(), 3u);
     EXPECT_EQ(rows.columns(), (std::vector<wire::Column>{{"N", Type::Integer}, {"S", Type::String}}));
@@ -85,16 +84,14 @@ TEST(RowsDecoder, RowsBeforeTheirColumnsAreReadByTheirTypes)
 }
 
 // So that a transfer can stop at the first bad row rather than read the rest.
-TEST(RowsDecoder, AFaultIsRaisedByThePieceThatHoldsIt)
-{
+TEST(RowsDecoder, AFaultIsRaisedByThePieceThatHoldsIt) {
     wire::RowsDecoder decoder;
     decoder.feed(R"({"columns":[{"name":"N","type":"integer"}],"rows":[[1],)");
     EXPECT_THROW(decoder.feed(R"(["x"],[2])"), wire::Error);
 }
 
 // Arrays nested beyond any answer's need are refused, not followed down the stack.
-TEST(RowsDecoder, DeepNestingIsRefused)
-{
+TEST(RowsDecoder, DeepNestingIsRefused) {
     const std::string body = R"({"note":)" + std::string(200'000, '[');
     for (const std::size_t piece : {body.size(), std::size_t{4096}}) {
         try {

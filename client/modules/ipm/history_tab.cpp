@@ -12,8 +12,8 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QTableView>
-#include <QValueAxis>
 #include <QVBoxLayout>
+#include <QValueAxis>
 
 #include <map>
 
@@ -25,12 +25,15 @@ HistoryTab::HistoryTab(RemoteConnection& connection) : CDS_History(connection), 
     lblHistoryCount->setObjectName(QStringLiteral("lblHistoryCount"));
     stgHistory = record_columns::grid(this, QStringLiteral("stgHistory"), QStringLiteral("Your IPM records"));
     model_ = new RowSetModel(this);
-    model_->setColumns({record_columns::entered(), record_columns::reference(),
+    model_->setColumns({record_columns::entered(),
+                        record_columns::reference(),
                         {QStringLiteral("RECORDKIND"), QStringLiteral("Kind"),
                          [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-                             return rows.integer(row, column) == 2 ? QStringLiteral("Sticky card") : QStringLiteral("Issue");
+                             return rows.integer(row, column) == 2 ? QStringLiteral("Sticky card")
+                                                                   : QStringLiteral("Issue");
                          }},
-                        record_columns::text("GREENHOUSENAME", "Greenhouse"), record_columns::text("TYPENAME", "Type"),
+                        record_columns::text("GREENHOUSENAME", "Greenhouse"),
+                        record_columns::text("TYPENAME", "Type"),
                         {QStringLiteral("DATA1"), QStringLiteral("Count"),
                          [](const wire::Rows& rows, std::size_t row, std::size_t column) {
                              const int kind = rows.columnIndex("RECORDKIND");

@@ -61,10 +61,10 @@ void Tfrm217::buildControls() {
     TabItem1->setObjectName(QStringLiteral("TabItem1"));
 
     const std::pair<QWidget*, QString> tabs[] = {
-        {Template00, QStringLiteral("To-Do List")}, {Template02, QStringLiteral("Sticky Cards")},
-        {Template03, QStringLiteral("Scouting")},   {Template04, QStringLiteral("Mapping")},
+        {Template00, QStringLiteral("To-Do List")},  {Template02, QStringLiteral("Sticky Cards")},
+        {Template03, QStringLiteral("Scouting")},    {Template04, QStringLiteral("Mapping")},
         {Template05, QStringLiteral("Maintenance")}, {Template06, QStringLiteral("Application")},
-        {Template01, QStringLiteral("IPM Issue")},  {TabItem1, QStringLiteral("History")},
+        {Template01, QStringLiteral("IPM Issue")},   {TabItem1, QStringLiteral("History")},
     };
     for (const auto& [tab, text] : tabs) TabControlTemplates->addTab(tab, text);
     templatesLayout->addWidget(TabControlTemplates);
@@ -95,14 +95,19 @@ void Tfrm217::buildLocationBar(QVBoxLayout* layout) {
         const char* accessibleName;
         int share;
     } boxes[] = {
-        {IPMGreenhouse, "IPMGreenhouse", "Greenhouse", 80}, {IPMPhase, "IPMPhase", "Phase", 136},
-        {IPMPMU, "IPMPMU", "Zone", 80},                     {IPMPath, "IPMPath", "Path", 80},
-        {IPMSector, "IPMSector", "Post", 80},               {IPMBay, "IPMBay", "Bay", 136},
-        {IPMSection, "IPMSection", "Section", 136},         {IPMVariety, "IPMVariety", "Variety", 136},
+        {IPMGreenhouse, "IPMGreenhouse", "Greenhouse", 80},
+        {IPMPhase, "IPMPhase", "Phase", 136},
+        {IPMPMU, "IPMPMU", "Zone", 80},
+        {IPMPath, "IPMPath", "Path", 80},
+        {IPMSector, "IPMSector", "Post", 80},
+        {IPMBay, "IPMBay", "Bay", 136},
+        {IPMSection, "IPMSection", "Section", 136},
+        {IPMVariety, "IPMVariety", "Variety", 136},
         {IPMSupervisor, "IPMSupervisor", "Supervisor", 136},
     };
     for (const auto& entry : boxes) {
-        entry.box = ipm_controls::comboBox(PanelLocation, QString::fromLatin1(entry.name), QString::fromLatin1(entry.accessibleName));
+        entry.box = ipm_controls::comboBox(PanelLocation, QString::fromLatin1(entry.name),
+                                           QString::fromLatin1(entry.accessibleName));
         entry.box->setMinimumContentsLength(1);
         entry.box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
         entry.box->setStyleSheet(QStringLiteral("QComboBox { font-size: 14px; padding-left: 4px; }"));
@@ -122,11 +127,13 @@ void Tfrm217::buildCommandBar(QVBoxLayout* layout) {
                                  QStringLiteral("btnGreenStyle1"));
     btnResetIPMRecord = makeButton(Panel6, QStringLiteral("btnResetIPMRecord"), QStringLiteral("Reset"),
                                    QStringLiteral("btnDarkGreyStyle1"));
-    btnCamera = makeButton(Panel6, QStringLiteral("btnCamera"), QStringLiteral("Camera"), QStringLiteral("btnBlueStyle1"));
+    btnCamera =
+        makeButton(Panel6, QStringLiteral("btnCamera"), QStringLiteral("Camera"), QStringLiteral("btnBlueStyle1"));
     btnClearPhoto = makeButton(Panel6, QStringLiteral("btnClearPhoto"), QStringLiteral("Clear Photo"),
                                QStringLiteral("btnDarkGreyStyle1"));
     btnClearPhoto->setEnabled(false);
-    btnKeyboard = makeButton(Panel6, QStringLiteral("btnKeyboard"), QStringLiteral("Keyboard"), QStringLiteral("btnBlueStyle1"));
+    btnKeyboard =
+        makeButton(Panel6, QStringLiteral("btnKeyboard"), QStringLiteral("Keyboard"), QStringLiteral("btnBlueStyle1"));
     btnAddIPMRecord->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     row->addWidget(btnAddIPMRecord, 1);
     for (QPushButton* button : {btnResetIPMRecord, btnCamera, btnClearPhoto, btnKeyboard, btnMainMenu}) {

@@ -6,13 +6,13 @@
 #include "modules/ipm/photo_encoding.h"
 #include "modules/ipm/picture_box.h"
 
-#include "base/build_settings.h"
 #include "app/session.h"
-#include "modules/module_services.h"
-#include "base/platform.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
+#include "base/build_settings.h"
+#include "base/platform.h"
+#include "modules/module_services.h"
 #include "remote/providers.h"
 
 #include <QPushButton>
@@ -67,8 +67,11 @@ void Tfrm217::clearPhoto() {
 
 PictureBox* Tfrm217::activePictureBox() const {
     QWidget* active = TabControlTemplates->currentWidget();
-    const std::pair<QWidget*, PictureBox*> boxes[] = {
-        {Template01, T1Image}, {Template02, T2Image}, {Template04, T4Image}, {Template05, T5Image}, {Template06, T6Image}};
+    const std::pair<QWidget*, PictureBox*> boxes[] = {{Template01, T1Image},
+                                                      {Template02, T2Image},
+                                                      {Template04, T4Image},
+                                                      {Template05, T5Image},
+                                                      {Template06, T6Image}};
     for (const auto& [tab, box] : boxes) {
         if (tab == active) return box;
     }
@@ -98,11 +101,12 @@ void Tfrm217::AddIPMPhoto(PictureBox* box, Save& save) {
     setAddCaption(QStringLiteral("Adding ") + action + QStringLiteral("..."));
     logSaveAccess(QStringLiteral("Add ") + action);
     const QImage& image = box->image();
-    ExecuteProvider(CDS_IPMAddPhoto, ipm_providers::kAddPhoto,
-                    {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), photo),
-                     ProviderParam::Blob(QStringLiteral("PHOTO"), photo_encoding::jpeg(image)),
-                     ProviderParam::Blob(QStringLiteral("PHOTO_TN"), photo_encoding::jpeg(photo_encoding::thumbnail(image))),
-                     ProviderParam::String(QStringLiteral("MODIFIER"), session_.Username)});
+    ExecuteProvider(
+        CDS_IPMAddPhoto, ipm_providers::kAddPhoto,
+        {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), photo),
+         ProviderParam::Blob(QStringLiteral("PHOTO"), photo_encoding::jpeg(image)),
+         ProviderParam::Blob(QStringLiteral("PHOTO_TN"), photo_encoding::jpeg(photo_encoding::thumbnail(image))),
+         ProviderParam::String(QStringLiteral("MODIFIER"), session_.Username)});
     save.photoNumber = photo;
 }
 

@@ -16,17 +16,20 @@ struct Declared {
 std::vector<Declared> declaredParams() {
     using wire::Type;
     std::vector<Declared> declared = {
-        {"IPMID", Type::Integer},       {"IPMREF", Type::String},     {"IPMCLASS", Type::Integer},
-        {"IPMTYPE", Type::Integer},     {"IPMSEVERITY", Type::Integer}, {"IPMSCOPE", Type::Integer},
-        {"IPMSCALE", Type::Integer},    {"IPMZONE", Type::Integer},   {"IPMSTATUS", Type::Integer},
-        {"GREENHOUSE", Type::Integer},  {"PHASE", Type::Integer},     {"PATH", Type::Integer},
-        {"POST", Type::Integer},        {"COMMENTS", Type::WideString}, {"RESOLUTION", Type::WideString},
+        {"IPMID", Type::Integer},      {"IPMREF", Type::String},       {"IPMCLASS", Type::Integer},
+        {"IPMTYPE", Type::Integer},    {"IPMSEVERITY", Type::Integer}, {"IPMSCOPE", Type::Integer},
+        {"IPMSCALE", Type::Integer},   {"IPMZONE", Type::Integer},     {"IPMSTATUS", Type::Integer},
+        {"GREENHOUSE", Type::Integer}, {"PHASE", Type::Integer},       {"PATH", Type::Integer},
+        {"POST", Type::Integer},       {"COMMENTS", Type::WideString}, {"RESOLUTION", Type::WideString},
     };
-    static const char* const kData[] = {"DATA1",  "DATA2",  "DATA3",  "DATA4",  "DATA5",  "DATA6",
-                                        "DATA7",  "DATA8",  "DATA9",  "DATA10", "DATA11", "DATA12",
-                                        "DATA13", "DATA14", "DATA15", "DATA16"};
+    static const char* const kData[] = {"DATA1", "DATA2",  "DATA3",  "DATA4",  "DATA5",  "DATA6",  "DATA7",  "DATA8",
+                                        "DATA9", "DATA10", "DATA11", "DATA12", "DATA13", "DATA14", "DATA15", "DATA16"};
     for (int i = 0; i < 16; ++i) {
-        const Type type = i < 4 ? Type::Integer : i < 8 ? Type::Float : i < 12 ? Type::Integer : i < 14 ? Type::Date : Type::String;
+        const Type type = i < 4    ? Type::Integer
+                          : i < 8  ? Type::Float
+                          : i < 12 ? Type::Integer
+                          : i < 14 ? Type::Date
+                                   : Type::String;
         declared.push_back({kData[i], type});
     }
     static const char* const kUnits[] = {"DATAUNITS1",  "DATAUNITS2",  "DATAUNITS3",  "DATAUNITS4",
@@ -71,7 +74,8 @@ RecordParams::RecordParams() {
 ProviderParam& RecordParams::slot(const QString& name, wire::Type type) {
     for (ProviderParam& param : params_) {
         if (param.name != name) continue;
-        if (param.value.type() != type) throw std::logic_error("record parameter of another type: " + name.toStdString());
+        if (param.value.type() != type)
+            throw std::logic_error("record parameter of another type: " + name.toStdString());
         return param;
     }
     throw std::logic_error("no record parameter " + name.toStdString());
@@ -82,10 +86,13 @@ void RecordParams::setInteger(const QString& name, std::optional<qint32> value) 
         value ? ProviderParam::Integer(name, *value) : ProviderParam::Null(name, wire::Type::Integer);
 }
 
-void RecordParams::setFloat(const QString& name, double value) { slot(name, wire::Type::Float) = ProviderParam::Float(name, value); }
+void RecordParams::setFloat(const QString& name, double value) {
+    slot(name, wire::Type::Float) = ProviderParam::Float(name, value);
+}
 
 void RecordParams::setDate(const QString& name, std::optional<QDate> value) {
-    slot(name, wire::Type::Date) = value ? ProviderParam::Date(name, *value) : ProviderParam::Null(name, wire::Type::Date);
+    slot(name, wire::Type::Date) =
+        value ? ProviderParam::Date(name, *value) : ProviderParam::Null(name, wire::Type::Date);
 }
 
 void RecordParams::setDateTime(const QString& name, const QDateTime& value) {

@@ -8,8 +8,8 @@
 #include "modules/ipm/todo_tab.h"
 
 #include "app/session.h"
-#include "modules/module_services.h"
 #include "app/tag.h"
+#include "modules/module_services.h"
 #include "remote/providers.h"
 
 #include <QComboBox>
@@ -85,10 +85,11 @@ void Tfrm217::btnResetIPMRecordClick() {
 }
 
 void Tfrm217::resetIssueBlock() {
-    const std::array<QComboBox*, 7> classification = {
-        ComboBoxTemplate01IPMTYPE,  ComboBoxTemplate01IPMSEVERITY, ComboBoxTemplate01IPMCLASS, ComboBoxTemplate01IPMSCALE,
-        ComboBoxTemplate01IPMZONE, ComboBoxTemplate01IPMSTATUS,   ComboBoxTemplate01IPMSCOPE};
-    const std::array<QComboBox*, 9> location = {IPMGreenhouse, IPMPhase, IPMPMU,     IPMPath,      IPMSector,
+    const std::array<QComboBox*, 7> classification = {ComboBoxTemplate01IPMTYPE,  ComboBoxTemplate01IPMSEVERITY,
+                                                      ComboBoxTemplate01IPMCLASS, ComboBoxTemplate01IPMSCALE,
+                                                      ComboBoxTemplate01IPMZONE,  ComboBoxTemplate01IPMSTATUS,
+                                                      ComboBoxTemplate01IPMSCOPE};
+    const std::array<QComboBox*, 9> location = {IPMGreenhouse, IPMPhase,   IPMPMU,     IPMPath,      IPMSector,
                                                 IPMBay,        IPMSection, IPMVariety, IPMSupervisor};
     for (QComboBox* box : classification) box->clear();
     MemoTemplate01Comments->clear();
@@ -253,7 +254,7 @@ void Tfrm217::prefillFromLastPunch() {
 
 void Tfrm217::showPrefillCaption() {
     const QString phase = IPMPhase->currentIndex() >= 0 ? IPMPhase->currentText().trimmed() : QString();
-    services_.showCaption(QStringLiteral("IPM   ") + session_.Username.trimmed() + QStringLiteral(" / ") +
-                                                  phase + QStringLiteral(" / ") + session_.UserActivityName.trimmed() +
-                                                  QStringLiteral(" / ") + session_.UserStarting.toString(QStringLiteral("HH:mm:ss")));
+    services_.showCaption(QStringLiteral("IPM   ") + session_.Username.trimmed() + QStringLiteral(" / ") + phase +
+                          QStringLiteral(" / ") + session_.UserActivityName.trimmed() + QStringLiteral(" / ") +
+                          session_.UserStarting.toString(QStringLiteral("HH:mm:ss")));
 }

@@ -6,9 +6,9 @@
 #include "modules/ipm/pick_list.h"
 #include "modules/ipm/picture_box.h"
 
+#include "app/message_dialog.h"
 #include "app/session.h"
 #include "modules/module_services.h"
-#include "app/message_dialog.h"
 #include "remote/providers.h"
 #include "wire/reference_code.h"
 
@@ -36,9 +36,10 @@ struct SaveRefused {
 ipm_providers::NumberRange userRange(qint32 user) {
     const auto range = ipm_providers::numberRangeOf(user);
     if (!range) {
-        throw SaveRefused{QStringLiteral("Your user number %1 has no range of record numbers (user numbers go up to 21473), "
-                                         "so nothing can be saved. Please ask your administrator to check your user number.")
-                              .arg(user)};
+        throw SaveRefused{
+            QStringLiteral("Your user number %1 has no range of record numbers (user numbers go up to 21473), "
+                           "so nothing can be saved. Please ask your administrator to check your user number.")
+                .arg(user)};
     }
     return *range;
 }
@@ -46,20 +47,22 @@ ipm_providers::NumberRange userRange(qint32 user) {
 // The next number after `last`, refused when the user's range is used up.
 qint32 nextInRange(qint32 last, const ipm_providers::NumberRange& range, const QString& what) {
     if (last < range.first || last >= range.last) {
-        throw SaveRefused{QStringLiteral("The %1 numbers of your range (%2 to %3) are used up, so nothing more can be saved. "
-                                         "Please ask your administrator for a new user number.")
-                              .arg(what)
-                              .arg(range.first)
-                              .arg(range.last)};
+        throw SaveRefused{
+            QStringLiteral("The %1 numbers of your range (%2 to %3) are used up, so nothing more can be saved. "
+                           "Please ask your administrator for a new user number.")
+                .arg(what)
+                .arg(range.first)
+                .arg(range.last)};
     }
     return last + 1;
 }
 
 void requireSelection(const QComboBox* box) {
     if (box->currentIndex() >= 0) return;
-    throw SaveRefused{QStringLiteral("The %1 list has nothing selected (its list came back empty), so the record cannot be "
-                                     "saved. Nothing was stored; press Reset to load the lists again.")
-                          .arg(box->accessibleName())};
+    throw SaveRefused{
+        QStringLiteral("The %1 list has nothing selected (its list came back empty), so the record cannot be "
+                       "saved. Nothing was stored; press Reset to load the lists again.")
+            .arg(box->accessibleName())};
 }
 
 }  // namespace
@@ -81,8 +84,10 @@ void Tfrm217::btnAddIPMRecordClick() {
 
     Save save;
     try {
-        if (active == Template01) saveIssue(save);
-        else saveStickyCards(save);
+        if (active == Template01)
+            saveIssue(save);
+        else
+            saveStickyCards(save);
     } catch (const SaveRefused& refused) {
         btnAddIPMRecord->setText(captionBefore);
         ShowMessageDialog(QStringLiteral("Cannot Save"), refused.message, false);
@@ -168,13 +173,15 @@ void Tfrm217::checkLocationBoxes(bool withPmu) const {
 // All settings a sticky-card record reads, before the first number is drawn,
 // so a bad setting cannot leave card 1 stored and card 2 lost.
 void Tfrm217::checkStickySettings() const {
-    for (const QLabel* holder : {T2DEFIPMCLASS, T2DEFIPMSEVERITY, T2DEFIPMSCOPE, T2DEFIPMSCALE, T2DEFIPMSTATUS, T2DEFIPMUNITS}) {
+    for (const QLabel* holder :
+         {T2DEFIPMCLASS, T2DEFIPMSEVERITY, T2DEFIPMSCOPE, T2DEFIPMSCALE, T2DEFIPMSTATUS, T2DEFIPMUNITS}) {
         bool ok = false;
         holder->text().trimmed().toInt(&ok);
         if (ok) continue;
-        throw SaveRefused{QStringLiteral("The sticky-card setting %1 holds \"%2\", which is not a whole number, so no sticky "
-                                         "card was saved. Please ask your administrator to set the sticky-card defaults.")
-                              .arg(holder->objectName(), holder->text())};
+        throw SaveRefused{
+            QStringLiteral("The sticky-card setting %1 holds \"%2\", which is not a whole number, so no sticky "
+                           "card was saved. Please ask your administrator to set the sticky-card defaults.")
+                .arg(holder->objectName(), holder->text())};
     }
 }
 
@@ -198,9 +205,9 @@ void Tfrm217::fillCommonParams(RecordParams& params, const QString& comments, co
 void Tfrm217::fillIssueParams(RecordParams& params) const {
     fillCommonParams(params, MemoTemplate01Comments->toPlainText(), MemoTemplate01Resolution->toPlainText());
     const std::pair<const char*, const QComboBox*> classification[] = {
-        {"IPMCLASS", ComboBoxTemplate01IPMCLASS}, {"IPMTYPE", ComboBoxTemplate01IPMTYPE},
+        {"IPMCLASS", ComboBoxTemplate01IPMCLASS},       {"IPMTYPE", ComboBoxTemplate01IPMTYPE},
         {"IPMSEVERITY", ComboBoxTemplate01IPMSEVERITY}, {"IPMSCOPE", ComboBoxTemplate01IPMSCOPE},
-        {"IPMSCALE", ComboBoxTemplate01IPMSCALE}, {"IPMZONE", ComboBoxTemplate01IPMZONE},
+        {"IPMSCALE", ComboBoxTemplate01IPMSCALE},       {"IPMZONE", ComboBoxTemplate01IPMZONE},
         {"IPMSTATUS", ComboBoxTemplate01IPMSTATUS},
     };
     for (const auto& [name, box] : classification) params.setInteger(QString::fromLatin1(name), pick_list::value(box));
@@ -213,7 +220,8 @@ void Tfrm217::fillIssueParams(RecordParams& params) const {
     params.setDate(QStringLiteral("DATA14"), dateT1D14->value());
     params.setString(QStringLiteral("DATA15"), editT1D15->text());
     params.setString(QStringLiteral("DATA16"), editT1D16->text());
-    for (int i = 0; i < 16; ++i) params.setInteger(QStringLiteral("DATAUNITS%1").arg(i + 1), pick_list::value(combounitsT1D[i]));
+    for (int i = 0; i < 16; ++i)
+        params.setInteger(QStringLiteral("DATAUNITS%1").arg(i + 1), pick_list::value(combounitsT1D[i]));
 }
 
 void Tfrm217::fillStickyParams(RecordParams& params, int card) const {

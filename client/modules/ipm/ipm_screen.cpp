@@ -1,15 +1,15 @@
 #include "modules/ipm/ipm_screen.h"
 
 #include "modules/ipm/history_tab.h"
-#include "modules/ipm/picture_box.h"
 #include "modules/ipm/pick_list.h"
+#include "modules/ipm/picture_box.h"
 #include "modules/ipm/todo_tab.h"
 
 #include "app/session.h"
-#include "modules/module_services.h"
 #include "app/style.h"
 #include "app/tag.h"
 #include "app/ui_helpers.h"
+#include "modules/module_services.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -73,7 +73,8 @@ void Tfrm217::connectHandlers() {
         connect(Template03->findChild<QSlider*>(QStringLiteral("TrackBar%1").arg(number)), &QSlider::valueChanged, this,
                 &Tfrm217::trackT2Sticky1Change);
     }
-    for (QPushButton* nav : {T3LeftNav, T3NavRight}) connect(nav, &QPushButton::clicked, this, &Tfrm217::btnCameraClick);
+    for (QPushButton* nav : {T3LeftNav, T3NavRight})
+        connect(nav, &QPushButton::clicked, this, &Tfrm217::btnCameraClick);
 
     for (QPlainTextEdit* memo : {MemoTemplate01Comments, MemoTemplate01Resolution, T2MemoComments, T2MemoResolution}) {
         doubleClicks_.insert(memo->viewport(), [memo] { memo->selectAll(); });

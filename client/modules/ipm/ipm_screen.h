@@ -125,14 +125,14 @@ private:
     QComboBox* ComboBoxTemplate01IPMSCALE = nullptr;
     QComboBox* ComboBoxTemplate01IPMSCOPE = nullptr;
     QComboBox* ComboBoxTemplate01IPMSTATUS = nullptr;
-    std::array<QLabel*, 16> lblT1D{};              // lblT1D1 ... lblT1D16
-    std::array<QSpinBox*, 8> spinT1Whole{};        // spinT1D1 ... spinT1D4, spinT1D9 ... spinT1D12
-    std::array<QDoubleSpinBox*, 4> spinT1Decimal{}; // spinT1D5 ... spinT1D8
+    std::array<QLabel*, 16> lblT1D{};                // lblT1D1 ... lblT1D16
+    std::array<QSpinBox*, 8> spinT1Whole{};          // spinT1D1 ... spinT1D4, spinT1D9 ... spinT1D12
+    std::array<QDoubleSpinBox*, 4> spinT1Decimal{};  // spinT1D5 ... spinT1D8
     EmptyDateEdit* dateT1D13 = nullptr;
     EmptyDateEdit* dateT1D14 = nullptr;
     QLineEdit* editT1D15 = nullptr;
     QLineEdit* editT1D16 = nullptr;
-    std::array<QComboBox*, 16> combounitsT1D{};    // combounitsT1D1 ... combounitsT1D16
+    std::array<QComboBox*, 16> combounitsT1D{};  // combounitsT1D1 ... combounitsT1D16
     QPlainTextEdit* MemoTemplate01Comments = nullptr;
     QPlainTextEdit* MemoTemplate01Resolution = nullptr;
     PictureBox* T1Image = nullptr;
@@ -232,7 +232,8 @@ private:
     void AddIPMRecordInit(Save& save, ipm_providers::RecordParams& params);
     void fillIssueParams(ipm_providers::RecordParams& params) const;
     void fillStickyParams(ipm_providers::RecordParams& params, int card) const;
-    void fillCommonParams(ipm_providers::RecordParams& params, const QString& comments, const QString& resolution) const;
+    void fillCommonParams(ipm_providers::RecordParams& params, const QString& comments,
+                          const QString& resolution) const;
     void checkIssueBoxes() const;
     void checkStickySettings() const;
     void checkLocationBoxes(bool withPmu) const;

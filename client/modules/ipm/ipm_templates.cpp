@@ -99,7 +99,8 @@ QWidget* Tfrm217::buildIssueTemplate() {
     const auto place = [&](int field, QWidget* entry, int row, int column) {
         const int index = field - 1;
         lblT1D[index] = measurementCaption(tab, field);
-        combounitsT1D[index] = comboBox(tab, QStringLiteral("combounitsT1D%1").arg(field), QStringLiteral("Unit of D%1").arg(field));
+        combounitsT1D[index] =
+            comboBox(tab, QStringLiteral("combounitsT1D%1").arg(field), QStringLiteral("Unit of D%1").arg(field));
         entry->setAccessibleName(lblT1D[index]->text());
         lblT1D[index]->setBuddy(entry);
         entry->setMinimumHeight(26);
@@ -123,8 +124,10 @@ QWidget* Tfrm217::buildIssueTemplate() {
             entry = box;
         }
         entry->setObjectName(QStringLiteral("spinT1D%1").arg(field));
-        if (field <= 8) place(field, entry, field - 1, 0);
-        else place(field, entry, field - 9, 3);
+        if (field <= 8)
+            place(field, entry, field - 1, 0);
+        else
+            place(field, entry, field - 9, 3);
     }
     dateT1D13 = new EmptyDateEdit(tab, QStringLiteral("dateT1D13"));
     dateT1D14 = new EmptyDateEdit(tab, QStringLiteral("dateT1D14"));
@@ -177,9 +180,12 @@ QWidget* Tfrm217::buildStickyCardsTemplate() {
         const QString which = QStringLiteral("Sticky card %1").arg(card + 1);
         comboT2Sticky[card] = comboBox(cell, QString::fromLatin1(boxNames[card]), which + QStringLiteral(" type"));
         comboT2Sticky[card]->setMaxVisibleItems(50);
-        spinT2Sticky[card] = countBox(cell, QStringLiteral("spinT2Sticky%1").arg(card + 1), which + QStringLiteral(" count"), 500);
-        trackT2Sticky[card] = slider(cell, QStringLiteral("trackT2Sticky%1").arg(card + 1), which + QStringLiteral(" slider"));
-        for (QWidget* control : std::initializer_list<QWidget*>{comboT2Sticky[card], spinT2Sticky[card], trackT2Sticky[card]}) {
+        spinT2Sticky[card] =
+            countBox(cell, QStringLiteral("spinT2Sticky%1").arg(card + 1), which + QStringLiteral(" count"), 500);
+        trackT2Sticky[card] =
+            slider(cell, QStringLiteral("trackT2Sticky%1").arg(card + 1), which + QStringLiteral(" slider"));
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{comboT2Sticky[card], spinT2Sticky[card], trackT2Sticky[card]}) {
             control->setMinimumHeight(36);
             cellLayout->addWidget(control);
         }
@@ -211,10 +217,14 @@ QWidget* Tfrm217::buildStickyCardsTemplate() {
         const char* name;
         const char* initial;
     } holders[] = {
-        {T2DEFIPMCLASS, "T2DEFIPMCLASS", "Default IPMCLASS"},          {T2DEFIPMTYPE, "T2DEFIPMTYPE", "Default IPMTYPE"},
-        {T2DEFIPMSEVERITY, "T2DEFIPMSEVERITY", "Default IPMSEVERITY"}, {T2DEFIPMSTATUS, "T2DEFIPMSTATUS", "Default IPMSTATUS"},
-        {T2DEFIPMSCOPE, "T2DEFIPMSCOPE", "Default IPMSCOPE"},          {T2DEFIPMSCALE, "T2DEFIPMSCALE", "Default IPMSCALE"},
-        {T2DEFIPMZONE, "T2DEFIPMZONE", "Default IPMZONE"},             {T2IPMTYPELIST, "T2IPMTYPELIST", "T2IPMTYPELIST"},
+        {T2DEFIPMCLASS, "T2DEFIPMCLASS", "Default IPMCLASS"},
+        {T2DEFIPMTYPE, "T2DEFIPMTYPE", "Default IPMTYPE"},
+        {T2DEFIPMSEVERITY, "T2DEFIPMSEVERITY", "Default IPMSEVERITY"},
+        {T2DEFIPMSTATUS, "T2DEFIPMSTATUS", "Default IPMSTATUS"},
+        {T2DEFIPMSCOPE, "T2DEFIPMSCOPE", "Default IPMSCOPE"},
+        {T2DEFIPMSCALE, "T2DEFIPMSCALE", "Default IPMSCALE"},
+        {T2DEFIPMZONE, "T2DEFIPMZONE", "Default IPMZONE"},
+        {T2IPMTYPELIST, "T2IPMTYPELIST", "T2IPMTYPELIST"},
         {T2DEFIPMUNITS, "T2DEFIPMUNITS", "Default IPMUNITS"},
     };
     for (const auto& entry : holders) {
@@ -233,7 +243,8 @@ QWidget* Tfrm217::buildScoutingTemplate() {
     layout->addLayout(left, 3);
 
     auto* nav = new QHBoxLayout;
-    T3LeftNav = makeButton(tab, QStringLiteral("T3LeftNav"), QStringLiteral("Previous"), QStringLiteral("btnBlueStyle1"));
+    T3LeftNav =
+        makeButton(tab, QStringLiteral("T3LeftNav"), QStringLiteral("Previous"), QStringLiteral("btnBlueStyle1"));
     T3NavRight = makeButton(tab, QStringLiteral("T3NavRight"), QStringLiteral("Next"), QStringLiteral("btnBlueStyle1"));
     for (QPushButton* button : {T3LeftNav, T3NavRight}) button->setFixedSize(110, 50);
     ComboBox1 = comboBox(tab, QStringLiteral("ComboBox1"), QStringLiteral("Samples"));
@@ -266,9 +277,12 @@ QWidget* Tfrm217::buildScoutingTemplate() {
             cell->setFixedWidth(200);
             auto* cellLayout = new QVBoxLayout(cell);
             const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(rows[row])).arg(column + 1);
-            cellLayout->addWidget(comboBox(cell, QStringLiteral("ComboBox%1").arg(typeNumber), where + QStringLiteral(" type")));
-            cellLayout->addWidget(countBox(cell, QStringLiteral("SpinBox%1").arg(countNumber), where + QStringLiteral(" count"), 500));
-            cellLayout->addWidget(slider(cell, QStringLiteral("TrackBar%1").arg(countNumber), where + QStringLiteral(" slider")));
+            cellLayout->addWidget(
+                comboBox(cell, QStringLiteral("ComboBox%1").arg(typeNumber), where + QStringLiteral(" type")));
+            cellLayout->addWidget(
+                countBox(cell, QStringLiteral("SpinBox%1").arg(countNumber), where + QStringLiteral(" count"), 500));
+            cellLayout->addWidget(
+                slider(cell, QStringLiteral("TrackBar%1").arg(countNumber), where + QStringLiteral(" slider")));
             grid->addWidget(cell, row, column + 1);
         }
     }

@@ -8,8 +8,9 @@ namespace record_columns {
 namespace {
 
 QDateTime stampOf(const wire::Rows& rows, std::size_t row, std::size_t column) {
-    return QDateTime::fromString(QString::fromUtf8(rows.text(row, column).data(), static_cast<int>(rows.text(row, column).size())),
-                                 Qt::ISODateWithMs);
+    return QDateTime::fromString(
+        QString::fromUtf8(rows.text(row, column).data(), static_cast<int>(rows.text(row, column).size())),
+        Qt::ISODateWithMs);
 }
 
 }  // namespace
@@ -29,23 +30,29 @@ QTableView* grid(QWidget* parent, const QString& name, const QString& accessible
 }
 
 RowSetModel::Column reference() {
-    return {QStringLiteral("IPMID"), QStringLiteral("Record"), [](const wire::Rows& rows, std::size_t row, std::size_t column) {
+    return {QStringLiteral("IPMID"), QStringLiteral("Record"),
+            [](const wire::Rows& rows, std::size_t row, std::size_t column) {
                 const int ref = rows.columnIndex("IPMREF");
-                const std::string_view code = ref < 0 ? std::string_view{} : rows.text(row, static_cast<std::size_t>(ref));
+                const std::string_view code =
+                    ref < 0 ? std::string_view{} : rows.text(row, static_cast<std::size_t>(ref));
                 return QString::number(rows.integer(row, column)) + QStringLiteral(" / ") +
                        QString::fromUtf8(code.data(), static_cast<int>(code.size()));
             }};
 }
 
 RowSetModel::Column age() {
-    return {QStringLiteral("IPMSTAMP"), QStringLiteral("Age"), [](const wire::Rows& rows, std::size_t row, std::size_t column) {
+    return {QStringLiteral("IPMSTAMP"), QStringLiteral("Age"),
+            [](const wire::Rows& rows, std::size_t row, std::size_t column) {
                 const qint64 days = stampOf(rows, row, column).date().daysTo(QDate::currentDate());
-                return days <= 0 ? QStringLiteral("today") : days == 1 ? QStringLiteral("1 day") : QStringLiteral("%1 days").arg(days);
+                return days <= 0   ? QStringLiteral("today")
+                       : days == 1 ? QStringLiteral("1 day")
+                                   : QStringLiteral("%1 days").arg(days);
             }};
 }
 
 RowSetModel::Column entered() {
-    return {QStringLiteral("IPMSTAMP"), QStringLiteral("Entered"), [](const wire::Rows& rows, std::size_t row, std::size_t column) {
+    return {QStringLiteral("IPMSTAMP"), QStringLiteral("Entered"),
+            [](const wire::Rows& rows, std::size_t row, std::size_t column) {
                 return stampOf(rows, row, column).toString(QStringLiteral("MMM dd HH:mm"));
             }};
 }

@@ -40,7 +40,8 @@ ToDoTab::ToDoTab(RemoteConnection& connection) : CDS_ToDo(connection), CDS_Thumb
     right->addWidget(ipm_controls::captioned(QStringLiteral("Photo"), imgToDoPhoto), 1);
     layout->addLayout(right, 1);
 
-    connect(stgToDoList->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &ToDoTab::stgToDoListSelChanged);
+    connect(stgToDoList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &ToDoTab::stgToDoListSelChanged);
 }
 
 void ToDoTab::reload() {

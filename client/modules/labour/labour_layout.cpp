@@ -60,7 +60,8 @@ QComboBox* pickBox(QWidget* parent, const char* name, const QString& accessibleN
 QLabel* headerLabel(QWidget* parent, const char* name, const QString& text, bool title) {
     QLabel* label = title ? new QLabel(text, parent) : new FittedLabel(parent);
     named(label, name);
-    label->setStyleSheet(title ? QStringLiteral("font-size: 14pt; color: silver;") : QStringLiteral("font-size: 14pt;"));
+    label->setStyleSheet(title ? QStringLiteral("font-size: 14pt; color: silver;")
+                               : QStringLiteral("font-size: 14pt;"));
     if (title) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     return label;
@@ -216,9 +217,11 @@ QWidget* Tfrm190::buildPunchesTab() {
     auto* grid = new QGridLayout(GridPanelLayout3);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(kPadding);
-    for (const auto& [index, height] : {std::pair{0, 40}, std::pair{1, 45}, std::pair{2, 45}}) grid->setRowMinimumHeight(index, height);
+    for (const auto& [index, height] : {std::pair{0, 40}, std::pair{1, 45}, std::pair{2, 45}})
+        grid->setRowMinimumHeight(index, height);
     grid->setColumnStretch(0, 1);
-    for (const auto& [index, width] : {std::pair{1, 100}, std::pair{2, 115}, std::pair{3, 115}}) grid->setColumnMinimumWidth(index, width);
+    for (const auto& [index, width] : {std::pair{1, 100}, std::pair{2, 115}, std::pair{3, 115}})
+        grid->setColumnMinimumWidth(index, width);
 
     AddPunchTimeSlider = plainPanel(GridPanelLayout3, "AddPunchTimeSlider");
     auto* slider = new QHBoxLayout(AddPunchTimeSlider);

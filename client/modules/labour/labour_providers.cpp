@@ -12,9 +12,10 @@ QString workerListProvider(int filter) {
 }
 
 Params workerListParams(const QDate& day, const QString& username) {
-    return {ProviderParam::Date(QStringLiteral("STARTDATE1"), day), ProviderParam::Date(QStringLiteral("STARTDATE2"), day),
-            ProviderParam::Date(QStringLiteral("STARTDATE3"), day), ProviderParam::Date(QStringLiteral("STARTDATE4"), day),
-            ProviderParam::String(QStringLiteral("USERNAME1"), username)};
+    return {
+        ProviderParam::Date(QStringLiteral("STARTDATE1"), day), ProviderParam::Date(QStringLiteral("STARTDATE2"), day),
+        ProviderParam::Date(QStringLiteral("STARTDATE3"), day), ProviderParam::Date(QStringLiteral("STARTDATE4"), day),
+        ProviderParam::String(QStringLiteral("USERNAME1"), username)};
 }
 
 Params rawPunchesParams(int employee, const QDate& day) {
@@ -23,7 +24,8 @@ Params rawPunchesParams(int employee, const QDate& day) {
 }
 
 Params workerInfoParams(const QDate& day, int employee) {
-    return {ProviderParam::Date(QStringLiteral("STARTDATE1"), day), ProviderParam::Date(QStringLiteral("STARTDATE2"), day),
+    return {ProviderParam::Date(QStringLiteral("STARTDATE1"), day),
+            ProviderParam::Date(QStringLiteral("STARTDATE2"), day),
             ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee)};
 }
 

@@ -32,9 +32,9 @@ Tfrm190::Tfrm190(ModuleServices& services) : services_(services) {
     setObjectName(QStringLiteral("frm190"));
     setWindowTitle(QStringLiteral("Ulmira Labour Manager"));
     RemoteConnection& connection = services_.connection();
-    for (std::unique_ptr<RowSet>* rows : {&CDS_CurrentWorkers, &CDS_RawPunches, &CDS_WorkerInfo, &CDS_ActivityList,
-                                          &CDS_Labour_Lookups, &CDS_WorkHistory, &CDS_WorkerNotes, &CDS_WorkerPhotos,
-                                          &CDS_Commands}) {
+    for (std::unique_ptr<RowSet>* rows :
+         {&CDS_CurrentWorkers, &CDS_RawPunches, &CDS_WorkerInfo, &CDS_ActivityList, &CDS_Labour_Lookups,
+          &CDS_WorkHistory, &CDS_WorkerNotes, &CDS_WorkerPhotos, &CDS_Commands}) {
         *rows = std::make_unique<RowSet>(connection);
     }
     buildControls();
@@ -56,7 +56,8 @@ void Tfrm190::connectHandlers() {
     connect(btnPresentWorkers, &QPushButton::clicked, this, &Tfrm190::btnPresentWorkersClick);
     connect(btnAbsentWorkers, &QPushButton::clicked, this, &Tfrm190::btnAbsentWorkersClick);
     connect(btnCheckWorkers, &QPushButton::clicked, this, &Tfrm190::btnCheckWorkersClick);
-    connect(stgWorkers->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tfrm190::stgWorkersSelChanged);
+    connect(stgWorkers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tfrm190::stgWorkersSelChanged);
     connect(btnMainMenu, &QPushButton::clicked, this, &Tfrm190::btnMainMenuClick);
 
     // A tab's load runs when it becomes current and again when its tab is clicked while current.
@@ -99,9 +100,9 @@ void Tfrm190::connectHandlers() {
         Memo1->moveCursor(QTextCursor::End);
     });
 
-    for (QObject* watched : std::initializer_list<QObject*>{Panel_frm190, Panel7, stgWorkers, Panel2, stgWork,
-                                                            stgWorkHistory, stgWorkerNotes, WorkerPhoto, Image1,
-                                                            TimeEdit1}) {
+    for (QObject* watched :
+         std::initializer_list<QObject*>{Panel_frm190, Panel7, stgWorkers, Panel2, stgWork, stgWorkHistory,
+                                         stgWorkerNotes, WorkerPhoto, Image1, TimeEdit1}) {
         watched->installEventFilter(this);
     }
 }
@@ -122,8 +123,7 @@ bool Tfrm190::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn:
         if (watched == TimeEdit1) TimeEdit1Enter();
         break;
-    default:
-        break;
+    default: break;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,9 +2,9 @@
 // chosen date, a worker's punches, history and notes.
 #pragma once
 
-#include "modules/module_screen.h"
-#include "modules/labour/worker_photos.h"
 #include "modules/even_tabs.h"
+#include "modules/labour/worker_photos.h"
+#include "modules/module_screen.h"
 #include "remote/row_set.h"
 #include "remote/row_set_model.h"
 

@@ -43,8 +43,9 @@ void Tfrm190::fillWorkerDetail() {
     WorkerFirst->setText(headerDate(info.AsDateTime("FIRST_PUNCH")) + dash + headerDate(lastPunch) +
                          labour_texts::absenceNote(lastPunch, QDateTime::currentDateTime()));
     WorkerLast->setText(trimmed("DEF_ACTIVITY") + QLatin1Char('-') + trimmed("DEF_ACTIVITYNAME"));
-    WorkerDefault->setText(trimmed("DEF_CLOCK") + QLatin1Char('/') + trimmed("DEF_CLOCK_NAME") + QStringLiteral(" at ") +
-                           trimmed("DEF_CLOCK_PHASE") + QLatin1Char('/') + trimmed("DEF_PATH"));
+    WorkerDefault->setText(trimmed("DEF_CLOCK") + QLatin1Char('/') + trimmed("DEF_CLOCK_NAME") +
+                           QStringLiteral(" at ") + trimmed("DEF_CLOCK_PHASE") + QLatin1Char('/') +
+                           trimmed("DEF_PATH"));
     WorkerHistory->setText(labour_texts::totalText(info.AsFloat("TOTAL_HOURS")) + QStringLiteral(" hours over ") +
                            labour_texts::totalText(info.AsFloat("TOTAL_DAYS")) + QStringLiteral(" days"));
     // Without shift times the slider keeps the last ones it had.
@@ -71,7 +72,8 @@ void Tfrm190::fetchWorkerPhoto(int employee) {
 // Employee 0: nobody is shown; the placeholder, and the photo takes no clicks.
 void Tfrm190::showWorkerPhoto(int employee) {
     const QPixmap photo =
-        employee > 0 ? WorkerPhotos.photo(WorkerPhotoCache::keyOf(services_.session().TargetDatabase, employee)) : QPixmap();
+        employee > 0 ? WorkerPhotos.photo(WorkerPhotoCache::keyOf(services_.session().TargetDatabase, employee))
+                     : QPixmap();
     const QPixmap shown = photo.isNull() ? placeholderPhoto(WorkerPhoto->size()) : photo;
     WorkerPhoto->setPixmap(shown.scaled(WorkerPhoto->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     WorkerPhoto->setEnabled(employee > 0);

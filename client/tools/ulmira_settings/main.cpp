@@ -112,11 +112,10 @@ void run(const QString& name, const QCommandLineParser& parser, const QString& p
     if (name == u"show") {
         settings_tool::show(path, parser.isSet(QStringLiteral("reveal")), out);
     } else if (name == u"set-defaults") {
-        settings_tool::setDefaults(path, {optionValue(parser, QStringLiteral("username")),
-                                          optionValue(parser, QStringLiteral("database")),
-                                          optionValue(parser, QStringLiteral("parameters")),
-                                          optionValue(parser, QStringLiteral("server-one")),
-                                          optionValue(parser, QStringLiteral("server-two"))});
+        settings_tool::setDefaults(
+            path, {optionValue(parser, QStringLiteral("username")), optionValue(parser, QStringLiteral("database")),
+                   optionValue(parser, QStringLiteral("parameters")), optionValue(parser, QStringLiteral("server-one")),
+                   optionValue(parser, QStringLiteral("server-two"))});
     } else if (name == u"set-password") {
         settings_tool::setPassword(path, readPasswordLine());
     } else if (name == u"add-database") {

@@ -47,8 +47,10 @@ QString workerListText(const QString& path) {
 void show(const QString& path, bool revealPassword, QTextStream& out) {
     const LoadedSettings settings = login_settings::loadSettings(path);
     QString password = settings.password.isEmpty() ? QStringLiteral("(empty)") : QStringLiteral("(set)");
-    if (!settings.passwordNotice.isEmpty()) password = QStringLiteral("(unreadable) ") + settings.passwordProblem;
-    else if (revealPassword) password = settings.password;
+    if (!settings.passwordNotice.isEmpty())
+        password = QStringLiteral("(unreadable) ") + settings.passwordProblem;
+    else if (revealPassword)
+        password = settings.password;
 
     out << "Settings file: " << path << '\n'
         << "Username:      " << settings.username << '\n'
@@ -62,8 +64,10 @@ void show(const QString& path, bool revealPassword, QTextStream& out) {
     for (size_t entry = 0; entry < settings.databases.size(); ++entry) {
         const DatabaseEntry& row = settings.databases[entry];
         out << "  " << entry << ": ";
-        if (row.code.isEmpty()) out << "(blank)\n";
-        else out << row.code << " | " << row.description << " | " << row.serverOne << " | " << row.serverTwo << '\n';
+        if (row.code.isEmpty())
+            out << "(blank)\n";
+        else
+            out << row.code << " | " << row.description << " | " << row.serverOne << " | " << row.serverTwo << '\n';
     }
 }
 
@@ -88,11 +92,13 @@ void addDatabase(const QString& path, DatabaseEntry entry) {
     if (entry.code.isEmpty()) throw CommandError("A database entry needs a code.");
     LoadedSettings settings = loadForChange(path);
     auto& rows = settings.databases;
-    const auto existing = std::find_if(rows.begin(), rows.end(), [&](const DatabaseEntry& row) { return sameCode(row, entry.code); });
+    const auto existing =
+        std::find_if(rows.begin(), rows.end(), [&](const DatabaseEntry& row) { return sameCode(row, entry.code); });
     if (existing != rows.end()) {
         *existing = entry;
     } else {
-        const auto entries = std::count_if(rows.begin(), rows.end(), [](const DatabaseEntry& row) { return !row.code.isEmpty(); });
+        const auto entries =
+            std::count_if(rows.begin(), rows.end(), [](const DatabaseEntry& row) { return !row.code.isEmpty(); });
         if (entries >= login_settings::kMaxDatabaseEntries) {
             throw CommandError(QStringLiteral("The database list already holds %1 entries, the most the login loads.")
                                    .arg(login_settings::kMaxDatabaseEntries)
@@ -108,7 +114,8 @@ void removeDatabase(const QString& path, const QString& code) {
     LoadedSettings settings = loadForChange(path);
     auto& rows = settings.databases;
     const auto removed = std::erase_if(rows, [&](const DatabaseEntry& row) { return sameCode(row, code); });
-    if (removed == 0) throw CommandError(QStringLiteral("No database entry has the code \"%1\".").arg(code).toStdString());
+    if (removed == 0)
+        throw CommandError(QStringLiteral("No database entry has the code \"%1\".").arg(code).toStdString());
     save(path, settings);
 }
 

@@ -175,7 +175,9 @@ constexpr std::size_t kPiece = 1000;
 std::string largeBody() {
     std::string body;
     wire::RowsWriter writer(body);
-    writer.columns({{"EMPLOYEE", wire::Type::Integer}, {"NAME", wire::Type::String}, {"HOURS", wire::Type::Float},
+    writer.columns({{"EMPLOYEE", wire::Type::Integer},
+                    {"NAME", wire::Type::String},
+                    {"HOURS", wire::Type::Float},
                     {"PHOTO", wire::Type::Blob}});
     for (int row = 0; row < 20'000; ++row) {
         writer.beginRow();
@@ -199,21 +201,21 @@ protected:
         peer_.server().Post("/datasnap/session", [](const httplib::Request&, httplib::Response& response) {
             response.set_content(R"({"session":"chunked"})", "application/json");
         });
-        peer_.server().Post(R"(/datasnap/provider/([^/]+)/open)", [this](const httplib::Request& request,
-                                                                           httplib::Response& response) {
-            const std::string name = request.matches[1];
-            const std::string* body = &bodies_.at(name);
-            // CUT ends without its last chunk, as when the server loses its database mid-answer.
-            const bool cut = name == "CUT";
-            response.set_chunked_content_provider(
-                "application/json", [body, cut](std::size_t offset, httplib::DataSink& sink) {
-                    if (offset < body->size())
-                        return sink.write(body->data() + offset, std::min(kPiece, body->size() - offset));
-                    if (cut) return false;
-                    sink.done();
-                    return true;
-                });
-        });
+        peer_.server().Post(
+            R"(/datasnap/provider/([^/]+)/open)", [this](const httplib::Request& request, httplib::Response& response) {
+                const std::string name = request.matches[1];
+                const std::string* body = &bodies_.at(name);
+                // CUT ends without its last chunk, as when the server loses its database mid-answer.
+                const bool cut = name == "CUT";
+                response.set_chunked_content_provider(
+                    "application/json", [body, cut](std::size_t offset, httplib::DataSink& sink) {
+                        if (offset < body->size())
+                            return sink.write(body->data() + offset, std::min(kPiece, body->size() - offset));
+                        if (cut) return false;
+                        sink.done();
+                        return true;
+                    });
+            });
         peer_.start();
         connection_.setParam(RemoteConnection::HostName, "127.0.0.1");
         connection_.setParam(RemoteConnection::Port, QString::number(peer_.port()));

@@ -17,14 +17,12 @@ using server::FailureThrottle;
 
 struct FakeClock {
     FailureThrottle::Clock::time_point now{};
-    FailureThrottle::Now function()
-    {
+    FailureThrottle::Now function() {
         return [this] { return now; };
     }
 };
 
-server::FailureDelays delays()
-{
+server::FailureDelays delays() {
     server::FailureDelays settings;
     settings.freeFailures = 2;
     settings.firstDelay = 100ms;
@@ -33,8 +31,7 @@ server::FailureDelays delays()
     return settings;
 }
 
-TEST(FailureThrottle, FreeFailuresWaitNothingThenTurnsGrowApartUpToTheMaximum)
-{
+TEST(FailureThrottle, FreeFailuresWaitNothingThenTurnsGrowApartUpToTheMaximum) {
     FakeClock clock;
     FailureThrottle throttle(delays(), clock.function());
     EXPECT_EQ(throttle.reserve("a"), 0ms);
@@ -50,21 +47,16 @@ TEST(FailureThrottle, FreeFailuresWaitNothingThenTurnsGrowApartUpToTheMaximum)
     EXPECT_EQ(throttle.reserve("other"), 0ms);
 }
 
-TEST(FailureThrottle, AttemptsArrivingTogetherAreSpreadOutButNeverBeyondTheMaximum)
-{
+TEST(FailureThrottle, AttemptsArrivingTogetherAreSpreadOutButNeverBeyondTheMaximum) {
     FakeClock clock;
     FailureThrottle throttle(delays(), clock.function());
-    for (int i = 0; i < 4; ++i)
-        throttle.failed("a");  // turns 200 ms apart
+    for (int i = 0; i < 4; ++i) throttle.failed("a");  // turns 200 ms apart
     std::vector<std::chrono::milliseconds> waits;
-    for (int i = 0; i < 7; ++i)
-        waits.push_back(throttle.reserve("a"));
-    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{200ms, 400ms, 600ms, 800ms, 1000ms,
-                                                              1000ms, 1000ms}));
+    for (int i = 0; i < 7; ++i) waits.push_back(throttle.reserve("a"));
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{200ms, 400ms, 600ms, 800ms, 1000ms, 1000ms, 1000ms}));
 }
 
-TEST(FailureThrottle, ASuccessOrAQuietQuarterOfAnHourClearsTheKey)
-{
+TEST(FailureThrottle, ASuccessOrAQuietQuarterOfAnHourClearsTheKey) {
     FakeClock clock;
     FailureThrottle throttle(delays(), clock.function());
     for (int i = 0; i < 5; ++i) {
@@ -81,15 +73,13 @@ TEST(FailureThrottle, ASuccessOrAQuietQuarterOfAnHourClearsTheKey)
 
 class CollectedLog {
 public:
-    server::Server::RequestLog sink()
-    {
+    server::Server::RequestLog sink() {
         return [this](const std::string& line) {
             std::lock_guard lock(mutex_);
             lines_ += line + "\n";
         };
     }
-    std::string text()
-    {
+    std::string text() {
         std::lock_guard lock(mutex_);
         return lines_;
     }
@@ -100,20 +90,17 @@ private:
 };
 
 // One free failure, then 400 ms between attempts.
-std::unique_ptr<RunningServer> serverSlowingAfterOneFailure()
-{
-    auto running = std::make_unique<RunningServer>(server::ProviderRegistry{},
-                                                   [](server::Config& config) {
-                                                       config.failureDelays.freeFailures = 1;
-                                                       config.failureDelays.firstDelay = 400ms;
-                                                       config.failureDelays.maxDelay = 400ms;
-                                                   });
+std::unique_ptr<RunningServer> serverSlowingAfterOneFailure() {
+    auto running = std::make_unique<RunningServer>(server::ProviderRegistry{}, [](server::Config& config) {
+        config.failureDelays.freeFailures = 1;
+        config.failureDelays.firstDelay = 400ms;
+        config.failureDelays.maxDelay = 400ms;
+    });
     running->addUser("super", "super-pass");
     return running;
 }
 
-TEST(Authentication, TransportCredentialsAreCheckedOnceAndALoginCostsOneCheck)
-{
+TEST(Authentication, TransportCredentialsAreCheckedOnceAndALoginCostsOneCheck) {
     RunningServer running;
     running.addUser("super", "super-pass");
     WireClient client(running.port());
@@ -128,14 +115,12 @@ TEST(Authentication, TransportCredentialsAreCheckedOnceAndALoginCostsOneCheck)
     EXPECT_EQ(running.passwordChecks(), start + 2);
 }
 
-TEST(Authentication, WrongTransportPasswordsAreCheckedEveryTimeAndNeverRemembered)
-{
+TEST(Authentication, WrongTransportPasswordsAreCheckedEveryTimeAndNeverRemembered) {
     RunningServer running;
     WireClient wrong(running.port());
     wrong.http().set_basic_auth(kTransportUser, "test-transport-secreT");
     const long start = running.passwordChecks();
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
     EXPECT_EQ(running.passwordChecks(), start + 2);
     WireClient right(running.port());
     right.openSession();
@@ -150,21 +135,19 @@ struct Folding {
 
 class UserNames : public SharedServer, public testing::WithParamInterface<Folding> {};
 
-TEST_P(UserNames, FoldOnlyAsciiLetters)
-{
+TEST_P(UserNames, FoldOnlyAsciiLetters) {
     client.openSession();
     EXPECT_EQ(client.authenticate(kDatabase, GetParam().typed, "super-pass"), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UserNames, testing::Values(
-    Folding{"super", "Passed."}, Folding{"SuPeR", "Passed."},
-    Folding{"\xc5\xbfuper", "Auth Failed."},        // long s
-    Folding{"sup\xc3\xa9r", "Auth Failed."},
-    Folding{"\xef\xbd\x93uper", "Auth Failed."}),  // full-width s
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+INSTANTIATE_TEST_SUITE_P(Cases, UserNames,
+                         testing::Values(Folding{"super", "Passed."}, Folding{"SuPeR", "Passed."},
+                                         Folding{"\xc5\xbfuper", "Auth Failed."},  // long s
+                                         Folding{"sup\xc3\xa9r", "Auth Failed."},
+                                         Folding{"\xef\xbd\x93uper", "Auth Failed."}),  // full-width s
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(Authentication, FailuresAreLoggedWithoutThePasswordAndSlowTheNextAttempt)
-{
+TEST(Authentication, FailuresAreLoggedWithoutThePasswordAndSlowTheNextAttempt) {
     const auto running = serverSlowingAfterOneFailure();
     CollectedLog log;
     running->setRequestLog(log.sink());
@@ -178,29 +161,26 @@ TEST(Authentication, FailuresAreLoggedWithoutThePasswordAndSlowTheNextAttempt)
     EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);  // waited its turn
 
     const std::string text = log.text();
-    EXPECT_NE(text.find("authentication failed: user \"SUPER\\x0d\\x0aFORGED\" from 127.0.0.1"),
-              std::string::npos) << text;
-    EXPECT_NE(text.find("authentication failed: user \"SUPER\" from 127.0.0.1"), std::string::npos)
+    EXPECT_NE(text.find("authentication failed: user \"SUPER\\x0d\\x0aFORGED\" from 127.0.0.1"), std::string::npos)
         << text;
+    EXPECT_NE(text.find("authentication failed: user \"SUPER\" from 127.0.0.1"), std::string::npos) << text;
     EXPECT_EQ(text.find("guess"), std::string::npos) << text;
     EXPECT_EQ(text.find("super-pass"), std::string::npos) << text;
 }
 
-TEST(Authentication, WrongTransportCredentialsAreLoggedAndSlowedPerAddress)
-{
+TEST(Authentication, WrongTransportCredentialsAreLoggedAndSlowedPerAddress) {
     const auto running = serverSlowingAfterOneFailure();
     CollectedLog log;
     running->setRequestLog(log.sink());
     WireClient wrong(running->port());
     wrong.http().set_basic_auth(kTransportUser, "wrong-secret");
-    for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
     WireClient right(running->port());
     const auto start = std::chrono::steady_clock::now();
     right.openSession();
     EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
-    EXPECT_NE(log.text().find("authentication failed: transport credentials from 127.0.0.1"),
-              std::string::npos) << log.text();
+    EXPECT_NE(log.text().find("authentication failed: transport credentials from 127.0.0.1"), std::string::npos)
+        << log.text();
     EXPECT_EQ(log.text().find("wrong-secret"), std::string::npos);
 }
 

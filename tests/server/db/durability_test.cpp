@@ -38,51 +38,46 @@ struct Writes {
 // A plant with the user SUPER and a server process on it.
 class ServedPlant {
 public:
-    explicit ServedPlant(const QString& plantFolder)
-    {
+    explicit ServedPlant(const QString& plantFolder) {
         static std::atomic<int> count{0};
         connectionName_ = QStringLiteral("served-plant-%1").arg(count++);
         served_ = createPlantDatabase(plantFolder, connectionName_, &db_);
         addUser(db_, "super", kPassword);
     }
-    ~ServedPlant()
-    {
+    ~ServedPlant() {
         server_.reset();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName_);
     }
 
-    void start(std::map<std::string, int> settings = {})
-    {
+    void start(std::map<std::string, int> settings = {}) {
         const server::DatabaseConfig& served = served_;
         server_.reset();
-        server_ = std::make_unique<load::ServerProcess>(load::ServerSetup{
-            ULMIRA_SERVER_BINARY, folder_.path().toStdString(),
-            {served.driver.toStdString(), served.location.toStdString()}, std::move(settings), {}});
+        server_ = std::make_unique<load::ServerProcess>(
+            load::ServerSetup{ULMIRA_SERVER_BINARY,
+                              folder_.path().toStdString(),
+                              {served.driver.toStdString(), served.location.toStdString()},
+                              std::move(settings),
+                              {}});
     }
     load::ServerProcess& server() { return *server_; }
 
-    std::unique_ptr<load::Tablet> tablet()
-    {
+    std::unique_ptr<load::Tablet> tablet() {
         auto tablet = std::make_unique<load::Tablet>(
             "127.0.0.1", server_->port(),
-            load::Credentials{server_->transportUser(), server_->transportPassword(), kDatabase, "SUPER",
-                              kPassword});
+            load::Credentials{server_->transportUser(), server_->transportPassword(), kDatabase, "SUPER", kPassword});
         tablet->login();
         return tablet;
     }
 
-    load::WriteCount count(const std::string& marker, Writes& writes)
-    {
+    load::WriteCount count(const std::string& marker, Writes& writes) {
         return load::countWrites(server_->database(), marker, writes.acknowledged, writes.unanswered);
     }
 
     // "ok" when SQLite finds nothing wrong with the file.
-    std::string integrity()
-    {
+    std::string integrity() {
         QSqlQuery query(db_);
-        if (!query.exec("PRAGMA integrity_check") || !query.next())
-            return "cannot check";
+        if (!query.exec("PRAGMA integrity_check") || !query.next()) return "cannot check";
         return query.value(0).toString().toStdString();
     }
 
@@ -95,8 +90,7 @@ private:
 };
 
 // Writes access-log entries until the server stops answering.
-void writeUntilGone(load::Tablet& tablet, const std::string& marker, Writes& writes)
-{
+void writeUntilGone(load::Tablet& tablet, const std::string& marker, Writes& writes) {
     for (int call = 0;; ++call) {
         const std::string action = marker + " c" + std::to_string(call);
         try {
@@ -112,8 +106,7 @@ void writeUntilGone(load::Tablet& tablet, const std::string& marker, Writes& wri
     }
 }
 
-TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAgain)
-{
+TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAgain) {
     QTemporaryDir dir;
     ServedPlant served(dir.path());
     served.start({{"workers", 4}});
@@ -126,8 +119,7 @@ TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAg
         writers.emplace_back(writeUntilGone, std::ref(*tablets.back()), marker + " t" + std::to_string(i),
                              std::ref(writes));
     }
-    for (int i = 0; i < 3000 && writes.count < 400; ++i)
-        std::this_thread::sleep_for(10ms);
+    for (int i = 0; i < 3000 && writes.count < 400; ++i) std::this_thread::sleep_for(10ms);
     ASSERT_GE(writes.count, 400) << "the writes did not get going";
     served.server().stop(SIGKILL);
     writers.clear();
@@ -145,8 +137,7 @@ TEST(Durability, AServerKilledDuringWritesKeepsEveryAcknowledgedWriteAndServesAg
     EXPECT_NO_THROW(again->logAccess(217, "after the kill"));
 }
 
-TEST(Durability, SigtermUnderLoadStopsTheServer)
-{
+TEST(Durability, SigtermUnderLoadStopsTheServer) {
     QTemporaryDir dir;
     ServedPlant served(dir.path());
     // The stop once hung when a signal arrived while a network thread waited.
@@ -160,8 +151,7 @@ TEST(Durability, SigtermUnderLoadStopsTheServer)
             writers.emplace_back(writeUntilGone, std::ref(*tablets.back()), "sigterm t" + std::to_string(i),
                                  std::ref(writes));
         }
-        for (int i = 0; i < 3000 && writes.count < 50; ++i)
-            std::this_thread::sleep_for(10ms);
+        for (int i = 0; i < 3000 && writes.count < 50; ++i) std::this_thread::sleep_for(10ms);
         EXPECT_TRUE(served.server().stop(SIGTERM)) << "round " << round;
         writers.clear();
     }
@@ -171,29 +161,24 @@ TEST(Durability, SigtermUnderLoadStopsTheServer)
 // removed after it; needs root.
 class SmallDisk {
 public:
-    SmallDisk()
-    {
+    SmallDisk() {
         if (geteuid() != 0) {
             why_ = "mounting a small filesystem needs root";
             return;
         }
-        if (!dir_.isValid() || mount("tmpfs", dir_.path().toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                                     "size=4m")
-                                   != 0)
+        if (!dir_.isValid() ||
+            mount("tmpfs", dir_.path().toUtf8().constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4m") != 0)
             why_ = std::string("a small tmpfs cannot be mounted here: ") + std::strerror(errno);
     }
-    ~SmallDisk()
-    {
-        if (why_.empty())
-            umount2(dir_.path().toUtf8().constData(), MNT_DETACH);
+    ~SmallDisk() {
+        if (why_.empty()) umount2(dir_.path().toUtf8().constData(), MNT_DETACH);
     }
     const std::string& whyNot() const { return why_; }
     QString folder() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
 
     // Fills what is left with one file.
-    void fill()
-    {
+    void fill() {
         std::ofstream filler(file("filler").toStdString(), std::ios::binary);
         const std::string block(4096, 'x');
         while (filler.write(block.data(), std::streamsize(block.size())) && filler.flush()) {
@@ -206,13 +191,10 @@ private:
     std::string why_;
 };
 
-TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom)
-{
-    if (onPostgres())
-        GTEST_SKIP() << "the full disk is a SQLite file's; PostgreSQL's disk is the cluster's";
+TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom) {
+    if (onPostgres()) GTEST_SKIP() << "the full disk is a SQLite file's; PostgreSQL's disk is the cluster's";
     SmallDisk disk;
-    if (!disk.whyNot().empty())
-        GTEST_SKIP() << disk.whyNot();
+    if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
     ServedPlant served(disk.folder());
     served.start();
     const auto tablet = served.tablet();

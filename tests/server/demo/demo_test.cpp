@@ -17,7 +17,9 @@
 #include <memory>
 
 // Names the day in the message of a failed case.
-void PrintTo(const QDate& day, std::ostream* out) { *out << (day.isValid() ? day.toString(Qt::ISODate).toStdString() : "today"); }
+void PrintTo(const QDate& day, std::ostream* out) {
+    *out << (day.isValid() ? day.toString(Qt::ISODate).toStdString() : "today");
+}
 
 namespace {
 
@@ -30,8 +32,7 @@ struct DemoFile {
 
 // A demo database around `day`; an invalid day takes today through the
 // function the server calls.
-std::unique_ptr<DemoFile> makeDemo(unsigned seed, const QDate& day)
-{
+std::unique_ptr<DemoFile> makeDemo(unsigned seed, const QDate& day) {
     auto demo = std::make_unique<DemoFile>();
     demo->path = demo->folder.filePath("demo.db");
     QTextStream out(&demo->output);
@@ -45,8 +46,7 @@ std::unique_ptr<DemoFile> makeDemo(unsigned seed, const QDate& day)
 
 // Every value of every table in insertion order; the password hashes carry a
 // random salt by design and are left out.
-QByteArray contentHash(SqliteFile& file)
-{
+QByteArray contentHash(SqliteFile& file) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QString& table : sqliteObjects(file, "table")) {
         QSqlQuery query(file.db());
@@ -64,8 +64,7 @@ QByteArray contentHash(SqliteFile& file)
     return hash.result();
 }
 
-TEST(DemoDatabase, SameSeedAndDayGiveTheSameContentAndAnotherSeedDoesNot)
-{
+TEST(DemoDatabase, SameSeedAndDayGiveTheSameContentAndAnotherSeedDoesNot) {
     const QDate day(2026, 5, 20);
     const auto first = makeDemo(1, day);
     const auto again = makeDemo(1, day);
@@ -74,8 +73,7 @@ TEST(DemoDatabase, SameSeedAndDayGiveTheSameContentAndAnotherSeedDoesNot)
     EXPECT_NE(contentHash(*first->file), contentHash(*other->file));
 }
 
-TEST(DemoDatabase, RefusesToOverwriteAnExistingFile)
-{
+TEST(DemoDatabase, RefusesToOverwriteAnExistingFile) {
     QTemporaryDir folder;
     const QString path = folder.filePath("plant.db");
     {
@@ -96,8 +94,7 @@ TEST(DemoDatabase, RefusesToOverwriteAnExistingFile)
     EXPECT_TRUE(error.contains(folder.path())) << error.toStdString();
 }
 
-TEST(DemoDatabase, PrintsItsUsersWhosePasswordsVerify)
-{
+TEST(DemoDatabase, PrintsItsUsersWhosePasswordsVerify) {
     const auto demo = makeDemo(1, QDate(2026, 5, 20));
     for (const auto& [user, password] : {std::pair{"SUPER", "super-demo"}, std::pair{"SCOUT", "scout-demo"}}) {
         EXPECT_TRUE(demo->output.contains(QStringLiteral("%1 / %2").arg(user, password))) << demo->output.toStdString();
@@ -117,36 +114,32 @@ protected:
     QDate day() const { return GetParam().isValid() ? GetParam() : QDate::currentDate(); }
 
     // One database per day for all the cases; closed before the application object goes.
-    static std::map<QDate, std::unique_ptr<DemoFile>>& made()
-    {
+    static std::map<QDate, std::unique_ptr<DemoFile>>& made() {
         static std::map<QDate, std::unique_ptr<DemoFile>> databases;
         return databases;
     }
     static void TearDownTestSuite() { made().clear(); }
 
-    SqliteFile& db()
-    {
+    SqliteFile& db() {
         auto& demo = made()[GetParam()];
         if (!demo) demo = makeDemo(1, GetParam());
         return *demo->file;
     }
 
-    int workRows(int employee, const QString& typeTest)
-    {
-        return db().count(QStringLiteral("SELECT COUNT(*) FROM work_data WHERE employee = ? AND start_date = ? AND %1")
-                              .arg(typeTest),
-                          {employee, day()});
+    int workRows(int employee, const QString& typeTest) {
+        return db().count(
+            QStringLiteral("SELECT COUNT(*) FROM work_data WHERE employee = ? AND start_date = ? AND %1").arg(typeTest),
+            {employee, day()});
     }
-    int secondsWorked(int employee)
-    {
-        return db().count("SELECT COALESCE(SUM(duration_secs), 0) FROM work_data "
-                          "WHERE employee = ? AND start_date = ? AND timetype = 1",
-                          {employee, day()});
+    int secondsWorked(int employee) {
+        return db().count(
+            "SELECT COALESCE(SUM(duration_secs), 0) FROM work_data "
+            "WHERE employee = ? AND start_date = ? AND timetype = 1",
+            {employee, day()});
     }
 };
 
-TEST_P(DemoFacts, FiscalWeeksRunWithoutGapsOverLastAndThisYear)
-{
+TEST_P(DemoFacts, FiscalWeeksRunWithoutGapsOverLastAndThisYear) {
     const QStringList starts = db().column("SELECT start_date FROM period WHERE category = 'WKS' ORDER BY start_date");
     const QStringList ends = db().column("SELECT end_date FROM period WHERE category = 'WKS' ORDER BY start_date");
     ASSERT_FALSE(starts.isEmpty());
@@ -170,8 +163,7 @@ TEST_P(DemoFacts, FiscalWeeksRunWithoutGapsOverLastAndThisYear)
               5);
 }
 
-TEST_P(DemoFacts, TodaysPunchesCoverTheWorkerListCases)
-{
+TEST_P(DemoFacts, TodaysPunchesCoverTheWorkerListCases) {
     EXPECT_EQ(workRows(1001, "timetype = 0"), 2);
     EXPECT_EQ(workRows(1001, "timetype < 0"), 1);
     EXPECT_EQ(workRows(1002, "timetype < 1"), 1);
@@ -194,8 +186,7 @@ TEST_P(DemoFacts, TodaysPunchesCoverTheWorkerListCases)
               1);
 }
 
-TEST_P(DemoFacts, AssignmentsNotesAndHistoryAroundToday)
-{
+TEST_P(DemoFacts, AssignmentsNotesAndHistoryAroundToday) {
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM team_assignment WHERE employee = 1006 AND start_date > ?", {day()}), 1);
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM team_assignment WHERE employee = 1005 AND start_date > ?",
                          {day().addDays(-30)}),
@@ -208,9 +199,9 @@ TEST_P(DemoFacts, AssignmentsNotesAndHistoryAroundToday)
     EXPECT_EQ(db().count("SELECT COUNT(*) FROM worker_note WHERE length(modifier) <> 8"), 0);
     EXPECT_GT(db().count("SELECT COUNT(*) FROM work_data WHERE timetype = 1 AND duration_secs % 900 <> 0"), 0);
     EXPECT_GT(db().count("SELECT COUNT(*) FROM work_data WHERE timetype = -11 AND start_date < ?", {day()}), 0);
-    EXPECT_EQ(db().count("SELECT COUNT(*) FROM work_data WHERE start_date < ? AND employee <> 1040",
-                         {day().addDays(-39)}),
-              0);
+    EXPECT_EQ(
+        db().count("SELECT COUNT(*) FROM work_data WHERE start_date < ? AND employee <> 1040", {day().addDays(-39)}),
+        0);
     EXPECT_EQ(db().column("SELECT MAX(start_date) FROM work_data WHERE employee = 1020 AND timetype = 1"),
               QStringList{day().addDays(-10).toString(Qt::ISODate)});
     EXPECT_EQ(db().column("SELECT MAX(start_date) FROM work_data WHERE employee = 1040 AND timetype = 1"),
@@ -227,8 +218,7 @@ TEST_P(DemoFacts, AssignmentsNotesAndHistoryAroundToday)
     EXPECT_LT(visible, 40);
 }
 
-TEST_P(DemoFacts, MenuLookupsAndKeysAreWhole)
-{
+TEST_P(DemoFacts, MenuLookupsAndKeysAreWhole) {
     EXPECT_EQ(db().column("SELECT g.name FROM module m JOIN module_group mg ON mg.module = m.module "
                           "JOIN menu_group g ON g.mgroup = mg.mgroup WHERE m.client_module = 999"),
               QStringList{"System Information"});
@@ -256,8 +246,7 @@ TEST_P(DemoFacts, MenuLookupsAndKeysAreWhole)
     EXPECT_EQ(db().column("PRAGMA foreign_key_check"), QStringList{});
 }
 
-TEST_P(DemoFacts, IpmRecordsOfSeveralUsersOverTwelveWeeksInTheirOwnRanges)
-{
+TEST_P(DemoFacts, IpmRecordsOfSeveralUsersOverTwelveWeeksInTheirOwnRanges) {
     const QString twelveWeeksAgo = day().addDays(-7 * 12).toString(Qt::ISODate);
     const QString tomorrow = day().addDays(1).toString(Qt::ISODate);
     const QString sixtyDaysAgo = day().addDays(-60).toString(Qt::ISODate);
@@ -268,27 +257,36 @@ TEST_P(DemoFacts, IpmRecordsOfSeveralUsersOverTwelveWeeksInTheirOwnRanges)
         bool some;  // more than none; else none at all
     };
     const Fact facts[] = {
-        {"stamped outside the twelve weeks", "SELECT COUNT(*) FROM ipm_record WHERE ipmstamp < ? OR ipmstamp >= ?",
-         {twelveWeeksAgo, tomorrow}, false},
+        {"stamped outside the twelve weeks",
+         "SELECT COUNT(*) FROM ipm_record WHERE ipmstamp < ? OR ipmstamp >= ?",
+         {twelveWeeksAgo, tomorrow},
+         false},
         {"numbered outside the reporter's range",
-         "SELECT COUNT(*) FROM ipm_record WHERE ipmid / 100000 <> reportedemployee OR reportedemployee >= 21474", {},
+         "SELECT COUNT(*) FROM ipm_record WHERE ipmid / 100000 <> reportedemployee OR reportedemployee >= 21474",
+         {},
          false},
         {"photos outside the reporters' ranges",
-         "SELECT COUNT(*) FROM ipm_photo WHERE photo_id / 100000 NOT IN (SELECT reportedemployee FROM ipm_record)", {},
+         "SELECT COUNT(*) FROM ipm_photo WHERE photo_id / 100000 NOT IN (SELECT reportedemployee FROM ipm_record)",
+         {},
          false},
         {"links to no record",
          "SELECT COUNT(*) FROM ipm_photo_link l WHERE NOT EXISTS (SELECT 1 FROM ipm_record r WHERE r.ipmid = l.ipm_id)",
-         {}, false},
+         {},
+         false},
         {"photos linked to nothing",
-         "SELECT COUNT(*) FROM ipm_photo p WHERE NOT EXISTS (SELECT 1 FROM ipm_photo_link l WHERE l.photo_id = p.photo_id)",
-         {}, false},
+         "SELECT COUNT(*) FROM ipm_photo p WHERE NOT EXISTS (SELECT 1 FROM ipm_photo_link l WHERE l.photo_id = "
+         "p.photo_id)",
+         {},
+         false},
         {"users beyond two", "SELECT COUNT(DISTINCT modifier) - 2 FROM ipm_record", {}, true},
         {"open issues for the To-Do List",
          "SELECT COUNT(*) FROM ipm_record WHERE data2 IS NOT NULL AND resolution = '' AND ipmstamp >= ?",
-         {sixtyDaysAgo}, true},
+         {sixtyDaysAgo},
+         true},
         {"the scout's sticky cards of today",
          "SELECT COUNT(*) FROM ipm_record WHERE data2 IS NULL AND modifier = 'SCOUT' AND ipmstamp >= ?",
-         {day().toString(Qt::ISODate)}, true},
+         {day().toString(Qt::ISODate)},
+         true},
     };
     for (const Fact& fact : facts) {
         const int found = db().count(QString::fromLatin1(fact.count), fact.values);
@@ -298,11 +296,11 @@ TEST_P(DemoFacts, IpmRecordsOfSeveralUsersOverTwelveWeeksInTheirOwnRanges)
             EXPECT_EQ(found, 0) << fact.what;
     }
     for (const QString& pair : db().column("SELECT ipmid || '/' || ipmref FROM ipm_record"))
-        EXPECT_EQ(QString::fromStdString(MakeReferenceCode(pair.section('/', 0, 0).toInt())), pair.section('/', 1)) << pair.toStdString();
+        EXPECT_EQ(QString::fromStdString(MakeReferenceCode(pair.section('/', 0, 0).toInt())), pair.section('/', 1))
+            << pair.toStdString();
 }
 
-TEST_P(DemoFacts, IpmPhotosAreJpegsWithThumbnailsWithin512)
-{
+TEST_P(DemoFacts, IpmPhotosAreJpegsWithThumbnailsWithin512) {
     QSqlQuery query(db().db());
     ASSERT_TRUE(query.exec("SELECT photo, photo_tn FROM ipm_photo"));
     int photos = 0;

@@ -24,22 +24,19 @@ constexpr std::size_t kBodyLimit = 65536;
 // Log lines as the server writes them, for a test to wait for.
 class CollectedLog {
 public:
-    server::Server::RequestLog sink()
-    {
+    server::Server::RequestLog sink() {
         return [this](const std::string& line) {
             std::lock_guard lock(mutex_);
             lines_.push_back(line);
         };
     }
     // The first line containing `part`, waiting up to 10 s for it.
-    std::optional<std::string> find(const std::string& part)
-    {
+    std::optional<std::string> find(const std::string& part) {
         for (int i = 0; i < 200; ++i) {
             {
                 std::lock_guard lock(mutex_);
                 for (const std::string& line : lines_)
-                    if (line.find(part) != std::string::npos)
-                        return line;
+                    if (line.find(part) != std::string::npos) return line;
             }
             std::this_thread::sleep_for(50ms);
         }
@@ -51,35 +48,31 @@ private:
     std::vector<std::string> lines_;
 };
 
-server::ProviderRegistry countingProvider()
-{
+server::ProviderRegistry countingProvider() {
     server::Provider counting;
-    counting.sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
-                   "SELECT i, 'row number ' || i FROM n";
+    counting.sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
+        "SELECT i, 'row number ' || i FROM n";
     counting.params = {{"COUNT", wire::Type::Integer}};
     counting.columns = {{"I", wire::Type::Integer}, {"TEXT", wire::Type::String}};
     return {{"TEST_Count", counting}};
 }
 
-std::unique_ptr<RunningServer> startServer(std::function<void(server::Config&)> adjust = nullptr)
-{
+std::unique_ptr<RunningServer> startServer(std::function<void(server::Config&)> adjust = nullptr) {
     auto running = std::make_unique<RunningServer>(countingProvider(), [&](server::Config& config) {
         config.maxBodyBytes = kBodyLimit;
         config.front.requestTime = 60s;
-        if (adjust)
-            adjust(config);
+        if (adjust) adjust(config);
     });
     running->addUser("super", "super-pass");
     return running;
 }
 
-std::string head(const std::string& path, const std::string& fields)
-{
+std::string head(const std::string& path, const std::string& fields) {
     return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + fields + "\r\n";
 }
 
-std::string chunked(const std::string& data)
-{
+std::string chunked(const std::string& data) {
     char size[16];
     std::snprintf(size, sizeof size, "%zx\r\n", data.size());
     return size + data + "\r\n";
@@ -87,8 +80,7 @@ std::string chunked(const std::string& data)
 
 const std::string kProvider = "/datasnap/provider/TEST_Count/open";
 const std::string kSession = "/datasnap/session";
-const std::string kConflicting =
-    "The request gives its body length more than once or in conflicting ways.";
+const std::string kConflicting = "The request gives its body length more than once or in conflicting ways.";
 const std::string kTooLarge = "The request body is larger than the limit of 65536 bytes.";
 const std::string kSessionTooLarge = "The request body is larger than the limit of 1024 bytes.";
 
@@ -101,8 +93,7 @@ struct Refusal {
 
 class Refusals : public testing::TestWithParam<Refusal> {};
 
-TEST_P(Refusals, AreAnsweredAtOnceAndTheConnectionClosed)
-{
+TEST_P(Refusals, AreAnsweredAtOnceAndTheConnectionClosed) {
     const auto running = startServer();
     RawSocket socket(running->port());
     socket.send(GetParam().request);
@@ -112,50 +103,46 @@ TEST_P(Refusals, AreAnsweredAtOnceAndTheConnectionClosed)
     EXPECT_TRUE(socket.closedByPeer());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Refusals, testing::Values(
-    Refusal{"lengthAndChunked",
-            head(kSession, "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n") + "4\r\nabcd\r\n",
-            400, kConflicting},
-    Refusal{"chunkedAndLength",
-            head(kSession, "Transfer-Encoding: chunked\r\nContent-Length: 4\r\n"), 400, kConflicting},
-    Refusal{"twoEqualLengths", head(kProvider, "Content-Length: 2\r\nContent-Length: 2\r\n") + "{}",
-            400, kConflicting},
-    Refusal{"twoLengths", head(kProvider, "Content-Length: 2\r\nContent-Length: 3\r\n") + "{}",
-            400, kConflicting},
-    Refusal{"otherEncoding", head(kProvider, "Transfer-Encoding: gzip\r\n"), 400,
-            "The request's transfer encoding must be chunked."},
-    Refusal{"hugeLength", head(kProvider, "Content-Length: 1000000000000\r\n"), 413, kTooLarge},
-    Refusal{"lengthOverLimit", head(kProvider, "Content-Length: 65537\r\n"), 413, kTooLarge},
-    Refusal{"sessionBody", head(kSession, "Content-Length: 1025\r\n"), 413, kSessionTooLarge},
-    Refusal{"chunkedSessionBody",
-            head(kSession, "Transfer-Encoding: chunked\r\n") + chunked(std::string(1000, 'a'))
-                + "100000\r\n",
-            413, kSessionTooLarge},
-    Refusal{"chunkedBodyOverLimit",
-            head(kProvider, "Transfer-Encoding: chunked\r\n") + chunked(std::string(40000, 'a'))
-                + chunked(std::string(25536, 'b')) + "1\r\n",
-            413, kTooLarge},
-    Refusal{"headOverLimit", head(kSession, "X-Filler: " + std::string(20000, 'x') + "\r\n"), 431,
-            "The request head is larger than the limit of 16384 bytes."},
-    Refusal{"notHttp", "HELLO THERE\r\n\r\n", 400, "The request is not valid HTTP."}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Refusals,
+    testing::Values(
+        Refusal{"lengthAndChunked",
+                head(kSession, "Content-Length: 4\r\nTransfer-Encoding: chunked\r\n") + "4\r\nabcd\r\n", 400,
+                kConflicting},
+        Refusal{"chunkedAndLength", head(kSession, "Transfer-Encoding: chunked\r\nContent-Length: 4\r\n"), 400,
+                kConflicting},
+        Refusal{"twoEqualLengths", head(kProvider, "Content-Length: 2\r\nContent-Length: 2\r\n") + "{}", 400,
+                kConflicting},
+        Refusal{"twoLengths", head(kProvider, "Content-Length: 2\r\nContent-Length: 3\r\n") + "{}", 400, kConflicting},
+        Refusal{"otherEncoding", head(kProvider, "Transfer-Encoding: gzip\r\n"), 400,
+                "The request's transfer encoding must be chunked."},
+        Refusal{"hugeLength", head(kProvider, "Content-Length: 1000000000000\r\n"), 413, kTooLarge},
+        Refusal{"lengthOverLimit", head(kProvider, "Content-Length: 65537\r\n"), 413, kTooLarge},
+        Refusal{"sessionBody", head(kSession, "Content-Length: 1025\r\n"), 413, kSessionTooLarge},
+        Refusal{"chunkedSessionBody",
+                head(kSession, "Transfer-Encoding: chunked\r\n") + chunked(std::string(1000, 'a')) + "100000\r\n", 413,
+                kSessionTooLarge},
+        Refusal{"chunkedBodyOverLimit",
+                head(kProvider, "Transfer-Encoding: chunked\r\n") + chunked(std::string(40000, 'a')) +
+                    chunked(std::string(25536, 'b')) + "1\r\n",
+                413, kTooLarge},
+        Refusal{"headOverLimit", head(kSession, "X-Filler: " + std::string(20000, 'x') + "\r\n"), 431,
+                "The request head is larger than the limit of 16384 bytes."},
+        Refusal{"notHttp", "HELLO THERE\r\n\r\n", 400, "The request is not valid HTTP."}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(Front, TheWholeRequestMustArriveInTimeHoweverSlowlyItTrickles)
-{
+TEST(Front, TheWholeRequestMustArriveInTimeHoweverSlowlyItTrickles) {
     const auto running = startServer([](server::Config& config) { config.front.requestTime = 1s; });
     RawSocket slow(running->port());
     slow.send(head(kSession, "").substr(0, 20));
     // One byte every 100 ms keeps a per-read time-out from ever firing.
-    for (int i = 0; i < 100 && !slow.readable(100ms); ++i)
-        ASSERT_TRUE(slow.send("a"));
+    for (int i = 0; i < 100 && !slow.readable(100ms); ++i) ASSERT_TRUE(slow.send("a"));
     const std::string answer = slow.readAnswer();
     EXPECT_EQ(statusOf(answer), 408) << answer;
-    EXPECT_EQ(wire::decodeError(bodyOf(answer)),
-              "The request did not arrive within the time limit of 1 s.");
+    EXPECT_EQ(wire::decodeError(bodyOf(answer)), "The request did not arrive within the time limit of 1 s.");
 }
 
-TEST(Front, IdleAndHalfSentConnectionsHoldNoWorker)
-{
+TEST(Front, IdleAndHalfSentConnectionsHoldNoWorker) {
     const auto running = startServer([](server::Config& config) { config.front.workers = 2; });
     std::vector<std::unique_ptr<RawSocket>> idle, halfSent;
     for (int i = 0; i < 24; ++i) {
@@ -172,8 +159,7 @@ TEST(Front, IdleAndHalfSentConnectionsHoldNoWorker)
     EXPECT_EQ(statusOf(idle.front()->readAnswer()), 404);
 }
 
-TEST(Front, AnIdleKeptAliveConnectionIsClosedAndTheClientCarriesOn)
-{
+TEST(Front, AnIdleKeptAliveConnectionIsClosedAndTheClientCarriesOn) {
     const auto running = startServer([](server::Config& config) { config.front.idleKeepAlive = 1s; });
     RawSocket socket(running->port());
     socket.send(head("/nowhere", "Content-Length: 0\r\n"));
@@ -189,11 +175,8 @@ TEST(Front, AnIdleKeptAliveConnectionIsClosedAndTheClientCarriesOn)
     EXPECT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
 }
 
-TEST(Front, ConnectionsFromOneAddressAreLimited)
-{
-    const auto running = startServer([](server::Config& config) {
-        config.front.maxConnectionsPerAddress = 3;
-    });
+TEST(Front, ConnectionsFromOneAddressAreLimited) {
+    const auto running = startServer([](server::Config& config) { config.front.maxConnectionsPerAddress = 3; });
     std::vector<std::unique_ptr<RawSocket>> held;
     for (int i = 0; i < 3; ++i) {
         held.push_back(std::make_unique<RawSocket>(running->port()));
@@ -203,8 +186,7 @@ TEST(Front, ConnectionsFromOneAddressAreLimited)
     RawSocket refused(running->port());
     const std::string answer = refused.readAnswer();
     EXPECT_EQ(statusOf(answer), 503) << answer;
-    EXPECT_EQ(wire::decodeError(bodyOf(answer)),
-              "The server has too many connections; try again later.");
+    EXPECT_EQ(wire::decodeError(bodyOf(answer)), "The server has too many connections; try again later.");
 
     held.pop_back();
     int status = 0;
@@ -216,17 +198,15 @@ TEST(Front, ConnectionsFromOneAddressAreLimited)
     EXPECT_EQ(status, 404);
 }
 
-TEST(Front, AChunkedBodyWithinTheLimitIsReadAndAnInterimAnswerSentWhenAsked)
-{
+TEST(Front, AChunkedBodyWithinTheLimitIsReadAndAnInterimAnswerSentWhenAsked) {
     const auto running = startServer();
     WireClient client(running->port());
     client.openSession();
     ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
-    const std::string params =
-        wire::encodeParams({{"COUNT", wire::Value::integer(3)}});
+    const std::string params = wire::encodeParams({{"COUNT", wire::Value::integer(3)}});
     RawSocket socket(running->port());
-    socket.send(head(kProvider, "Authorization: Bearer " + client.token()
-                                    + "\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n"));
+    socket.send(head(kProvider, "Authorization: Bearer " + client.token() +
+                                    "\r\nTransfer-Encoding: chunked\r\nExpect: 100-continue\r\n"));
     EXPECT_EQ(statusOf(socket.readAnswer()), 100);
     socket.send(chunked(params.substr(0, 10)) + chunked(params.substr(10)) + "0\r\n\r\n");
     const std::string answer = socket.readAnswer();
@@ -234,8 +214,7 @@ TEST(Front, AChunkedBodyWithinTheLimitIsReadAndAnInterimAnswerSentWhenAsked)
     EXPECT_NE(bodyOf(answer).find("[3,\"row number 3\"]"), std::string::npos) << answer;
 }
 
-TEST(Front, TheLogShowsThePathAsReceivedOnOneLine)
-{
+TEST(Front, TheLogShowsThePathAsReceivedOnOneLine) {
     const auto running = startServer();
     CollectedLog log;
     running->setRequestLog(log.sink());
@@ -254,21 +233,18 @@ struct Escape {
 
 class LogEscapes : public testing::TestWithParam<Escape> {};
 
-TEST_P(LogEscapes, ControlAndNonAsciiBytesBecomeHex)
-{
+TEST_P(LogEscapes, ControlAndNonAsciiBytesBecomeHex) {
     EXPECT_EQ(server::front::escapedForLog(GetParam().raw), GetParam().logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LogEscapes, testing::Values(
-    Escape{"/datasnap/session", "/datasnap/session"},
-    Escape{"a\r\nGET /x 200", "a\\x0d\\x0aGET /x 200"},
-    Escape{"\x1b[31mred", "\\x1b[31mred"},
-    Escape{"back\\slash", "back\\x5cslash"},
-    Escape{"\xc5\xbfuper", "\\xc5\\xbfuper"},
-    Escape{std::string("nul\0byte", 8), "nul\\x00byte"}));
+INSTANTIATE_TEST_SUITE_P(Cases, LogEscapes,
+                         testing::Values(Escape{"/datasnap/session", "/datasnap/session"},
+                                         Escape{"a\r\nGET /x 200", "a\\x0d\\x0aGET /x 200"},
+                                         Escape{"\x1b[31mred", "\\x1b[31mred"}, Escape{"back\\slash", "back\\x5cslash"},
+                                         Escape{"\xc5\xbfuper", "\\xc5\\xbfuper"},
+                                         Escape{std::string("nul\0byte", 8), "nul\\x00byte"}));
 
-TEST(Front, AnAnswerTheClientDoesNotReadToTheEndIsLoggedAsCutOff)
-{
+TEST(Front, AnAnswerTheClientDoesNotReadToTheEndIsLoggedAsCutOff) {
     const auto running = startServer();
     CollectedLog log;
     running->setRequestLog(log.sink());
@@ -277,9 +253,9 @@ TEST(Front, AnAnswerTheClientDoesNotReadToTheEndIsLoggedAsCutOff)
     ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
     const std::string params = wire::encodeParams({{"COUNT", wire::Value::integer(1000000)}});
     RawSocket socket(running->port());
-    socket.send(head(kProvider, "Authorization: Bearer " + client.token() + "\r\nContent-Length: "
-                                    + std::to_string(params.size()) + "\r\n")
-                + params);
+    socket.send(head(kProvider, "Authorization: Bearer " + client.token() +
+                                    "\r\nContent-Length: " + std::to_string(params.size()) + "\r\n") +
+                params);
     ASSERT_TRUE(socket.readable(10s));
     socket.reset();
     const auto line = log.find(kProvider);
@@ -293,8 +269,7 @@ enum class Misbehaviour { VanishesHalfwayThroughItsRequest, StopsReadingALargeAn
 
 class MisbehavingClients : public testing::TestWithParam<Misbehaviour> {};
 
-TEST_P(MisbehavingClients, CostNoWorkerAndTheOthersAreServed)
-{
+TEST_P(MisbehavingClients, CostNoWorkerAndTheOthersAreServed) {
     constexpr int kWorkers = 2;
     const auto running = startServer([](server::Config& config) {
         config.front.workers = kWorkers;
@@ -305,10 +280,9 @@ TEST_P(MisbehavingClients, CostNoWorkerAndTheOthersAreServed)
     ASSERT_EQ(owner.authenticate(kDatabase, "super", "super-pass"), "Passed.");
     // An answer far larger than the sockets' buffers: the server cannot hand it all over.
     const std::string params = wire::encodeParams({{"COUNT", wire::Value::integer(500000)}});
-    const std::string largeAnswer =
-        head(kProvider, "Authorization: Bearer " + owner.token() + "\r\nContent-Length: "
-                            + std::to_string(params.size()) + "\r\n")
-        + params;
+    const std::string largeAnswer = head(kProvider, "Authorization: Bearer " + owner.token() + "\r\nContent-Length: " +
+                                                        std::to_string(params.size()) + "\r\n") +
+                                    params;
 
     std::vector<std::unique_ptr<RawSocket>> bad;
     std::vector<std::jthread> trickles;
@@ -345,8 +319,7 @@ TEST_P(MisbehavingClients, CostNoWorkerAndTheOthersAreServed)
 
 INSTANTIATE_TEST_SUITE_P(Cases, MisbehavingClients,
                          testing::Values(Misbehaviour::VanishesHalfwayThroughItsRequest,
-                                         Misbehaviour::StopsReadingALargeAnswer,
-                                         Misbehaviour::ReadsOneByteASecond),
+                                         Misbehaviour::StopsReadingALargeAnswer, Misbehaviour::ReadsOneByteASecond),
                          [](const auto& info) {
                              switch (info.param) {
                              case Misbehaviour::VanishesHalfwayThroughItsRequest: return "vanishesHalfway";

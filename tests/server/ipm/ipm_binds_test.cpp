@@ -8,13 +8,12 @@ namespace {
 
 using server::Binds;
 
-TEST(IpmBinds, ActingUserAndOwnRangeParametersAreDeclaredSoAndNoOthers)
-{
+TEST(IpmBinds, ActingUserAndOwnRangeParametersAreDeclaredSoAndNoOthers) {
     const std::map<std::string, std::map<std::string, Binds>> bound{
-        {"D0016_NewIPMID", {{"USERID1", Binds::OwnNumberRange}, {"USERID2", Binds::OwnNumberRange},
-                            {"USERID3", Binds::OwnNumberRange}}},
-        {"D0018_NewIPMPhotoID", {{"USERID1", Binds::OwnNumberRange}, {"USERID2", Binds::OwnNumberRange},
-                                 {"USERID3", Binds::OwnNumberRange}}},
+        {"D0016_NewIPMID",
+         {{"USERID1", Binds::OwnNumberRange}, {"USERID2", Binds::OwnNumberRange}, {"USERID3", Binds::OwnNumberRange}}},
+        {"D0018_NewIPMPhotoID",
+         {{"USERID1", Binds::OwnNumberRange}, {"USERID2", Binds::OwnNumberRange}, {"USERID3", Binds::OwnNumberRange}}},
         {"D0017_LastPunch", {{"USERNAME", Binds::ActingUser}}},
         {"DSP_0013_IPM_ADD", {{"IPMID", Binds::OwnNumberRange}, {"USERNAME6", Binds::ActingUser}}},
         {"D0019_IPMAddPhoto", {{"PHOTO_ID", Binds::OwnNumberRange}, {"MODIFIER", Binds::ActingUser}}},

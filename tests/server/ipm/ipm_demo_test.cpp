@@ -14,38 +14,32 @@ using wire::Value;
 
 class IpmDemo : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         folder = new QTemporaryDir;
         const QString file = folder->filePath("demo.sqlite");
         QString output;
         QTextStream out(&output);
         QString error;
-        if (!createDemoDatabase(file, 1, out, &error))
-            throw std::runtime_error(error.toStdString());
+        if (!createDemoDatabase(file, 1, out, &error)) throw std::runtime_error(error.toStdString());
         server = new RunningServer({}, [&](server::Config& config) {
             config.databases.push_back({QStringLiteral("DEMOIPM"), QStringLiteral("QSQLITE"), file});
         });
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server;
         delete folder;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         client.openSession();
         ASSERT_EQ(client.authenticate("DEMOIPM", "SCOUT", "scout-demo"), "Passed.");
     }
-    wire::Rows rows(const std::string& provider, const std::vector<wire::Param>& params = {})
-    {
+    wire::Rows rows(const std::string& provider, const std::vector<wire::Param>& params = {}) {
         const Answer answer = client.provider(provider, "open", params);
         EXPECT_EQ(answer.status, 200) << provider << ": " << answer.error();
         return wire::Rows::decode(answer.status == 200 ? answer.body : R"({"columns":[],"rows":[]})");
     }
-    static std::string daysBack(int days)
-    {
+    static std::string daysBack(int days) {
         return QDate::currentDate().addDays(-days).toString(Qt::ISODate).toStdString();
     }
 
@@ -54,8 +48,7 @@ protected:
     WireClient client{server->port()};
 };
 
-TEST_F(IpmDemo, ScoutsLastPunchIsTodaysSoTheLocationIsPrefilled)
-{
+TEST_F(IpmDemo, ScoutsLastPunchIsTodaysSoTheLocationIsPrefilled) {
     const wire::Rows punch = rows("D0017_LastPunch", {{"USERNAME", Value::string("SCOUT")}});
     ASSERT_EQ(punch.rowCount(), 1u);
     EXPECT_EQ(punch.integer(0, 0), 1045);
@@ -63,8 +56,7 @@ TEST_F(IpmDemo, ScoutsLastPunchIsTodaysSoTheLocationIsPrefilled)
     EXPECT_FALSE(punch.isNull(0, 2));
 }
 
-TEST_F(IpmDemo, ScoutsNextNumberFollowsHisOwnRecords)
-{
+TEST_F(IpmDemo, ScoutsNextNumberFollowsHisOwnRecords) {
     const std::vector<wire::Param> range{{"USERID1", Value::integer(104500000)},
                                          {"USERID2", Value::integer(104500000)},
                                          {"USERID3", Value::integer(104599999)}};
@@ -72,8 +64,7 @@ TEST_F(IpmDemo, ScoutsNextNumberFollowsHisOwnRecords)
     EXPECT_GT(rows("D0018_NewIPMPhotoID", range).integer(0, 0), 104500000);
 }
 
-TEST_F(IpmDemo, LookupsCarryTheTemplateSettingsBeforeTheTypes)
-{
+TEST_F(IpmDemo, LookupsCarryTheTemplateSettingsBeforeTheTypes) {
     const wire::Rows lookups = rows("DSP_0012_IPM_LOOKUPS");
     int settings = -1, types = -1, greenhouses = 0, paths = 0;
     for (std::size_t r = 0; r < lookups.rowCount(); ++r) {
@@ -89,17 +80,15 @@ TEST_F(IpmDemo, LookupsCarryTheTemplateSettingsBeforeTheTypes)
     EXPECT_EQ(paths, 24);
 }
 
-TEST_F(IpmDemo, ToDoListHistoryAndChartHaveSomethingToShow)
-{
+TEST_F(IpmDemo, ToDoListHistoryAndChartHaveSomethingToShow) {
     EXPECT_GT(rows("D0021_IPMToDoList", {{"SINCE1", Value::date(daysBack(60))}}).rowCount(), 0u);
     EXPECT_GT(rows("D0023_IPMHistory", {{"USERNAME", Value::string("SCOUT")}, {"SINCE1", Value::date(daysBack(30))}})
                   .rowCount(),
               0u);
-    const wire::Rows weeks = rows("D0024_IPMStickyCardWeeks",
-                                  {{"GREENHOUSE", Value::integer(3)}, {"SINCE1", Value::date(daysBack(83))}});
+    const wire::Rows weeks =
+        rows("D0024_IPMStickyCardWeeks", {{"GREENHOUSE", Value::integer(3)}, {"SINCE1", Value::date(daysBack(83))}});
     std::set<std::string> starts;
-    for (std::size_t r = 0; r < weeks.rowCount(); ++r)
-        starts.insert(std::string(weeks.text(r, 0)));
+    for (std::size_t r = 0; r < weeks.rowCount(); ++r) starts.insert(std::string(weeks.text(r, 0)));
     EXPECT_GE(starts.size(), 11u);
 }
 

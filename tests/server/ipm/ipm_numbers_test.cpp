@@ -8,8 +8,7 @@ QDateTime today(int hour, int minute) { return QDateTime(QDate::currentDate(), Q
 
 class IpmNumbersAndPunch : public PlantSuite<IpmNumbersAndPunch> {
 public:
-    static void seed(IpmPlant& plant)
-    {
+    static void seed(IpmPlant& plant) {
         plant.addUser("scout", 42, "Scout");
         plant.addUser("other", 43);
         plant.addUser("nopunch", 44);
@@ -17,8 +16,7 @@ public:
         // Neighbours' numbers above and below the ranges of 42 and 43.
         for (int ipmid : {4199999, 4300001, 4300017, 4400003, 9900001})
             addRecord(plant, {ipmid, today(8, 0), "FIXTURE"});
-        for (int photo : {4199999, 4300005, 4400009})
-            addPhoto(plant, photo);
+        for (int photo : {4199999, 4300005, 4400009}) addPhoto(plant, photo);
 
         addActivity(plant, 9, "Scouting");
         addActivity(plant, 15, "Sticky Card Change");
@@ -37,8 +35,7 @@ struct RangeCase {
     int lastId;
 };
 
-TEST_P(IpmNumbersAndPunch, HighestNumberCountsOnlyTheUsersOwnRange)
-{
+TEST_P(IpmNumbersAndPunch, HighestNumberCountsOnlyTheUsersOwnRange) {
     const RangeCase cases[] = {
         {"scout", "D0016_NewIPMID", 4200000, 4200000, 4299999, 4200000},
         {"scout", "D0018_NewIPMPhotoID", 4200000, 4200000, 4299999, 4200000},
@@ -62,8 +59,7 @@ struct PunchCase {
     std::vector<std::vector<std::string>> rows;
 };
 
-TEST_P(IpmNumbersAndPunch, LastPunchIsTheLatestLivePunchOfTheUsersEmployee)
-{
+TEST_P(IpmNumbersAndPunch, LastPunchIsTheLatestLivePunchOfTheUsersEmployee) {
     const std::string day = QDate::currentDate().toString(Qt::ISODate).toStdString();
     const PunchCase cases[] = {
         // The voided punch at 09:15 and yesterday's are passed over; another employee's later one never counts.
@@ -75,14 +71,12 @@ TEST_P(IpmNumbersAndPunch, LastPunchIsTheLatestLivePunchOfTheUsersEmployee)
         IpmSession session(plant(), c.user);
         const wire::Rows rows = session.rows("D0017_LastPunch", {{"USERNAME", wire::Value::string(c.user)}});
         std::vector<std::vector<std::string>> seen;
-        for (std::size_t r = 0; r < rows.rowCount(); ++r)
-            seen.push_back(rowTexts(rows, r));
+        for (std::size_t r = 0; r < rows.rowCount(); ++r) seen.push_back(rowTexts(rows, r));
         EXPECT_EQ(seen, c.rows) << c.user;
     }
 }
 
-TEST_P(IpmNumbersAndPunch, SqlInTheUserNameFindsNobody)
-{
+TEST_P(IpmNumbersAndPunch, SqlInTheUserNameFindsNobody) {
     IpmSession scout(plant(), "scout");
     for (const char* name : {"SCOUT' OR '1'='1", "' OR 1=1 --"}) {
         const Answer answer = scout.open("D0017_LastPunch", {{"USERNAME", wire::Value::string(name)}});

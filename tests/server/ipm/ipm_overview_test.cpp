@@ -11,14 +11,14 @@ std::string isoDay(int daysBack) { return QDate::currentDate().addDays(-daysBack
 
 class IpmOverview : public PlantSuite<IpmOverview> {
 public:
-    static void seed(IpmPlant& plant)
-    {
+    static void seed(IpmPlant& plant) {
         plant.addUser("scout", 42);
         plant.addUser("other", 43);
         const int year = QDate::currentDate().year();
         for (int y : {year - 1, year})
-            plant.exec("INSERT INTO greenhouse (fiscal_year, greenhouse, short_name, long_name) VALUES (?, 3, 'GH3', ?)",
-                       {y, QStringLiteral("GH3 of %1").arg(y)});
+            plant.exec(
+                "INSERT INTO greenhouse (fiscal_year, greenhouse, short_name, long_name) VALUES (?, 3, 'GH3', ?)",
+                {y, QStringLiteral("GH3 of %1").arg(y)});
         plant.exec("INSERT INTO phase (phase, short_name, long_name) VALUES (3, 'GROW', 'Growing')");
         for (const auto& [lookup, name] : std::vector<std::pair<int, QString>>{{1, "Aphids"}, {2, "Whitefly"}})
             addLookup(plant, 182, lookup, lookup * 10, name);
@@ -28,9 +28,10 @@ public:
         const QDate today = QDate::currentDate();
         for (int week = 0; week < 14; ++week) {
             const QDate end = today.addDays(-7 * week);
-            plant.exec("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) "
-                       "VALUES ('WKS', ?, ?, ?, ?)",
-                       {end.addDays(-6), end, year, 60 - week});
+            plant.exec(
+                "INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) "
+                "VALUES ('WKS', ?, ?, ?, ?)",
+                {end.addDays(-6), end, year, 60 - week});
         }
 
         // Issues: open, open but old, resolved, open from another user with a photo.
@@ -52,21 +53,18 @@ public:
     }
 };
 
-std::vector<std::vector<std::string>> allRows(const wire::Rows& rows, std::vector<std::size_t> columns)
-{
+std::vector<std::vector<std::string>> allRows(const wire::Rows& rows, std::vector<std::size_t> columns) {
     std::vector<std::vector<std::string>> seen;
     for (std::size_t r = 0; r < rows.rowCount(); ++r) {
         const std::vector<std::string> cells = rowTexts(rows, r);
         std::vector<std::string> picked;
-        for (std::size_t c : columns)
-            picked.push_back(cells[c]);
+        for (std::size_t c : columns) picked.push_back(cells[c]);
         seen.push_back(picked);
     }
     return seen;
 }
 
-TEST_P(IpmOverview, ToDoListHoldsTheOpenIssuesOfEveryUserNewestFirst)
-{
+TEST_P(IpmOverview, ToDoListHoldsTheOpenIssuesOfEveryUserNewestFirst) {
     IpmSession scout(plant(), "scout");
     const wire::Rows rows = scout.rows("D0021_IPMToDoList", {{"SINCE1", Value::date(isoDay(60))}});
     const std::string year = std::to_string(QDate::currentDate().addDays(-5).year());
@@ -83,24 +81,22 @@ TEST_P(IpmOverview, ToDoListHoldsTheOpenIssuesOfEveryUserNewestFirst)
     EXPECT_EQ(rows.text(2, 2).substr(0, 10), isoDay(5));
 }
 
-TEST_P(IpmOverview, HistoryHoldsTheUsersOwnRecordsOfBothKinds)
-{
+TEST_P(IpmOverview, HistoryHoldsTheUsersOwnRecordsOfBothKinds) {
     IpmSession scout(plant(), "scout");
-    const wire::Rows rows = scout.rows("D0023_IPMHistory", {{"USERNAME", Value::string("scout")},
-                                                           {"SINCE1", Value::date(isoDay(30))}});
+    const wire::Rows rows =
+        scout.rows("D0023_IPMHistory", {{"USERNAME", Value::string("scout")}, {"SINCE1", Value::date(isoDay(30))}});
     // IPMID, RECORDKIND, IPMTYPE, DATA1
     const std::vector<std::vector<std::string>> expected{
-        {"6100010", "2", "1", "12"}, {"6100003", "1", "2", "0"}, {"6100001", "1", "1", "0"},
+        {"6100010", "2", "1", "12"}, {"6100003", "1", "2", "0"},  {"6100001", "1", "1", "0"},
         {"6100011", "2", "1", "8"},  {"6100014", "2", "1", "99"}, {"6100013", "2", "1", "30"},
     };
     EXPECT_EQ(allRows(rows, {0, 3, 5, 6}), expected);
 }
 
-TEST_P(IpmOverview, StickyCardWeeksSumOneGreenhousePerWeekAndType)
-{
+TEST_P(IpmOverview, StickyCardWeeksSumOneGreenhousePerWeekAndType) {
     IpmSession scout(plant(), "scout");
-    const wire::Rows rows = scout.rows("D0024_IPMStickyCardWeeks", {{"GREENHOUSE", Value::integer(3)},
-                                                                    {"SINCE1", Value::date(isoDay(83))}});
+    const wire::Rows rows = scout.rows("D0024_IPMStickyCardWeeks",
+                                       {{"GREENHOUSE", Value::integer(3)}, {"SINCE1", Value::date(isoDay(83))}});
     // WEEKSTART, WEEKNUMBER, IPMTYPE, TYPENAME, CARDS, TOTAL
     const std::vector<std::vector<std::string>> expected{
         {isoDay(41), "55", "2", "Whitefly", "1", "7"},

@@ -20,29 +20,25 @@ constexpr const char* kPostgresCode = "PLANTPG";
 // One cluster for the whole run; each plant gets a database of its own.
 class PostgresCluster : public testing::Environment {
 public:
-    static PostgresServer* get(std::string* why)
-    {
+    static PostgresServer* get(std::string* why) {
         static PostgresCluster* environment = [] {
             auto* made = new PostgresCluster;
             testing::AddGlobalTestEnvironment(made);
             return made;
         }();
-        if (!environment->server_ && environment->why_.empty())
-            environment->launch();
+        if (!environment->server_ && environment->why_.empty()) environment->launch();
         *why = environment->why_;
         return environment->server_.get();
     }
     void TearDown() override { server_.reset(); }
 
 private:
-    void launch()
-    {
+    void launch() {
         if (PostgresServer::programFolder().isEmpty())
             why_ = "no PostgreSQL server programs installed";
         else if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
             why_ = "no Qt PostgreSQL driver";
-        if (!why_.empty())
-            return;
+        if (!why_.empty()) return;
         auto server = std::make_unique<PostgresServer>();
         QString error;
         if (!server->start(&error)) {
@@ -56,37 +52,31 @@ private:
     std::string why_;
 };
 
-QSqlQuery run(QSqlDatabase& db, const QString& statement, const QVariantList& values)
-{
+QSqlQuery run(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery query(db);
     if (!query.prepare(statement))
         throw std::runtime_error(query.lastError().text().toStdString() + " in " + statement.toStdString());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    for (const QVariant& value : values) query.addBindValue(value);
     if (!query.exec())
         throw std::runtime_error(query.lastError().text().toStdString() + " in " + statement.toStdString());
     return query;
 }
 
-void openPostgres(QSqlDatabase& db, int port, const QString& database)
-{
+void openPostgres(QSqlDatabase& db, int port, const QString& database) {
     db.setHostName(QStringLiteral("127.0.0.1"));
     db.setPort(port);
     db.setUserName(QStringLiteral("postgres"));
     db.setDatabaseName(database);
-    if (!db.open())
-        throw std::runtime_error(db.lastError().text().toStdString());
+    if (!db.open()) throw std::runtime_error(db.lastError().text().toStdString());
 }
 
 }  // namespace
 
-std::string engineName(const testing::TestParamInfo<Engine>& info)
-{
+std::string engineName(const testing::TestParamInfo<Engine>& info) {
     return info.param == Engine::Sqlite ? "SQLite" : "PostgreSQL";
 }
 
-std::unique_ptr<IpmPlant> IpmPlant::start(Engine engine, std::string* why)
-{
+std::unique_ptr<IpmPlant> IpmPlant::start(Engine engine, std::string* why) {
     static std::atomic<int> plants{0};
     std::unique_ptr<IpmPlant> plant(new IpmPlant);
     plant->connectionName_ = QStringLiteral("ipm-plant-%1").arg(plants++);
@@ -97,8 +87,7 @@ std::unique_ptr<IpmPlant> IpmPlant::start(Engine engine, std::string* why)
         return plant;
     }
     PostgresServer* cluster = PostgresCluster::get(why);
-    if (!cluster)
-        return nullptr;
+    if (!cluster) return nullptr;
     const QString database = QStringLiteral("plant%1").arg(plants.load());
     {
         QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), plant->connectionName_ + "-admin");
@@ -112,11 +101,9 @@ std::unique_ptr<IpmPlant> IpmPlant::start(Engine engine, std::string* why)
     plant->db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), plant->connectionName_);
     openPostgres(plant->db_, cluster->port(), database);
     QString error;
-    if (!ensureSchema(plant->db_, &error))
-        throw std::runtime_error(error.toStdString());
-    const QString location = QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=postgres")
-                                 .arg(cluster->port())
-                                 .arg(database);
+    if (!ensureSchema(plant->db_, &error)) throw std::runtime_error(error.toStdString());
+    const QString location =
+        QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=postgres").arg(cluster->port()).arg(database);
     plant->server_ = std::make_unique<RunningServer>(server::ProviderRegistry{}, [&](server::Config& config) {
         config.databases.push_back({QString::fromLatin1(kPostgresCode), QStringLiteral("QPSQL"), location});
     });
@@ -124,43 +111,32 @@ std::unique_ptr<IpmPlant> IpmPlant::start(Engine engine, std::string* why)
     return plant;
 }
 
-IpmPlant::~IpmPlant()
-{
+IpmPlant::~IpmPlant() {
     const bool own = database_ == kPostgresCode;
-    if (own)
-        db_.close();
+    if (own) db_.close();
     db_ = QSqlDatabase();
-    if (own)
-        QSqlDatabase::removeDatabase(connectionName_);
+    if (own) QSqlDatabase::removeDatabase(connectionName_);
     server_.reset();
 }
 
-void IpmPlant::exec(const QString& statement, const QVariantList& values)
-{
-    run(db_, statement, values);
-}
+void IpmPlant::exec(const QString& statement, const QVariantList& values) { run(db_, statement, values); }
 
-QVariantList IpmPlant::row(const QString& statement, const QVariantList& values)
-{
+QVariantList IpmPlant::row(const QString& statement, const QVariantList& values) {
     QSqlQuery query = run(db_, statement, values);
     QVariantList cells;
     if (query.next())
-        for (int i = 0; i < query.record().count(); ++i)
-            cells << query.value(i);
+        for (int i = 0; i < query.record().count(); ++i) cells << query.value(i);
     return cells;
 }
 
-int IpmPlant::count(const QString& statement, const QVariantList& values)
-{
+int IpmPlant::count(const QString& statement, const QVariantList& values) {
     const QVariantList cells = row(statement, values);
     return cells.isEmpty() ? -1 : cells.first().toInt();
 }
 
-void IpmPlant::addUser(const QString& name, int employee, const QString& loginAccount)
-{
+void IpmPlant::addUser(const QString& name, int employee, const QString& loginAccount) {
     exec(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"),
-         {name.toUpper(),
-          QString::fromStdString(server::hashPassword(kIpmPassword, server::HashCost::Minimal))});
+         {name.toUpper(), QString::fromStdString(server::hashPassword(kIpmPassword, server::HashCost::Minimal))});
     if (employee != 0)
         exec(QStringLiteral("INSERT INTO employee (employee, first_name, last_name, login_account) "
                             "VALUES (?, ?, ?, ?)"),
@@ -168,33 +144,27 @@ void IpmPlant::addUser(const QString& name, int employee, const QString& loginAc
               loginAccount.isEmpty() ? name : loginAccount});
 }
 
-IpmSession::IpmSession(IpmPlant& plant, const std::string& user) : client_(plant.port())
-{
+IpmSession::IpmSession(IpmPlant& plant, const std::string& user) : client_(plant.port()) {
     client_.openSession();
     const std::string passed = client_.authenticate(plant.database(), user, kIpmPassword);
-    if (passed != "Passed.")
-        throw std::runtime_error("authentication of " + user + ": " + passed);
+    if (passed != "Passed.") throw std::runtime_error("authentication of " + user + ": " + passed);
 }
 
-Answer IpmSession::open(const std::string& provider, const std::vector<wire::Param>& params)
-{
+Answer IpmSession::open(const std::string& provider, const std::vector<wire::Param>& params) {
     return client_.provider(provider, "open", params);
 }
 
-wire::Rows IpmSession::rows(const std::string& provider, const std::vector<wire::Param>& params)
-{
+wire::Rows IpmSession::rows(const std::string& provider, const std::vector<wire::Param>& params) {
     const Answer answer = open(provider, params);
     EXPECT_EQ(answer.status, 200) << provider << ": " << answer.error();
     return answer.status == 200 ? wire::Rows::decode(answer.body) : wire::Rows::decode(R"({"columns":[],"rows":[]})");
 }
 
-Answer IpmSession::execute(const std::string& provider, const std::vector<wire::Param>& params)
-{
+Answer IpmSession::execute(const std::string& provider, const std::vector<wire::Param>& params) {
     return client_.provider(provider, "execute", params);
 }
 
-std::vector<std::string> rowTexts(const wire::Rows& rows, std::size_t row)
-{
+std::vector<std::string> rowTexts(const wire::Rows& rows, std::size_t row) {
     std::vector<std::string> cells;
     for (std::size_t c = 0; c < rows.columns().size(); ++c) {
         if (rows.isNull(row, c))

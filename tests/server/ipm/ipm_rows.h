@@ -9,8 +9,8 @@
 namespace server_test {
 
 void addLookup(IpmPlant& plant, int groupType, int lookup, int sortOrder, const QString& response);
-void addPunch(IpmPlant& plant, int employee, const QDateTime& starting, int activity, int timetype,
-              int greenhouse = 0, int phase = 0, int path = 0);
+void addPunch(IpmPlant& plant, int employee, const QDateTime& starting, int activity, int timetype, int greenhouse = 0,
+              int phase = 0, int path = 0);
 void addActivity(IpmPlant& plant, int activity, const QString& name);
 
 // A record with what the overview reads; sticky-card records leave DATA2 null.

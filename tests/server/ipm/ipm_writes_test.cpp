@@ -15,23 +15,20 @@ public:
 
 protected:
     // Every one of the 55 parameters, null unless given.
-    static std::vector<wire::Param> recordParams(int ipmid, std::map<std::string, Value> given)
-    {
+    static std::vector<wire::Param> recordParams(int ipmid, std::map<std::string, Value> given) {
         std::vector<std::pair<std::string, wire::Type>> declared{{"IPMID", wire::Type::Integer},
                                                                  {"IPMREF", wire::Type::String}};
-        for (const char* name : {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE",
-                                 "IPMSTATUS", "GREENHOUSE", "PHASE", "PATH", "POST"})
+        for (const char* name : {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE", "IPMSTATUS",
+                                 "GREENHOUSE", "PHASE", "PATH", "POST"})
             declared.emplace_back(name, wire::Type::Integer);
         declared.emplace_back("COMMENTS", wire::Type::WideString);
         declared.emplace_back("RESOLUTION", wire::Type::WideString);
         for (int n = 1; n <= 16; ++n)
-            declared.emplace_back("DATA" + std::to_string(n), n <= 4 || n >= 9 ? wire::Type::Integer : wire::Type::Float);
-        for (int n : {13, 14})
-            declared[size_t(14 + n)].second = wire::Type::Date;
-        for (int n : {15, 16})
-            declared[size_t(14 + n)].second = wire::Type::String;
-        for (int n = 1; n <= 16; ++n)
-            declared.emplace_back("DATAUNITS" + std::to_string(n), wire::Type::Integer);
+            declared.emplace_back("DATA" + std::to_string(n),
+                                  n <= 4 || n >= 9 ? wire::Type::Integer : wire::Type::Float);
+        for (int n : {13, 14}) declared[size_t(14 + n)].second = wire::Type::Date;
+        for (int n : {15, 16}) declared[size_t(14 + n)].second = wire::Type::String;
+        for (int n = 1; n <= 16; ++n) declared.emplace_back("DATAUNITS" + std::to_string(n), wire::Type::Integer);
         declared.emplace_back("REPORTEDEMPLOYEE", wire::Type::Integer);
         declared.emplace_back("REPORTEDACTIVITY", wire::Type::Integer);
         declared.emplace_back("REPORTEDSTARTING", wire::Type::DateTime);
@@ -49,44 +46,72 @@ protected:
     }
 
     // The stored record's columns by name, dates and stamps as ISO text.
-    std::map<std::string, QString> storedRecord(int ipmid)
-    {
+    std::map<std::string, QString> storedRecord(int ipmid) {
         QSqlQuery query(plant().db());
         query.prepare("SELECT * FROM ipm_record WHERE ipmid = ?");
         query.addBindValue(ipmid);
         std::map<std::string, QString> columns;
-        if (!query.exec() || !query.next())
-            return columns;
+        if (!query.exec() || !query.next()) return columns;
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i) {
             const QVariant value = query.value(i);
-            const QString text = query.isNull(i)                         ? QStringLiteral("null")
-                               : value.typeId() == QMetaType::QDate     ? value.toDate().toString(Qt::ISODate)
-                               : value.typeId() == QMetaType::QDateTime ? value.toDateTime().toString(Qt::ISODateWithMs)
-                                                                        : value.toString();
+            const QString text = query.isNull(i)                      ? QStringLiteral("null")
+                                 : value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate)
+                                 : value.typeId() == QMetaType::QDateTime
+                                     ? value.toDateTime().toString(Qt::ISODateWithMs)
+                                     : value.toString();
             columns[record.fieldName(i).toUpper().toStdString()] = text;
         }
         return columns;
     }
 };
 
-TEST_P(IpmWrites, RecordStoresEveryParameterInItsColumnWithTheServersStamps)
-{
+TEST_P(IpmWrites, RecordStoresEveryParameterInItsColumnWithTheServersStamps) {
     IpmSession writer(plant(), "writer");
     std::map<std::string, Value> given{
-        {"IPMREF", Value::string("Z7K2QA")}, {"COMMENTS", Value::string("Wei\xc3\x9f" "fliege am Rand", wire::Type::WideString)},
-        {"RESOLUTION", Value::string("", wire::Type::WideString)}, {"DATA5", Value::real(22.5)},
-        {"DATA13", Value::date("2026-03-01")}, {"DATA15", Value::string("Product X")},
+        {"IPMREF", Value::string("Z7K2QA")},
+        {"COMMENTS", Value::string("Wei\xc3\x9f"
+                                   "fliege am Rand",
+                                   wire::Type::WideString)},
+        {"RESOLUTION", Value::string("", wire::Type::WideString)},
+        {"DATA5", Value::real(22.5)},
+        {"DATA13", Value::date("2026-03-01")},
+        {"DATA15", Value::string("Product X")},
         {"REPORTEDSTARTING", Value::dateTime("2026-12-19T06:30:00.000")},
     };
-    std::map<std::string, std::string> expected{{"IPMREF", "Z7K2QA"}, {"COMMENTS", "Wei\xc3\x9f" "fliege am Rand"},
-                                                {"RESOLUTION", ""}, {"DATA5", "22.5"}, {"DATA13", "2026-03-01"},
-                                                {"DATA15", "Product X"}, {"REPORTEDSTARTING", "2026-12-19T06:30:00.000"},
-                                                {"MODIFIER", "WRITER"}, {"IPMID", "4500001"}};
+    std::map<std::string, std::string> expected{{"IPMREF", "Z7K2QA"},
+                                                {"COMMENTS",
+                                                 "Wei\xc3\x9f"
+                                                 "fliege am Rand"},
+                                                {"RESOLUTION", ""},
+                                                {"DATA5", "22.5"},
+                                                {"DATA13", "2026-03-01"},
+                                                {"DATA15", "Product X"},
+                                                {"REPORTEDSTARTING", "2026-12-19T06:30:00.000"},
+                                                {"MODIFIER", "WRITER"},
+                                                {"IPMID", "4500001"}};
     int code = 1;
-    for (const char* name : {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE", "IPMSTATUS",
-                             "GREENHOUSE", "PHASE", "PATH", "POST", "DATA1", "DATA9", "DATAUNITS1", "DATAUNITS16",
-                             "REPORTEDEMPLOYEE", "REPORTEDACTIVITY", "BAY", "SECTION", "SUPERVISOR", "VARIETY"}) {
+    for (const char* name : {"IPMCLASS",
+                             "IPMTYPE",
+                             "IPMSEVERITY",
+                             "IPMSCOPE",
+                             "IPMSCALE",
+                             "IPMZONE",
+                             "IPMSTATUS",
+                             "GREENHOUSE",
+                             "PHASE",
+                             "PATH",
+                             "POST",
+                             "DATA1",
+                             "DATA9",
+                             "DATAUNITS1",
+                             "DATAUNITS16",
+                             "REPORTEDEMPLOYEE",
+                             "REPORTEDACTIVITY",
+                             "BAY",
+                             "SECTION",
+                             "SUPERVISOR",
+                             "VARIETY"}) {
         given.emplace(name, Value::integer(++code));
         expected.emplace(name, std::to_string(code));
     }
@@ -96,8 +121,7 @@ TEST_P(IpmWrites, RecordStoresEveryParameterInItsColumnWithTheServersStamps)
     ASSERT_EQ(answer.status, 200) << answer.error();
 
     const std::map<std::string, QString> stored = storedRecord(4500001);
-    for (const auto& [column, value] : expected)
-        EXPECT_EQ(stored.at(column).toStdString(), value) << column;
+    for (const auto& [column, value] : expected) EXPECT_EQ(stored.at(column).toStdString(), value) << column;
     for (const char* column : {"DATA2", "DATA6", "DATA14", "DATA16", "DATAUNITS2"})
         EXPECT_EQ(stored.at(column), "null") << column;
     for (const char* column : {"IPMSTAMP", "MODIFIED"}) {
@@ -106,38 +130,38 @@ TEST_P(IpmWrites, RecordStoresEveryParameterInItsColumnWithTheServersStamps)
     }
 }
 
-TEST_P(IpmWrites, RecordWithoutValuesStoresNulls)
-{
+TEST_P(IpmWrites, RecordWithoutValuesStoresNulls) {
     IpmSession writer(plant(), "writer");
     const Answer answer = writer.execute("DSP_0013_IPM_ADD", recordParams(4500002, {{"IPMREF", Value::string("B")}}));
     ASSERT_EQ(answer.status, 200) << answer.error();
     const std::map<std::string, QString> stored = storedRecord(4500002);
     ASSERT_EQ(stored.size(), 57u);
     for (const auto& [column, value] : stored) {
-        const bool set = column == "IPMID" || column == "IPMREF" || column == "IPMSTAMP" || column == "MODIFIED"
-                      || column == "MODIFIER";
+        const bool set = column == "IPMID" || column == "IPMREF" || column == "IPMSTAMP" || column == "MODIFIED" ||
+                         column == "MODIFIER";
         EXPECT_EQ(value == "null", !set) << column << " = " << value.toStdString();
     }
 }
 
-TEST_P(IpmWrites, ANumberStoredBeforeIsRefusedAndTheFirstRecordKept)
-{
+TEST_P(IpmWrites, ANumberStoredBeforeIsRefusedAndTheFirstRecordKept) {
     IpmSession writer(plant(), "writer");
-    ASSERT_EQ(writer.execute("DSP_0013_IPM_ADD", recordParams(4500003, {{"IPMREF", Value::string("FIRST")}})).status, 200);
-    const Answer again = writer.execute("DSP_0013_IPM_ADD", recordParams(4500003, {{"IPMREF", Value::string("AGAIN")}}));
+    ASSERT_EQ(writer.execute("DSP_0013_IPM_ADD", recordParams(4500003, {{"IPMREF", Value::string("FIRST")}})).status,
+              200);
+    const Answer again =
+        writer.execute("DSP_0013_IPM_ADD", recordParams(4500003, {{"IPMREF", Value::string("AGAIN")}}));
     EXPECT_EQ(again.status, 500);
     EXPECT_FALSE(again.error().empty());
     EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_record WHERE ipmid = 4500003"), 1);
     EXPECT_EQ(storedRecord(4500003).at("IPMREF"), "FIRST");
 }
 
-TEST_P(IpmWrites, PhotoIsStoredOnceAndLinkedToRecordsNotYetStored)
-{
+TEST_P(IpmWrites, PhotoIsStoredOnceAndLinkedToRecordsNotYetStored) {
     IpmSession writer(plant(), "writer");
     const std::string photo("\xff\xd8\xff\xe0\0\x10JFIF\0 full \xff\xd9", 20);
     const std::string thumbnail("\xff\xd8\0thumb\xff\xd9", 10);
     const auto addPhoto = [&](int id) {
-        return writer.execute("D0019_IPMAddPhoto", {{"PHOTO_ID", Value::integer(id)}, {"PHOTO", Value::blob(photo)},
+        return writer.execute("D0019_IPMAddPhoto", {{"PHOTO_ID", Value::integer(id)},
+                                                    {"PHOTO", Value::blob(photo)},
                                                     {"PHOTO_TN", Value::blob(thumbnail)},
                                                     {"MODIFIER", Value::string("WRITER")}});
     };
@@ -148,8 +172,7 @@ TEST_P(IpmWrites, PhotoIsStoredOnceAndLinkedToRecordsNotYetStored)
     };
     ASSERT_EQ(addPhoto(4500001).status, 200);
     EXPECT_EQ(addPhoto(4500001).status, 500);
-    for (int record : {4500010, 4500011})
-        EXPECT_EQ(link(4500001, record).status, 200) << record;
+    for (int record : {4500010, 4500011}) EXPECT_EQ(link(4500001, record).status, 200) << record;
     EXPECT_EQ(link(4500001, 4500010).status, 500);
 
     EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_photo"), 1);
@@ -175,8 +198,7 @@ struct BadWrite {
     std::vector<wire::Param> params;
 };
 
-TEST_P(IpmWrites, MalformedWritesAreRefusedAndStoreNothing)
-{
+TEST_P(IpmWrites, MalformedWritesAreRefusedAndStoreNothing) {
     IpmSession writer(plant(), "writer");
     std::vector<wire::Param> longReference = recordParams(4500090, {{"IPMREF", Value::string("SEVENCH")}});
     std::vector<wire::Param> missingUser = recordParams(4500091, {{"IPMREF", Value::string("A")}});
@@ -187,9 +209,12 @@ TEST_P(IpmWrites, MalformedWritesAreRefusedAndStoreNothing)
         {"a reference of seven characters", "DSP_0013_IPM_ADD", longReference},
         {"no user name", "DSP_0013_IPM_ADD", missingUser},
         {"a count as text", "DSP_0013_IPM_ADD", textCount},
-        {"a photo without picture", "D0019_IPMAddPhoto",
-         {{"PHOTO_ID", Value::integer(4500093)}, {"PHOTO", Value::null(wire::Type::Blob)},
-          {"PHOTO_TN", Value::null(wire::Type::Blob)}, {"MODIFIER", Value::string("WRITER")}}},
+        {"a photo without picture",
+         "D0019_IPMAddPhoto",
+         {{"PHOTO_ID", Value::integer(4500093)},
+          {"PHOTO", Value::null(wire::Type::Blob)},
+          {"PHOTO_TN", Value::null(wire::Type::Blob)},
+          {"MODIFIER", Value::string("WRITER")}}},
     };
     for (const BadWrite& c : cases) {
         const Answer answer = writer.execute(c.provider, c.params);
@@ -200,15 +225,17 @@ TEST_P(IpmWrites, MalformedWritesAreRefusedAndStoreNothing)
     EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_photo WHERE photo_id = 4500093"), 0);
 }
 
-TEST_P(IpmWrites, NumbersOutsideTheUsersOwnRangeAreRefusedAndStoreNothing)
-{
+TEST_P(IpmWrites, NumbersOutsideTheUsersOwnRangeAreRefusedAndStoreNothing) {
     IpmSession writer(plant(), "writer");  // user 45: 4500000 to 4599999
     const auto photo = [](int id) {
-        return std::vector<wire::Param>{{"PHOTO_ID", Value::integer(id)}, {"PHOTO", Value::blob("jpeg")},
-                                        {"PHOTO_TN", Value::blob("tn")}, {"MODIFIER", Value::string("WRITER")}};
+        return std::vector<wire::Param>{{"PHOTO_ID", Value::integer(id)},
+                                        {"PHOTO", Value::blob("jpeg")},
+                                        {"PHOTO_TN", Value::blob("tn")},
+                                        {"MODIFIER", Value::string("WRITER")}};
     };
     const auto link = [](int photoId, int ipmId) {
-        return std::vector<wire::Param>{{"PHOTO_ID", Value::integer(photoId)}, {"IPM_ID", Value::integer(ipmId)},
+        return std::vector<wire::Param>{{"PHOTO_ID", Value::integer(photoId)},
+                                        {"IPM_ID", Value::integer(ipmId)},
                                         {"MODIFIER", Value::string("WRITER")}};
     };
     const BadWrite cases[] = {

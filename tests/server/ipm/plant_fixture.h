@@ -11,16 +11,13 @@ namespace server_test {
 template <class Suite>
 class PlantSuite : public testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto& made = plants()[GetParam()];
         if (!made.plant && made.why.empty()) {
             made.plant = IpmPlant::start(GetParam(), &made.why);
-            if (made.plant)
-                Suite::seed(*made.plant);
+            if (made.plant) Suite::seed(*made.plant);
         }
-        if (!made.plant)
-            GTEST_SKIP() << made.why;
+        if (!made.plant) GTEST_SKIP() << made.why;
         plant_ = made.plant.get();
     }
     static void TearDownTestSuite() { plants().clear(); }
@@ -32,8 +29,7 @@ private:
         std::unique_ptr<IpmPlant> plant;
         std::string why;
     };
-    static std::map<Engine, Made>& plants()
-    {
+    static std::map<Engine, Made>& plants() {
         static std::map<Engine, Made> made;
         return made;
     }

@@ -18,8 +18,7 @@ namespace dw = demo_worker;
 
 class DemoProviders : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         folder = new QTemporaryDir;
         const QString file = folder->filePath("demo.sqlite");
         QString output, error;
@@ -29,30 +28,24 @@ protected:
             config.databases.front() = {server_test::kDatabase, QStringLiteral("QSQLITE"), file};
         });
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete server;
         delete folder;
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         client.openSession();
         ASSERT_EQ(client.authenticate(server_test::kDatabase, "SUPER", "super-demo"), "Passed.");
     }
 
-    wire::Rows open(const std::string& provider, const std::vector<wire::Param>& params = {})
-    {
+    wire::Rows open(const std::string& provider, const std::vector<wire::Param>& params = {}) {
         const server_test::Answer answer = client.provider(provider, "open", params);
-        if (answer.status != 200)
-            throw std::runtime_error(provider + ": " + answer.error());
+        if (answer.status != 200) throw std::runtime_error(provider + ": " + answer.error());
         return wire::Rows::decode(answer.body);
     }
-    std::vector<std::string> workers(const std::string& provider)
-    {
+    std::vector<std::string> workers(const std::string& provider) {
         return columnText(open(provider, workerListParams(today)), "EMPLOYEE");
     }
-    static bool has(const std::vector<std::string>& list, int employee)
-    {
+    static bool has(const std::vector<std::string>& list, int employee) {
         return std::find(list.begin(), list.end(), std::to_string(employee)) != list.end();
     }
 
@@ -62,8 +55,7 @@ protected:
     const QDate today = QDate::currentDate();
 };
 
-TEST_F(DemoProviders, WorkerListsShowTodaysCases)
-{
+TEST_F(DemoProviders, WorkerListsShowTodaysCases) {
     const auto all = workers("DSP_0001_Workers");
     const auto here = workers("DSP_0001_Workers_Present");
     const auto away = workers("DSP_0001_Workers_Absent");
@@ -91,13 +83,13 @@ TEST_F(DemoProviders, WorkerListsShowTodaysCases)
     }
 }
 
-TEST_F(DemoProviders, EveryReadingProviderAnswersForAWorkerOfTheDemo)
-{
+TEST_F(DemoProviders, EveryReadingProviderAnswersForAWorkerOfTheDemo) {
     const int worker = dw::TwoLiveOneVoided;
     EXPECT_EQ(open("DSP_0009_RawPunches", {intParam("EMPLOYEE1", worker), dateParam("STARTDATE1", today)}).rowCount(),
               3u);
-    const wire::Rows detail = open("DSP_0010_WorkerInfo", {dateParam("STARTDATE1", today),
-                                                           dateParam("STARTDATE2", today), intParam("EMPLOYEE1", worker)});
+    const wire::Rows detail =
+        open("DSP_0010_WorkerInfo",
+             {dateParam("STARTDATE1", today), dateParam("STARTDATE2", today), intParam("EMPLOYEE1", worker)});
     ASSERT_EQ(detail.rowCount(), 1u);
     EXPECT_FALSE(cellText(detail, 0, "DEF_GH").empty());
     EXPECT_FALSE(cellText(detail, 0, "START").empty());
@@ -105,8 +97,8 @@ TEST_F(DemoProviders, EveryReadingProviderAnswersForAWorkerOfTheDemo)
     const auto groups = columnText(open("D0021_Labour_Lookups"), "GROUPTYPE");
     for (const char* group : {"1007", "1002", "1001", "15", "2"})
         EXPECT_NE(std::find(groups.begin(), groups.end(), group), groups.end()) << group;
-    const wire::Rows days = open("D0022_WorkHistory", {intParam("EMPLOYEE1", worker), intParam("EMPLOYEE2", worker),
-                                                      intParam("DISPTYPE", 2)});
+    const wire::Rows days = open(
+        "D0022_WorkHistory", {intParam("EMPLOYEE1", worker), intParam("EMPLOYEE2", worker), intParam("DISPTYPE", 2)});
     EXPECT_GT(days.rowCount(), 15u);
     const wire::Rows notes = open("D0023_WorkerNotes", {intParam("EMPLOYEE", worker)});
     const auto texts = columnText(notes, "COMMENT");
@@ -114,8 +106,7 @@ TEST_F(DemoProviders, EveryReadingProviderAnswersForAWorkerOfTheDemo)
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Review meeting moved to tomorrow."), texts.end());
 }
 
-TEST_F(DemoProviders, SomeWorkersHaveAPhotoAndSomeDoNot)
-{
+TEST_F(DemoProviders, SomeWorkersHaveAPhotoAndSomeDoNot) {
     int with = 0, without = 0;
     for (int employee = dw::First; employee <= dw::Last; ++employee) {
         const std::size_t rows = open("D0026_WorkerPhotos", {intParam("EMPLOYEE", employee)}).rowCount();

@@ -12,11 +12,9 @@ namespace labour_test {
 
 class LabourSuite : public testing::TestWithParam<Engine> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         const QString missing = engineMissing(GetParam());
-        if (!missing.isEmpty())
-            GTEST_SKIP() << missing.toStdString();
+        if (!missing.isEmpty()) GTEST_SKIP() << missing.toStdString();
         Shared& shared = shares()[GetParam()];
         if (!shared.rig) {
             shared.rig = std::make_unique<LabourRig>(GetParam());
@@ -44,20 +42,16 @@ private:
         std::unique_ptr<LabourPlant> plant;
         bool fresh = false;
     };
-    static std::map<Engine, Shared>& shares()
-    {
+    static std::map<Engine, Shared>& shares() {
         static std::map<Engine, Shared> all;
         return all;
     }
 };
 
-inline std::string engineLabel(const testing::TestParamInfo<Engine>& info)
-{
-    return engineName(info.param);
-}
+inline std::string engineLabel(const testing::TestParamInfo<Engine>& info) { return engineName(info.param); }
 
-#define LABOUR_ENGINES(suite)                                                                     \
-    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                       \
+#define LABOUR_ENGINES(suite)                                                                             \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                                              \
                              testing::Values(labour_test::Engine::Sqlite, labour_test::Engine::Postgres), \
                              labour_test::engineLabel)
 

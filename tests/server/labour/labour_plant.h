@@ -13,7 +13,7 @@ namespace labour_test {
 namespace plant {
 constexpr int Harvesting = 104, Packing = 107, Retired = 199;  // 199 has status 0
 constexpr int DayShift = 1, LateShift = 2;
-constexpr int StationGh2 = 2;                                   // its phase is 3
+constexpr int StationGh2 = 2;  // its phase is 3
 constexpr int Live = 0, Voided = -11, Interval = 1;
 }  // namespace plant
 

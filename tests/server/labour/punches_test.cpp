@@ -9,8 +9,7 @@ constexpr int kWorker = 4001;
 
 class RawPunches : public LabourSuite {
 protected:
-    void populate(LabourPlant& p) override
-    {
+    void populate(LabourPlant& p) override {
         p.worker(kWorker);
         p.work(kWorker, {p.at(0, 9, 15), Voided, 0, Packing, 3, 4, 301, 8, "SUPER"});
         p.work(kWorker, {p.at(0, 6)});
@@ -20,19 +19,17 @@ protected:
         p.work(kWorker, {p.at(400, 6, 5), Live, 0, Harvesting, 3});
     }
 
-    wire::Rows punches(int daysBack)
-    {
+    wire::Rows punches(int daysBack) {
         return rig->open("DSP_0009_RawPunches",
                          {intParam("EMPLOYEE1", kWorker), dateParam("STARTDATE1", plant->today().addDays(-daysBack))});
     }
 };
 
-TEST_P(RawPunches, ListsTheDaysPunchesLiveAndVoidedInTimeOrderWithEveryColumn)
-{
+TEST_P(RawPunches, ListsTheDaysPunchesLiveAndVoidedInTimeOrderWithEveryColumn) {
     const wire::Rows rows = punches(0);
     const std::vector<std::string> names = columnNames(rows);
-    EXPECT_EQ(names, (std::vector<std::string>{"STARTING", "STARTTIME", "ACTIVITY", "ACTIVITYNAME", "GHNAME",
-                                               "PHNAME", "PATH", "STATION", "MODIFIER", "TIMETYPE", "GHN", "PHN"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"STARTING", "STARTTIME", "ACTIVITY", "ACTIVITYNAME", "GHNAME", "PHNAME",
+                                               "PATH", "STATION", "MODIFIER", "TIMETYPE", "GHN", "PHN"}));
     const std::string day = plant->today().toString(Qt::ISODate).toStdString();
     const std::vector<std::vector<std::string>> expected = {
         {day + "T06:00:00.000", "06:00:00", "104", "Harvesting", "GH2", "GROW", "201", "2", "CLOCK", "0", "2", "3"},
@@ -45,8 +42,7 @@ TEST_P(RawPunches, ListsTheDaysPunchesLiveAndVoidedInTimeOrderWithEveryColumn)
             EXPECT_EQ(cellText(rows, r, names[c]), expected[r][c]) << "row " << r << " " << names[c];
 }
 
-TEST_P(RawPunches, MatchesTheGreenhouseInTheRowsOwnFiscalYear)
-{
+TEST_P(RawPunches, MatchesTheGreenhouseInTheRowsOwnFiscalYear) {
     const wire::Rows old = punches(400);
     ASSERT_EQ(old.rowCount(), 1u);
     const bool lastYear = plant->today().addDays(-400).year() == plant->today().year() - 1;
@@ -54,8 +50,7 @@ TEST_P(RawPunches, MatchesTheGreenhouseInTheRowsOwnFiscalYear)
     EXPECT_EQ(punches(2).rowCount(), 0u);
 }
 
-TEST_P(RawPunches, UnknownWorkerHasNone)
-{
+TEST_P(RawPunches, UnknownWorkerHasNone) {
     EXPECT_EQ(rig->open("DSP_0009_RawPunches", {intParam("EMPLOYEE1", 9999), dateParam("STARTDATE1", plant->today())})
                   .rowCount(),
               0u);

@@ -14,8 +14,7 @@
 namespace labour_test {
 namespace {
 
-TEST(SiteScaleDemo, WorkersOfEveryTeamAreListedForSuperWithTheirWorkAndTotals)
-{
+TEST(SiteScaleDemo, WorkersOfEveryTeamAreListedForSuperWithTheirWorkAndTotals) {
     QTemporaryDir folder;
     const QString file = folder.filePath("site.sqlite");
     DemoScale scale = DemoScale::site();
@@ -31,12 +30,12 @@ TEST(SiteScaleDemo, WorkersOfEveryTeamAreListedForSuperWithTheirWorkAndTotals)
     client.openSession();
     ASSERT_EQ(client.authenticate(server_test::kDatabase, "SUPER", "super-demo"), "Passed.");
 
-    const server_test::Answer answer = client.provider("DSP_0001_Workers", "open", workerListParams(QDate::currentDate()));
+    const server_test::Answer answer =
+        client.provider("DSP_0001_Workers", "open", workerListParams(QDate::currentDate()));
     ASSERT_EQ(answer.status, 200) << answer.error();
     const wire::Rows rows = wire::Rows::decode(answer.body);
     std::set<std::string> teams;
-    for (const std::string& team : columnText(rows, "TEAMNAME"))
-        teams.insert(team);
+    for (const std::string& team : columnText(rows, "TEAMNAME")) teams.insert(team);
     EXPECT_EQ(teams.size(), 10u);
     EXPECT_EQ(teams.count("Packhouse Line 2"), 1u);
     const std::vector<std::string> workers = columnText(rows, "EMPLOYEE");
@@ -49,9 +48,10 @@ TEST(SiteScaleDemo, WorkersOfEveryTeamAreListedForSuperWithTheirWorkAndTotals)
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        ASSERT_TRUE(query.exec("SELECT COUNT(DISTINCT start_date), MIN(start_date), "
-                               "(SELECT total_days FROM worker WHERE employee = 1100) FROM work_data "
-                               "WHERE employee = 1100 AND timetype = 1"));
+        ASSERT_TRUE(
+            query.exec("SELECT COUNT(DISTINCT start_date), MIN(start_date), "
+                       "(SELECT total_days FROM worker WHERE employee = 1100) FROM work_data "
+                       "WHERE employee = 1100 AND timetype = 1"));
         ASSERT_TRUE(query.next());
         EXPECT_GT(query.value(0).toInt(), 0);
         EXPECT_GE(query.value(1).toDate(), QDate::currentDate().addDays(-59));

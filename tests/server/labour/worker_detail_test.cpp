@@ -9,8 +9,7 @@ constexpr int kWorker = 5001, kNoTeam = 5002;
 
 class WorkerDetail : public LabourSuite {
 protected:
-    void populate(LabourPlant& p) override
-    {
+    void populate(LabourPlant& p) override {
         p.worker(kWorker);
         p.team(kWorker, p.today().addDays(-20), 2);
         p.team(kWorker, p.today().addDays(5), 3);
@@ -26,15 +25,13 @@ protected:
                   {kNoTeam});
     }
 
-    wire::Rows info(int employee, const QDate& day)
-    {
+    wire::Rows info(int employee, const QDate& day) {
         return rig->open("DSP_0010_WorkerInfo",
                          {dateParam("STARTDATE1", day), dateParam("STARTDATE2", day), intParam("EMPLOYEE1", employee)});
     }
 };
 
-TEST_P(WorkerDetail, FillsEveryColumnFromTheAssignmentsOfTheDay)
-{
+TEST_P(WorkerDetail, FillsEveryColumnFromTheAssignmentsOfTheDay) {
     const wire::Rows rows = info(kWorker, plant->today());
     ASSERT_EQ(rows.rowCount(), 1u);
     const auto day = [&](int back) { return plant->today().addDays(-back).toString(Qt::ISODate).toStdString(); };
@@ -70,8 +67,7 @@ TEST_P(WorkerDetail, FillsEveryColumnFromTheAssignmentsOfTheDay)
     }
 }
 
-TEST_P(WorkerDetail, TeamAndShiftFollowTheDateAsked)
-{
+TEST_P(WorkerDetail, TeamAndShiftFollowTheDateAsked) {
     const wire::Rows before = info(kWorker, plant->today().addDays(-30));
     ASSERT_EQ(before.rowCount(), 1u);
     EXPECT_EQ(cellText(before, 0, "TEAMNAME"), "Harvest North");
@@ -81,8 +77,7 @@ TEST_P(WorkerDetail, TeamAndShiftFollowTheDateAsked)
     EXPECT_EQ(cellText(later, 0, "TEAMNAME"), "Packhouse");
 }
 
-TEST_P(WorkerDetail, WorkerWithoutTeamShiftOrPhotoHasNullsAndUnknownNumberNoRow)
-{
+TEST_P(WorkerDetail, WorkerWithoutTeamShiftOrPhotoHasNullsAndUnknownNumberNoRow) {
     const wire::Rows rows = info(kNoTeam, plant->today());
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(cellText(rows, 0, "NAME"), "No ");
@@ -93,8 +88,7 @@ TEST_P(WorkerDetail, WorkerWithoutTeamShiftOrPhotoHasNullsAndUnknownNumberNoRow)
     EXPECT_EQ(info(9999, plant->today()).rowCount(), 0u);
 }
 
-TEST_P(WorkerDetail, PhotoProviderAnswersTheImageBytes)
-{
+TEST_P(WorkerDetail, PhotoProviderAnswersTheImageBytes) {
     const wire::Rows photo = rig->open("D0026_WorkerPhotos", {intParam("EMPLOYEE", kWorker)});
     ASSERT_EQ(photo.rowCount(), 1u);
     EXPECT_EQ(photo.text(0, 1), std::string("\xff\xd8jpeg", 6));

@@ -36,8 +36,7 @@ const std::vector<ListCase> kCases = {
 
 class WorkerLists : public LabourSuite {
 protected:
-    void populate(LabourPlant& p) override
-    {
+    void populate(LabourPlant& p) override {
         for (const ListCase& c : kCases)
             if (c.employee != 3010 && c.employee != 3011 && c.employee != 3014 && c.employee != 3008)
                 p.worker(c.employee);
@@ -68,52 +67,45 @@ protected:
         p.work(3013, {p.at(0, 11), Interval, 18000});
     }
 
-    wire::Rows list(const std::string& variant, const std::string& user = "SUPER")
-    {
+    wire::Rows list(const std::string& variant, const std::string& user = "SUPER") {
         const std::string name = variant == "All" ? "DSP_0001_Workers" : "DSP_0001_Workers_" + variant;
         return rig->open(name, workerListParams(plant->today(), user));
     }
 };
 
-TEST_P(WorkerLists, EachVariantListsExactlyItsWorkersInNumberOrder)
-{
+TEST_P(WorkerLists, EachVariantListsExactlyItsWorkersInNumberOrder) {
     const std::map<std::string, std::string> providers{
         {"All", "All"}, {"Here", "Present"}, {"Away", "Absent"}, {"Check", "Check"}};
     for (const auto& [button, variant] : providers) {
         std::vector<std::string> expected;
         for (const ListCase& c : kCases)
             for (const char* member : c.lists)
-                if (button == member)
-                    expected.push_back(std::to_string(c.employee));
+                if (button == member) expected.push_back(std::to_string(c.employee));
         EXPECT_EQ(columnText(list(variant), "EMPLOYEE"), expected) << button;
     }
 }
 
-TEST_P(WorkerLists, CountsPunchesSumsIntervalsAndNamesTheTeamOfTheDay)
-{
+TEST_P(WorkerLists, CountsPunchesSumsIntervalsAndNamesTheTeamOfTheDay) {
     const wire::Rows rows = list("All");
     const std::vector<std::string> names = columnNames(rows);
-    EXPECT_EQ(names, (std::vector<std::string>{"EMPLOYEE", "NAME", "TEAMNAME", "SHIFTNAME", "PUNCHES",
-                                               "HOURS_WORKED", "SECS_WORKED"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"EMPLOYEE", "NAME", "TEAMNAME", "SHIFTNAME", "PUNCHES", "HOURS_WORKED",
+                                               "SECS_WORKED"}));
     std::map<std::string, std::size_t> rowOf;
-    for (std::size_t r = 0; r < rows.rowCount(); ++r)
-        rowOf[cellText(rows, r, "EMPLOYEE")] = r;
+    for (std::size_t r = 0; r < rows.rowCount(); ++r) rowOf[cellText(rows, r, "EMPLOYEE")] = r;
     for (const ListCase& c : kCases) {
-        if (c.lists.empty())
-            continue;
+        if (c.lists.empty()) continue;
         const std::size_t r = rowOf.at(std::to_string(c.employee));
         EXPECT_EQ(cellText(rows, r, "PUNCHES"), std::to_string(c.punches)) << c.story;
         EXPECT_EQ(cellText(rows, r, "SECS_WORKED"), std::to_string(c.seconds)) << c.story;
         EXPECT_EQ(cellText(rows, r, "HOURS_WORKED"), c.hours) << c.story;
         EXPECT_EQ(cellText(rows, r, "TEAMNAME"), c.team) << c.story;
         EXPECT_EQ(cellText(rows, r, "SHIFTNAME"), "Day Shift") << c.story;
-        EXPECT_EQ(cellText(rows, r, "NAME"), "First" + std::to_string(c.employee) + " Last"
-                                                 + std::to_string(c.employee));
+        EXPECT_EQ(cellText(rows, r, "NAME"),
+                  "First" + std::to_string(c.employee) + " Last" + std::to_string(c.employee));
     }
 }
 
-TEST_P(WorkerLists, YesterdayCountsYesterdaysRowsAndTheTeamsThenInForce)
-{
+TEST_P(WorkerLists, YesterdayCountsYesterdaysRowsAndTheTeamsThenInForce) {
     const wire::Rows rows = rig->open("DSP_0001_Workers_Present", workerListParams(plant->today().addDays(-1)));
     EXPECT_EQ(columnText(rows, "EMPLOYEE"), std::vector<std::string>{"3012"});
     EXPECT_EQ(columnText(rows, "HOURS_WORKED"), std::vector<std::string>{"7.50"});
@@ -123,8 +115,7 @@ TEST_P(WorkerLists, YesterdayCountsYesterdaysRowsAndTheTeamsThenInForce)
 }
 
 // The session is SUPER's: a list in another user's name is refused.
-TEST_P(WorkerLists, UserNameIsMatchedInUpperCaseAndAnotherUserSeesNoTeams)
-{
+TEST_P(WorkerLists, UserNameIsMatchedInUpperCaseAndAnotherUserSeesNoTeams) {
     EXPECT_EQ(list("All", "super").rowCount(), list("All", "SUPER").rowCount());
     for (const char* other : {"NOBODY", "SUPER' OR '1'='1"}) {
         const server_test::Answer answer =
@@ -133,8 +124,7 @@ TEST_P(WorkerLists, UserNameIsMatchedInUpperCaseAndAnotherUserSeesNoTeams)
     }
 }
 
-TEST_P(WorkerLists, RefusesParametersOfTheWrongTypeOrMissing)
-{
+TEST_P(WorkerLists, RefusesParametersOfTheWrongTypeOrMissing) {
     std::vector<wire::Param> wrongType = workerListParams(plant->today());
     wrongType[2] = textParam("STARTDATE3", "yesterday");
     std::vector<wire::Param> missing = workerListParams(plant->today());

@@ -11,13 +11,11 @@ namespace server_test {
 
 class SharedServer : public testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         running = new RunningServer;
         running->addUser("super", "super-pass");
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete running;
         running = nullptr;
     }
@@ -28,8 +26,7 @@ protected:
 
 class Authenticated : public SharedServer {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         client.openSession();
         ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
     }

@@ -1,8 +1,8 @@
 #include "postgres_server.h"
 
 #include <QCollator>
-#include <QFileInfo>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,8 +22,7 @@
 
 namespace {
 
-int freeLoopbackPort()
-{
+int freeLoopbackPort() {
     const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socketId < 0) return 0;
     sockaddr_in address{};
@@ -39,8 +38,7 @@ int freeLoopbackPort()
 }
 
 // Root may not run the server: hand the folder to an unprivileged account.
-QString unprivilegedOwner(const QString& folder)
-{
+QString unprivilegedOwner(const QString& folder) {
     if (::geteuid() != 0) return {};
     for (const char* name : {"postgres", "nobody"}) {
         if (const passwd* account = ::getpwnam(name)) {
@@ -53,12 +51,12 @@ QString unprivilegedOwner(const QString& folder)
 
 }  // namespace
 
-QString PostgresServer::programFolder()
-{
+QString PostgresServer::programFolder() {
     QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCollator numeric;
     numeric.setNumericMode(true);
-    std::sort(versions.begin(), versions.end(), [&](const QString& a, const QString& b) { return numeric.compare(a, b) > 0; });
+    std::sort(versions.begin(), versions.end(),
+              [&](const QString& a, const QString& b) { return numeric.compare(a, b) > 0; });
     for (const QString& version : versions) {
         const QString folder = QStringLiteral("/usr/lib/postgresql/%1/bin").arg(version);
         if (QFile::exists(folder + QStringLiteral("/initdb"))) return folder;
@@ -67,8 +65,7 @@ QString PostgresServer::programFolder()
     return onPath.isEmpty() ? QString() : QFileInfo(onPath).absolutePath();
 }
 
-PostgresServer::~PostgresServer()
-{
+PostgresServer::~PostgresServer() {
     if (running_)
         run(programs_ + QStringLiteral("/pg_ctl"),
             {QStringLiteral("-D"), folder_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
@@ -76,29 +73,27 @@ PostgresServer::~PostgresServer()
             nullptr);
 }
 
-bool PostgresServer::run(const QString& program, const QStringList& arguments, QString* error)
-{
+bool PostgresServer::run(const QString& program, const QStringList& arguments, QString* error) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.setWorkingDirectory(folder_.path());
     if (runAs_.isEmpty()) {
         process.start(program, arguments);
     } else {
-        const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"),
-                                                               {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
+        const QString runuser =
+            QStandardPaths::findExecutable(QStringLiteral("runuser"), {"/usr/sbin", "/sbin", "/usr/bin", "/bin"});
         process.start(runuser, QStringList{QStringLiteral("-u"), runAs_, QStringLiteral("--"), program} + arguments);
     }
     const bool finished = process.waitForFinished(60000);
     if (finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return true;
     if (!finished) process.kill();
     if (error)
-        *error = QStringLiteral("%1 failed: %2").arg(QFileInfo(program).fileName(),
-                                                     QString::fromLocal8Bit(process.readAll()));
+        *error = QStringLiteral("%1 failed: %2")
+                     .arg(QFileInfo(program).fileName(), QString::fromLocal8Bit(process.readAll()));
     return false;
 }
 
-bool PostgresServer::start(QString* error)
-{
+bool PostgresServer::start(QString* error) {
     programs_ = programFolder();
     port_ = freeLoopbackPort();
     if (programs_.isEmpty() || port_ == 0 || !folder_.isValid()) {
@@ -116,9 +111,8 @@ bool PostgresServer::start(QString* error)
               QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
              error))
         return false;
-    const QString options = QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off")
-                                .arg(port_)
-                                .arg(folder_.path());
+    const QString options =
+        QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(folder_.path());
     running_ = run(programs_ + QStringLiteral("/pg_ctl"),
                    {QStringLiteral("-D"), data, QStringLiteral("-l"), folder_.filePath(QStringLiteral("server.log")),
                     QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
@@ -127,8 +121,7 @@ bool PostgresServer::start(QString* error)
     return running_;
 }
 
-PostgresServer* PostgresServer::shared(QString* error)
-{
+PostgresServer* PostgresServer::shared(QString* error) {
     static std::unique_ptr<PostgresServer> cluster;
     static QString failure;
     static bool tried = false;
@@ -136,26 +129,21 @@ PostgresServer* PostgresServer::shared(QString* error)
         tried = true;
         auto made = std::make_unique<PostgresServer>();
         const int given = qEnvironmentVariableIntValue("ULMIRA_TEST_POSTGRES_PORT");
-        if (given > 0)
-            made->port_ = given;
-        if (given > 0 || made->start(&failure))
-            cluster = std::move(made);
+        if (given > 0) made->port_ = given;
+        if (given > 0 || made->start(&failure)) cluster = std::move(made);
     }
-    if (!cluster && error)
-        *error = failure;
+    if (!cluster && error) *error = failure;
     return cluster.get();
 }
 
-QString PostgresServer::createDatabase(const QString& prefix)
-{
+QString PostgresServer::createDatabase(const QString& prefix) {
     static std::atomic<int> made{0};
     const QString name = QStringLiteral("%1_%2_%3").arg(prefix).arg(::getpid()).arg(made++);
     const QString admin = QStringLiteral("postgres-admin-") + name;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), admin);
         configure(db, QStringLiteral("postgres"));
-        if (!db.open())
-            throw std::runtime_error("postgres: " + db.lastError().text().toStdString());
+        if (!db.open()) throw std::runtime_error("postgres: " + db.lastError().text().toStdString());
         QSqlQuery query(db);  // CREATE DATABASE is no statement PostgreSQL prepares
         if (!query.exec(QStringLiteral("CREATE DATABASE ") + name))
             throw std::runtime_error("postgres: " + query.lastError().text().toStdString());
@@ -164,13 +152,11 @@ QString PostgresServer::createDatabase(const QString& prefix)
     return name;
 }
 
-QString PostgresServer::location(const QString& database) const
-{
+QString PostgresServer::location(const QString& database) const {
     return QStringLiteral("host=127.0.0.1 port=%1 dbname=%2 user=postgres").arg(port_).arg(database);
 }
 
-void PostgresServer::configure(QSqlDatabase& db, const QString& database) const
-{
+void PostgresServer::configure(QSqlDatabase& db, const QString& database) const {
     db.setHostName(QStringLiteral("127.0.0.1"));
     db.setPort(port_);
     db.setUserName(QStringLiteral("postgres"));

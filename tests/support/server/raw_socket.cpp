@@ -12,8 +12,7 @@
 
 namespace server_test {
 
-RawSocket::RawSocket(int port)
-{
+RawSocket::RawSocket(int port) {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -23,34 +22,27 @@ RawSocket::RawSocket(int port)
         throw std::runtime_error(std::string("raw socket: ") + std::strerror(errno));
 }
 
-RawSocket::~RawSocket()
-{
-    if (socket_ >= 0)
-        ::close(socket_);
+RawSocket::~RawSocket() {
+    if (socket_ >= 0) ::close(socket_);
 }
 
-bool RawSocket::send(const std::string& bytes)
-{
+bool RawSocket::send(const std::string& bytes) {
     std::size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0)
-            return false;
+        if (n <= 0) return false;
         sent += std::size_t(n);
     }
     return true;
 }
 
-bool RawSocket::readable(std::chrono::milliseconds wait)
-{
-    if (!pending_.empty())
-        return true;
+bool RawSocket::readable(std::chrono::milliseconds wait) {
+    if (!pending_.empty()) return true;
     pollfd entry{socket_, POLLIN, 0};
     return ::poll(&entry, 1, int(wait.count())) > 0;
 }
 
-std::string RawSocket::readAnswer(std::chrono::milliseconds wait)
-{
+std::string RawSocket::readAnswer(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     std::string data;
     data.swap(pending_);
@@ -70,20 +62,17 @@ std::string RawSocket::readAnswer(std::chrono::milliseconds wait)
             data.resize(wanted);
             return data;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd entry{socket_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0)
-            return data;
+        if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0) return data;
         const ssize_t got = ::recv(socket_, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            return data;
+        if (got <= 0) return data;
         data.append(buffer, std::size_t(got));
     }
 }
 
-bool RawSocket::readByte(std::chrono::milliseconds wait)
-{
+bool RawSocket::readByte(std::chrono::milliseconds wait) {
     if (!pending_.empty()) {
         pending_.erase(0, 1);
         return true;
@@ -93,38 +82,31 @@ bool RawSocket::readByte(std::chrono::milliseconds wait)
     return ::poll(&entry, 1, int(wait.count())) > 0 && ::recv(socket_, &byte, 1, 0) == 1;
 }
 
-bool RawSocket::closedByPeer(std::chrono::milliseconds wait)
-{
+bool RawSocket::closedByPeer(std::chrono::milliseconds wait) {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     char buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd entry{socket_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0)
-            return false;
-        if (::recv(socket_, buffer, sizeof buffer, 0) <= 0)
-            return true;
+        if (left.count() <= 0 || ::poll(&entry, 1, int(left.count())) <= 0) return false;
+        if (::recv(socket_, buffer, sizeof buffer, 0) <= 0) return true;
     }
 }
 
-void RawSocket::reset()
-{
+void RawSocket::reset() {
     linger hard{1, 0};
     ::setsockopt(socket_, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
     ::close(socket_);
     socket_ = -1;
 }
 
-int statusOf(const std::string& answer)
-{
-    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12)
-        return 0;
+int statusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
     return std::atoi(answer.c_str() + 9);
 }
 
-std::string bodyOf(const std::string& answer)
-{
+std::string bodyOf(const std::string& answer) {
     const std::size_t headEnd = answer.find("\r\n\r\n");
     return headEnd == std::string::npos ? std::string() : answer.substr(headEnd + 4);
 }

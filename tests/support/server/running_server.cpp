@@ -16,21 +16,15 @@
 
 namespace server_test {
 
-bool onPostgres()
-{
-    return qEnvironmentVariable("ULMIRA_TEST_ENGINE") == QLatin1String("postgres");
-}
+bool onPostgres() { return qEnvironmentVariable("ULMIRA_TEST_ENGINE") == QLatin1String("postgres"); }
 
-server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName,
-                                           QSqlDatabase* db)
-{
+server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName, QSqlDatabase* db) {
     const QString file = QDir(folder).filePath(QStringLiteral("plant.sqlite"));
     server::DatabaseConfig served{kDatabase, QStringLiteral("QSQLITE"), file};
     if (onPostgres()) {
         QString why;
         PostgresServer* cluster = PostgresServer::shared(&why);
-        if (!cluster)
-            throw std::runtime_error("test database on PostgreSQL: " + why.toStdString());
+        if (!cluster) throw std::runtime_error("test database on PostgreSQL: " + why.toStdString());
         const QString database = cluster->createDatabase(QStringLiteral("plant"));
         *db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         cluster->configure(*db, database);
@@ -40,16 +34,12 @@ server::DatabaseConfig createPlantDatabase(const QString& folder, const QString&
         db->setDatabaseName(file);
     }
     QString error;
-    if (!db->open())
-        error = db->lastError().text();
-    if (!db->isOpen() || !ensureSchema(*db, &error))
-        throw std::runtime_error("test database: " + error.toStdString());
+    if (!db->open()) error = db->lastError().text();
+    if (!db->isOpen() || !ensureSchema(*db, &error)) throw std::runtime_error("test database: " + error.toStdString());
     return served;
 }
 
-RunningServer::RunningServer(server::ProviderRegistry extraProviders,
-                             std::function<void(server::Config&)> adjust)
-{
+RunningServer::RunningServer(server::ProviderRegistry extraProviders, std::function<void(server::Config&)> adjust) {
     static std::atomic<int> count{0};
     connectionName_ = QStringLiteral("running-server-%1").arg(count++);
     served_ = createPlantDatabase(dir_.path(), connectionName_, &db_);
@@ -61,11 +51,10 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
     // Suites try many wrong credentials on purpose; the rig does not slow them.
     config.failureDelays.freeFailures = 1000;
-    config.databases = {served_,
-                        {kUnreachableDatabase, QStringLiteral("QSQLITE"),
-                         dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
-    if (adjust)
-        adjust(config);
+    config.databases = {
+        served_,
+        {kUnreachableDatabase, QStringLiteral("QSQLITE"), dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};
+    if (adjust) adjust(config);
     server::ProviderRegistry providers = server::standardProviders();
     providers.merge(extraProviders);
     server_ = std::make_unique<server::Server>(config, std::move(providers));
@@ -83,8 +72,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders,
     }
 }
 
-RunningServer::~RunningServer()
-{
+RunningServer::~RunningServer() {
     server_->stop();
     thread_.join();
     server_.reset();
@@ -92,25 +80,19 @@ RunningServer::~RunningServer()
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values)
-{
+void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery query(db);
     query.prepare(sql);
-    for (const QVariant& value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
+    for (const QVariant& value : values) query.addBindValue(value);
+    if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
 }
 
-void addUser(QSqlDatabase& db, const QString& username, const std::string& password)
-{
+void addUser(QSqlDatabase& db, const QString& username, const std::string& password) {
     QSqlQuery query(db);
     query.prepare(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"));
     query.addBindValue(username.toUpper());
-    query.addBindValue(
-        QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal)));
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString());
+    query.addBindValue(QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal)));
+    if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
 }
 
 }  // namespace server_test

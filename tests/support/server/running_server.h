@@ -33,8 +33,7 @@ bool onPostgres();
 // file in `folder`, or a database on the run's PostgreSQL cluster. `db`
 // becomes the test's own connection to it, named `connectionName`. Throws
 // when it cannot be made.
-server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName,
-                                           QSqlDatabase* db);
+server::DatabaseConfig createPlantDatabase(const QString& folder, const QString& connectionName, QSqlDatabase* db);
 
 // An app_user row (upper-cased name, argon2id hash of minimal cost).
 void addUser(QSqlDatabase& db, const QString& username, const std::string& password);
@@ -57,8 +56,7 @@ public:
     void setRequestLog(server::Server::RequestLog log) { server_->setRequestLog(std::move(log)); }
     long passwordChecks() const { return server_->passwordChecks(); }
 
-    void addUser(const QString& username, const std::string& password)
-    {
+    void addUser(const QString& username, const std::string& password) {
         server_test::addUser(db_, username, password);
     }
 

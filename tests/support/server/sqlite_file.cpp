@@ -6,22 +6,19 @@
 
 #include <gtest/gtest.h>
 
-SqliteFile::SqliteFile(const QString& path) : name_(QUuid::createUuid().toString())
-{
+SqliteFile::SqliteFile(const QString& path) : name_(QUuid::createUuid().toString()) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
     db_.setDatabaseName(path);
     EXPECT_TRUE(db_.open()) << db_.lastError().text().toStdString();
 }
 
-SqliteFile::~SqliteFile()
-{
+SqliteFile::~SqliteFile() {
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
 }
 
-QStringList SqliteFile::column(const QString& statement, const QVariantList& values)
-{
+QStringList SqliteFile::column(const QString& statement, const QVariantList& values) {
     QSqlQuery query(db_);
     QStringList result;
     if (!query.prepare(statement)) {
@@ -37,14 +34,12 @@ QStringList SqliteFile::column(const QString& statement, const QVariantList& val
     return result;
 }
 
-int SqliteFile::count(const QString& statement, const QVariantList& values)
-{
+int SqliteFile::count(const QString& statement, const QVariantList& values) {
     const QStringList rows = column(statement, values);
     return rows.isEmpty() ? -1 : rows.first().toInt();
 }
 
-QStringList sqliteObjects(SqliteFile& file, const QString& type)
-{
+QStringList sqliteObjects(SqliteFile& file, const QString& type) {
     return file.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' "
                                       "ORDER BY name"),
                        {type});

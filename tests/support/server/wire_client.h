@@ -19,8 +19,7 @@ struct Answer {
 
 class WireClient {
 public:
-    explicit WireClient(int port) : http_("127.0.0.1", port)
-    {
+    explicit WireClient(int port) : http_("127.0.0.1", port) {
         http_.set_keep_alive(true);
         http_.set_tcp_nodelay(true);
     }
@@ -29,10 +28,8 @@ public:
     // Opens a session with the test's transport credentials; throws on failure.
     void openSession();
     Answer method(const std::string& name, const std::vector<wire::Param>& params);
-    std::string authenticate(const std::string& database, const std::string& user,
-                             const std::string& password);
-    Answer provider(const std::string& name, const std::string& action,
-                    const std::vector<wire::Param>& params);
+    std::string authenticate(const std::string& database, const std::string& user, const std::string& password);
+    Answer provider(const std::string& name, const std::string& action, const std::vector<wire::Param>& params);
 
     httplib::Client& http() { return http_; }
     const std::string& token() const { return token_; }

@@ -73,7 +73,8 @@ TEST(IniDocument, WritesAnUnchangedFileBackAsItWas) { EXPECT_EQ(IniDocument::par
 
 // UTF-16 files may hold a lone surrogate; the lines around it stay lines.
 TEST(IniDocument, ReadsTheLinesAroundALoneSurrogate) {
-    const QString text = QStringLiteral("[Defaults]\r\nNote=") + QChar(0xDC00) + QStringLiteral("\r\nDatabase=DEMO\r\n");
+    const QString text =
+        QStringLiteral("[Defaults]\r\nNote=") + QChar(0xDC00) + QStringLiteral("\r\nDatabase=DEMO\r\n");
     const IniDocument document = IniDocument::parse(text);
     EXPECT_EQ(document.value(QStringLiteral("Defaults"), QStringLiteral("Database")), QStringLiteral("DEMO"));
     EXPECT_EQ(document.toText(), text);

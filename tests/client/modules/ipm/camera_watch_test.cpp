@@ -37,7 +37,8 @@ protected:
     void age_(const QString& path, int age) const {
         QFile file(path);
         file.open(QIODevice::ReadWrite);
-        file.setFileTime(QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 2 * 2 - age), QFileDevice::FileModificationTime);
+        file.setFileTime(QDateTime::fromSecsSinceEpoch(now.toSecsSinceEpoch() / 2 * 2 - age),
+                         QFileDevice::FileModificationTime);
     }
     // Opens IPM, goes to the template and presses Camera.
     void startWatch(const char* tab) {

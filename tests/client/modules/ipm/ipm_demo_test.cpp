@@ -2,8 +2,8 @@
 // SCOUT, open IPM from the menu with the location of today's punch, save an
 // issue with a photo taken by the camera and a sticky-card set, and find both
 // in the To-Do List and History.
-#include "support/login_fixture.h"
 #include "support/children.h"
+#include "support/login_fixture.h"
 
 #include "app/master.h"
 #include "app/tag.h"
@@ -38,9 +38,10 @@ protected:
         QString text, error;
         QTextStream out(&text);
         if (!createDemoDatabase(file, 7, out, &error)) throw std::runtime_error(error.toStdString());
-        server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
-            config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
-        });
+        server =
+            std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
+                config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
+            });
         demo = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("scout-demo-check"));
         demo.setDatabaseName(file);
         demo.open();
@@ -67,7 +68,8 @@ protected:
     }
     static QStringList column(const QTableView* grid, int column) {
         QStringList texts;
-        for (int row = 0; row < grid->model()->rowCount(); ++row) texts << grid->model()->index(row, column).data().toString();
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts << grid->model()->index(row, column).data().toString();
         return texts;
     }
 
@@ -89,8 +91,10 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     ASSERT_NE(screen, nullptr);
 
     // The location of today's live punch (the voided later one does not count).
-    const int greenhouse = value(QStringLiteral("SELECT greenhouse FROM work_data WHERE employee = 1045 AND timetype = 0 "
-                                                "ORDER BY starting DESC LIMIT 1")).toInt();
+    const int greenhouse =
+        value(QStringLiteral("SELECT greenhouse FROM work_data WHERE employee = 1045 AND timetype = 0 "
+                             "ORDER BY starting DESC LIMIT 1"))
+            .toInt();
     EXPECT_EQ(control<QComboBox>("IPMGreenhouse")->currentData().toInt(), greenhouse);
     EXPECT_EQ(session->UserID, 1045);
     auto* toDo = control<QTableView>("stgToDoList");
@@ -114,7 +118,9 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     control<QPushButton>("btnAddIPMRecord")->click();
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 
-    const int issue = value(QStringLiteral("SELECT ipmid FROM ipm_record WHERE comments = 'Whitefly under the lower leaves'")).toInt();
+    const int issue =
+        value(QStringLiteral("SELECT ipmid FROM ipm_record WHERE comments = 'Whitefly under the lower leaves'"))
+            .toInt();
     EXPECT_GT(issue, 104500000);
     EXPECT_LT(issue, 104599999);
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM ipm_photo_link WHERE ipm_id = %1").arg(issue)).toInt(), 1);
@@ -123,10 +129,12 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     control<QPushButton>("btnResetIPMRecord")->click();
     EXPECT_EQ(toDo->model()->rowCount(), openIssuesBefore + 1);
     const QString issueRow = QString::number(issue) + QStringLiteral(" / ");
-    const int row = static_cast<int>(column(toDo, 0).indexOf(QRegularExpression(QRegularExpression::escape(issueRow) + QStringLiteral(".*"))));
+    const int row = static_cast<int>(
+        column(toDo, 0).indexOf(QRegularExpression(QRegularExpression::escape(issueRow) + QStringLiteral(".*"))));
     ASSERT_GE(row, 0);
     toDo->selectRow(row);
-    EXPECT_EQ(control<QPlainTextEdit>("memToDoComments")->toPlainText(), QStringLiteral("Whitefly under the lower leaves"));
+    EXPECT_EQ(control<QPlainTextEdit>("memToDoComments")->toPlainText(),
+              QStringLiteral("Whitefly under the lower leaves"));
     EXPECT_EQ(control<PictureBox>("imgToDoPhoto")->photoFlag(), 1);
 
     clickTab("TabItem1");

@@ -34,33 +34,40 @@ IpmTest::IpmTest() {
 
     const int year = QDate::currentDate().year();
     const QDate today = QDate::currentDate();
-    exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', ?, ?, ?, 20)"),
+    exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', "
+                        "?, ?, ?, 20)"),
          {today.addDays(-2), today.addDays(4), year});
     for (const auto& [fiscalYear, house, name] :
          {std::tuple{year, 1, "House 1"}, std::tuple{year, kGreenhouse, "House 3"}, std::tuple{year, 9, "Annex 9"},
           std::tuple{year - 1, kGreenhouse, "Old House 3"}}) {
-        exec(QStringLiteral("INSERT INTO greenhouse (fiscal_year, greenhouse, short_name, long_name) VALUES (?, ?, ?, ?)"),
+        exec(QStringLiteral(
+                 "INSERT INTO greenhouse (fiscal_year, greenhouse, short_name, long_name) VALUES (?, ?, ?, ?)"),
              {fiscalYear, house, QStringLiteral("GH%1").arg(house), QString::fromLatin1(name)});
     }
-    exec(QStringLiteral("INSERT INTO phase (phase, short_name, long_name) VALUES (1, 'Prop', 'Propagation'), (?, 'Grow', 'Growing')"),
+    exec(QStringLiteral("INSERT INTO phase (phase, short_name, long_name) VALUES (1, 'Prop', 'Propagation'), (?, "
+                        "'Grow', 'Growing')"),
          {kPhase});
-    exec(QStringLiteral("INSERT INTO path (fiscal_year, week_number, path, name, greenhouse, phase) VALUES (?, 20, 5, 'Path 5', 1, 1), "
+    exec(QStringLiteral("INSERT INTO path (fiscal_year, week_number, path, name, greenhouse, phase) VALUES (?, 20, 5, "
+                        "'Path 5', 1, 1), "
                         "(?, 20, ?, 'Path 7', ?, ?)"),
          {year, year, kPath, kGreenhouse, kPhase});
-    exec(QStringLiteral("INSERT INTO variety (variety, short_name, long_name) VALUES (4, 'TOV', 'Tomato on the vine')"));
+    exec(
+        QStringLiteral("INSERT INTO variety (variety, short_name, long_name) VALUES (4, 'TOV', 'Tomato on the vine')"));
     exec(QStringLiteral("INSERT INTO bay (bay, long_name) VALUES (2, 'Bay 2')"));
     exec(QStringLiteral("INSERT INTO supervisor (supervisor, long_name) VALUES (6, 'Ruth Hale')"));
     exec(QStringLiteral("INSERT INTO section (section, long_name) VALUES (8, 'North')"));
     exec(QStringLiteral("INSERT INTO activity (activity, name) VALUES (10, 'Scouting')"));
 
     const std::tuple<int, int, const char*> lookups[] = {
-        {182, 1, "Aphids"},     {182, 2, "Whitefly"},  {182, 5, "Thrips"},    {182, 12, "Spider mites"}, {182, -1, "Other pest"},
-        {183, 1, "Low"},        {183, 2, "High"},      {192, 1, "Pest"},      {192, 2, "Disease"},       {193, 1, "Few"},
-        {194, -1, "(all)"},     {194, 1, "Zone A"},    {194, 2, "Zone B"},    {195, 1, "Open"},          {196, 1, "Plant"},
-        {197, 1, "Leaves"},     {197, 5, "Height cm"}, {197, 17, "Beyond"},   {197, -1, "Before"},       {198, -1, "(all)"},
-        {198, 1, "Post 1"},     {201, -1, "(none)"},   {201, 1, "count"},     {201, 2, "cm"},
-        {207, 201, "2"},        {207, 203, "1"},       {207, 204, "1"},       {207, 205, "1"},           {207, 206, "1"},
-        {207, 210, "1,2,12"},   {207, 211, "100"},     {207, 212, "1"},       {207, 213, "500"},
+        {182, 1, "Aphids"},      {182, 2, "Whitefly"}, {182, 5, "Thrips"},  {182, 12, "Spider mites"},
+        {182, -1, "Other pest"}, {183, 1, "Low"},      {183, 2, "High"},    {192, 1, "Pest"},
+        {192, 2, "Disease"},     {193, 1, "Few"},      {194, -1, "(all)"},  {194, 1, "Zone A"},
+        {194, 2, "Zone B"},      {195, 1, "Open"},     {196, 1, "Plant"},   {197, 1, "Leaves"},
+        {197, 5, "Height cm"},   {197, 17, "Beyond"},  {197, -1, "Before"}, {198, -1, "(all)"},
+        {198, 1, "Post 1"},      {201, -1, "(none)"},  {201, 1, "count"},   {201, 2, "cm"},
+        {207, 201, "2"},         {207, 203, "1"},      {207, 204, "1"},     {207, 205, "1"},
+        {207, 206, "1"},         {207, 210, "1,2,12"}, {207, 211, "100"},   {207, 212, "1"},
+        {207, 213, "500"},
     };
     for (const auto& [group, lookup, response] : lookups) addLookup(group, lookup, QString::fromLatin1(response));
     addPunch(QDateTime(today, QTime(7, 0)));
@@ -89,11 +96,12 @@ void IpmTest::setSetting(int lookup, const QString& response) {
 }
 
 void IpmTest::addPunch(const QDateTime& starting, int timetype, int greenhouse, int phase, int path) {
-    exec(QStringLiteral("INSERT INTO work_data (employee, starting, start_date, ending, end_date, fiscal_year, week_number, "
-                        "duration, activity, greenhouse, phase, path, timetype, modifier, modified) "
-                        "VALUES (?, ?, ?, ?, ?, ?, 20, ?, 10, ?, ?, ?, ?, 'CLOCK', ?)"),
-         {kUser, starting, starting.date(), starting, starting.date(), starting.date().year(), QTime(0, 0), greenhouse, phase,
-          path, timetype, starting});
+    exec(QStringLiteral(
+             "INSERT INTO work_data (employee, starting, start_date, ending, end_date, fiscal_year, week_number, "
+             "duration, activity, greenhouse, phase, path, timetype, modifier, modified) "
+             "VALUES (?, ?, ?, ?, ?, ?, 20, ?, 10, ?, ?, ?, ?, 'CLOCK', ?)"),
+         {kUser, starting, starting.date(), starting, starting.date(), starting.date().year(), QTime(0, 0), greenhouse,
+          phase, path, timetype, starting});
 }
 
 void IpmTest::openIpm() {
@@ -135,7 +143,9 @@ QStringList IpmTest::items(const QComboBox* box) {
     return texts;
 }
 
-QString IpmTest::selected(const QComboBox* box) { return box->currentIndex() < 0 ? QStringLiteral("(none)") : box->currentText(); }
+QString IpmTest::selected(const QComboBox* box) {
+    return box->currentIndex() < 0 ? QStringLiteral("(none)") : box->currentText();
+}
 
 QStringList IpmTest::loggedActions() const {
     QStringList actions;

@@ -51,7 +51,8 @@ TEST_F(IpmOpen, LookupRowsFillTheirBoxesByGroupRules) {
     // Group 197: lookup 5 captions D5; 17 and -1 caption nothing.
     EXPECT_EQ(control<QLabel>("lblT1D1")->text(), QStringLiteral("Leaves"));
     EXPECT_EQ(control<QLabel>("lblT1D5")->text(), QStringLiteral("Height cm"));
-    for (int field : {2, 3, 4, 6, 16}) EXPECT_EQ(control<QLabel>(QStringLiteral("lblT1D%1").arg(field))->text(), QStringLiteral("D%1").arg(field));
+    for (int field : {2, 3, 4, 6, 16})
+        EXPECT_EQ(control<QLabel>(QStringLiteral("lblT1D%1").arg(field))->text(), QStringLiteral("D%1").arg(field));
     EXPECT_EQ(templates()->tabText(templates()->indexOf(control<QWidget>("Template01"))),
               QStringLiteral("General Issue"));
     // Only this year's greenhouses; the path of this week.
@@ -130,7 +131,8 @@ TEST_F(IpmOpen, PrefillRunsAtMostOnceAMinuteButANewLoginForcesIt) {
     exec(QStringLiteral("UPDATE work_data SET greenhouse = 1"));
     clickTab("Template01");
     screen->btnResetIPMRecordClick();
-    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")), QStringLiteral("Annex 9"));  // reloaded, no prefill within the minute
+    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")),
+              QStringLiteral("Annex 9"));  // reloaded, no prefill within the minute
     EXPECT_EQ(session->UserGH, kGreenhouse);
 
     // Another login within the minute: the previous punch is not inherited.
@@ -147,7 +149,8 @@ TEST_F(IpmOpen, DebugTitleNamesUserPhaseActivityAndStart) {
     session->Debug = true;
     session->UserIDChecked = QDateTime();
     clickTab("Template03");
-    EXPECT_EQ(master->windowTitle(), master->applicationTitle() + QStringLiteral("   DEMO   IPM   SUPER / Grow / Scouting / 07:00:00"));
+    EXPECT_EQ(master->windowTitle(),
+              master->applicationTitle() + QStringLiteral("   DEMO   IPM   SUPER / Grow / Scouting / 07:00:00"));
 }
 
 TEST_F(IpmOpen, TabClicksSetCaptionsAndTheAddButton) {
@@ -201,8 +204,8 @@ namespace {
 // Every control a person can touch says what it is to a screen reader.
 TEST_F(IpmOpen, EveryTouchableControlHasAnAccessibleName) {
     openIpm();
-    const QStringList unnamed =
-        unnamedControls(ipm()->rootPanel(), [](const QWidget* widget) { return qobject_cast<const PictureBox*>(widget); });
+    const QStringList unnamed = unnamedControls(
+        ipm()->rootPanel(), [](const QWidget* widget) { return qobject_cast<const PictureBox*>(widget); });
     EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QStringLiteral(", ")));
 }
 

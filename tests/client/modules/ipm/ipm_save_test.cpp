@@ -11,13 +11,13 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 
 namespace {
 
@@ -42,17 +42,20 @@ protected:
 
 TEST_F(IpmSave, IssueRecordsTakeConsecutiveNumbersOfTheUsersRange) {
     // Another user's higher number never counts.
-    exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) VALUES (4300005, 'X', ?, ?, 'OTHER')"),
+    exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) VALUES (4300005, 'X', ?, "
+                        "?, 'OTHER')"),
          {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
     openIpm();
     clickTab("Template01");
     addButton()->click();
     addButton()->click();
-    const QVariantList first = row(QStringLiteral("SELECT ipmid, ipmref, modifier, reportedemployee FROM ipm_record WHERE ipmid < 4300000 ORDER BY ipmid"));
+    const QVariantList first = row(QStringLiteral(
+        "SELECT ipmid, ipmref, modifier, reportedemployee FROM ipm_record WHERE ipmid < 4300000 ORDER BY ipmid"));
     EXPECT_EQ(first, (QVariantList{4200001, referenceCode(4200001), QStringLiteral("SUPER"), kUser}));
     EXPECT_EQ(count(QStringLiteral("SELECT MAX(ipmid) FROM ipm_record WHERE ipmid < 4300000")), 4200002);
-    EXPECT_EQ(loggedActions(), (QStringList{QStringLiteral("Add IPM General Issue Record: 4200001/") + referenceCode(4200001),
-                                            QStringLiteral("Add IPM General Issue Record: 4200002/") + referenceCode(4200002)}));
+    EXPECT_EQ(loggedActions(),
+              (QStringList{QStringLiteral("Add IPM General Issue Record: 4200001/") + referenceCode(4200001),
+                           QStringLiteral("Add IPM General Issue Record: 4200002/") + referenceCode(4200002)}));
     EXPECT_EQ(photos(), 0);  // no photo, no photo number
     EXPECT_EQ(resetButton()->text(), QStringLiteral("Reset"));
 }
@@ -60,8 +63,10 @@ TEST_F(IpmSave, IssueRecordsTakeConsecutiveNumbersOfTheUsersRange) {
 TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
     openIpm();
     clickTab("Template01");
-    control<QComboBox>("ComboBoxTemplate01IPMTYPE")->setCurrentIndex(control<QComboBox>("ComboBoxTemplate01IPMTYPE")->findText(QStringLiteral("Thrips")));
-    control<QComboBox>("ComboBoxTemplate01IPMSEVERITY")->setCurrentIndex(control<QComboBox>("ComboBoxTemplate01IPMSEVERITY")->findText(QStringLiteral("High")));
+    control<QComboBox>("ComboBoxTemplate01IPMTYPE")
+        ->setCurrentIndex(control<QComboBox>("ComboBoxTemplate01IPMTYPE")->findText(QStringLiteral("Thrips")));
+    control<QComboBox>("ComboBoxTemplate01IPMSEVERITY")
+        ->setCurrentIndex(control<QComboBox>("ComboBoxTemplate01IPMSEVERITY")->findText(QStringLiteral("High")));
     control<QSpinBox>("spinT1D1")->setValue(12);
     control<QDoubleSpinBox>("spinT1D5")->setValue(3.5);
     control<EmptyDateEdit>("dateT1D14")->setValue(QDate(2026, 3, 4));
@@ -122,15 +127,17 @@ TEST_F(IpmSave, StickyCardsOneAndThreeWithAPhoto) {
     control<PictureBox>("T2Image")->setImage(photo());
     addButton()->click();
 
-    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MAX(ipmid) FROM ipm_record")), (QVariantList{2, 4200001, 4200002}));
-    const QVariantList second =
-        row(QStringLiteral("SELECT ipmtype, data1, dataunits1, ipmclass, ipmzone, comments, data2 FROM ipm_record WHERE ipmid = 4200002"));
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MAX(ipmid) FROM ipm_record")),
+              (QVariantList{2, 4200001, 4200002}));
+    const QVariantList second = row(QStringLiteral(
+        "SELECT ipmtype, data1, dataunits1, ipmclass, ipmzone, comments, data2 FROM ipm_record WHERE ipmid = 4200002"));
     ASSERT_EQ(second.size(), 7);
     EXPECT_EQ(second.mid(0, 6), (QVariantList{2, 70, 1, 2, 1, QStringLiteral("both cards")}));
     EXPECT_TRUE(second[6].isNull()) << "a sticky-card record leaves the other measurements null";
     EXPECT_EQ(row(QStringLiteral("SELECT data1 FROM ipm_record WHERE ipmid = 4200001")), (QVariantList{17}));
     EXPECT_EQ(photos(), 1);
-    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(photo_id), MAX(photo_id), MIN(ipm_id), MAX(ipm_id) FROM ipm_photo_link")),
+    EXPECT_EQ(row(QStringLiteral(
+                  "SELECT COUNT(*), MIN(photo_id), MAX(photo_id), MIN(ipm_id), MAX(ipm_id) FROM ipm_photo_link")),
               (QVariantList{2, 4200001, 4200001, 4200001, 4200002}));
     EXPECT_EQ(loggedActions().size(), 3);
 }
@@ -152,7 +159,8 @@ TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
     addButton()->click();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Connection Error"));
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")));
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(
+        QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")));
     EXPECT_TRUE(dialogs.shown()[0].text.endsWith(QStringLiteral("\n\nWould you like to continue?")));
     EXPECT_EQ(records(), 1);
     EXPECT_EQ(terminations, 0);
@@ -206,7 +214,8 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
 INSTANTIATE_TEST_SUITE_P(
     Refusals, IpmRefusal,
     ::testing::Values(
-        Refusal{"UserNumberAbove21473", nullptr, [](Session& session, IpmTest&) { session.UserID = 21474; }, false, "user number 21474"},
+        Refusal{"UserNumberAbove21473", nullptr, [](Session& session, IpmTest&) { session.UserID = 21474; }, false,
+                "user number 21474"},
         Refusal{"RangeUsedUp",
                 [](IpmTest& test) {
                     test.exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, modified, modifier) "
@@ -214,12 +223,15 @@ INSTANTIATE_TEST_SUITE_P(
                               {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
                 },
                 nullptr, false, "used up"},
-        Refusal{"StickySettingNotAWholeNumber", [](IpmTest& test) { test.setSetting(203, QStringLiteral("high")); }, nullptr,
-                true, "T2DEFIPMSEVERITY"},
-        Refusal{"IssueBoxWithoutSelection", nullptr, [](Session&, IpmTest& test) { test.control<QComboBox>("ComboBoxTemplate01IPMSCALE")->clear(); }, false,
+        Refusal{"StickySettingNotAWholeNumber", [](IpmTest& test) { test.setSetting(203, QStringLiteral("high")); },
+                nullptr, true, "T2DEFIPMSEVERITY"},
+        Refusal{"IssueBoxWithoutSelection", nullptr,
+                [](Session&, IpmTest& test) { test.control<QComboBox>("ComboBoxTemplate01IPMSCALE")->clear(); }, false,
                 "Scale list"},
-        Refusal{"LocationBoxWithoutSelection", nullptr, [](Session&, IpmTest& test) { test.control<QComboBox>("IPMSector")->clear(); }, true, "Post list"},
-        Refusal{"StickyZoneWithoutSelection", nullptr, [](Session&, IpmTest& test) { test.control<QComboBox>("IPMPMU")->clear(); }, true, "Zone list"}),
+        Refusal{"LocationBoxWithoutSelection", nullptr,
+                [](Session&, IpmTest& test) { test.control<QComboBox>("IPMSector")->clear(); }, true, "Post list"},
+        Refusal{"StickyZoneWithoutSelection", nullptr,
+                [](Session&, IpmTest& test) { test.control<QComboBox>("IPMPMU")->clear(); }, true, "Zone list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

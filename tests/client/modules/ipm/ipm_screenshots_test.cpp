@@ -10,6 +10,7 @@
 #include "modules/ipm/picture_box.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLinearGradient>
 #include <QPainter>
@@ -17,7 +18,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QCoreApplication>
 #include <QTest>
 
 TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
@@ -25,13 +25,15 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
     if (!folder.isEmpty()) QDir().mkpath(folder);
     const QDate today = QDate::currentDate();
     for (int week = 1; week < 12; ++week) {
-        exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', ?, ?, ?, ?)"),
+        exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES "
+                            "('WKS', ?, ?, ?, ?)"),
              {today.addDays(-2 - 7 * week), today.addDays(4 - 7 * week), today.year(), 20 - week});
     }
     for (int day = 0; day < 40; day += 3) {
         const QDateTime stamp(today.addDays(-day), QTime(8, 30));
-        exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, ipmseverity, greenhouse, phase, comments, "
-                            "data1, data2, modified, modifier) VALUES (?, 'KQX9M', ?, ?, 2, 3, 2, ?, ?, ?, ?, 'SUPER')"),
+        exec(QStringLiteral(
+                 "INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, ipmseverity, greenhouse, phase, comments, "
+                 "data1, data2, modified, modifier) VALUES (?, 'KQX9M', ?, ?, 2, 3, 2, ?, ?, ?, ?, 'SUPER')"),
              {4200100 + day, stamp, day % 2 ? 1 : 2, QStringLiteral("Counted on the north cards"), 5 + day,
               day % 4 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp});
     }
@@ -56,7 +58,8 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
                 stickyBoxes()[0]->setCurrentIndex(0);
             }
             QCoreApplication::processEvents();
-            const QString name = QStringLiteral("ipm_%1_%2x%3").arg(tab->objectName()).arg(size.width()).arg(size.height());
+            const QString name =
+                QStringLiteral("ipm_%1_%2x%3").arg(tab->objectName()).arg(size.width()).arg(size.height());
             const QStringList faults = layoutFaults(master);
             EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
             if (!folder.isEmpty()) {

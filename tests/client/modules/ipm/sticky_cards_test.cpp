@@ -5,11 +5,11 @@
 #include "modules/ipm/ipm_screen.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
-#include <QCoreApplication>
-#include <QMouseEvent>
 
 namespace {
 
@@ -17,7 +17,8 @@ using StickyCards = IpmTest;
 
 // Chooses the card types by text ("" for none), one after the other as a person would.
 void choose(const std::array<QComboBox*, 3>& boxes, const std::array<const char*, 3>& types) {
-    for (int card = 0; card < 3; ++card) boxes[card]->setCurrentIndex(boxes[card]->findText(QString::fromLatin1(types[card])));
+    for (int card = 0; card < 3; ++card)
+        boxes[card]->setCurrentIndex(boxes[card]->findText(QString::fromLatin1(types[card])));
 }
 
 struct CaptionCase {
@@ -34,9 +35,15 @@ TEST_F(StickyCards, CaptionRuleKeepsEachTypeOnceOnTheEarlierCard) {
         {{"Aphids", "", ""}, {"Aphids", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
         {{"Aphids", "Aphids", ""}, {"Aphids", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
         {{"Aphids", "Whitefly", "Aphids"}, {"Aphids", "Whitefly", "(none)"}, "Add IPM Sticky Card Record (2 records)"},
-        {{"Aphids", "Whitefly", "Whitefly"}, {"Aphids", "Whitefly", "(none)"}, "Add IPM Sticky Card Record (2 records)"},
-        {{"", "Whitefly", "Spider mites"}, {"(none)", "Whitefly", "Spider mites"}, "Add IPM Sticky Card Record (2 records)"},
-        {{"Aphids", "Whitefly", "Spider mites"}, {"Aphids", "Whitefly", "Spider mites"}, "Add IPM Sticky Card Record (3 records)"},
+        {{"Aphids", "Whitefly", "Whitefly"},
+         {"Aphids", "Whitefly", "(none)"},
+         "Add IPM Sticky Card Record (2 records)"},
+        {{"", "Whitefly", "Spider mites"},
+         {"(none)", "Whitefly", "Spider mites"},
+         "Add IPM Sticky Card Record (2 records)"},
+        {{"Aphids", "Whitefly", "Spider mites"},
+         {"Aphids", "Whitefly", "Spider mites"},
+         "Add IPM Sticky Card Record (3 records)"},
     };
     for (const CaptionCase& c : cases) {
         for (QComboBox* box : stickyBoxes()) box->setCurrentIndex(-1);
@@ -52,7 +59,8 @@ TEST_F(StickyCards, DoubleClickClearsACard) {
     openIpm();
     clickTab("Template02");
     choose(stickyBoxes(), {"Aphids", "Whitefly", ""});
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, {});
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                            {});
     QCoreApplication::sendEvent(stickyBoxes()[1], &doubleClick);
     EXPECT_EQ(selected(stickyBoxes()[1]), QStringLiteral("(none)"));
     EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (1 record)"));
@@ -82,16 +90,34 @@ TEST_P(StickyDefaults, SettingsChooseTypesAndDefaults) {
     EXPECT_EQ(addButton()->text(), QString::fromLatin1(c.caption));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Settings, StickyDefaults,
-    ::testing::Values(
-        DefaultsCase{"DefaultsPerCard", "1,2,12", {"1", "12", "2"}, {"Aphids", "Spider mites", "Whitefly"}, "Add IPM Sticky Card Record (3 records)"},
-        DefaultsCase{"SameDefaultTwice", "1,2,12", {"2", "2", ""}, {"Whitefly", "(none)", "(none)"}, "Add IPM Sticky Card Record (1 record)"},
-        // A plain substring test: "12" admits 1, 2 and 12.
-        DefaultsCase{"SubstringAdmits", "12", {"1", "2", ""}, {"Aphids", "Whitefly", "(none)"}, "Add IPM Sticky Card Record (2 records)"},
-        DefaultsCase{"EmptyListOffersNothing", "", {"1", "", ""}, {"(none)", "(none)", "(none)"}, "Add IPM Sticky Card Record (none)"},
-        DefaultsCase{"DefaultNotOffered", "1,2", {"5", "", ""}, {"(none)", "(none)", "(none)"}, "Add IPM Sticky Card Record (none)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Settings, StickyDefaults,
+                         ::testing::Values(DefaultsCase{"DefaultsPerCard",
+                                                        "1,2,12",
+                                                        {"1", "12", "2"},
+                                                        {"Aphids", "Spider mites", "Whitefly"},
+                                                        "Add IPM Sticky Card Record (3 records)"},
+                                           DefaultsCase{"SameDefaultTwice",
+                                                        "1,2,12",
+                                                        {"2", "2", ""},
+                                                        {"Whitefly", "(none)", "(none)"},
+                                                        "Add IPM Sticky Card Record (1 record)"},
+                                           // A plain substring test: "12" admits 1, 2 and 12.
+                                           DefaultsCase{"SubstringAdmits",
+                                                        "12",
+                                                        {"1", "2", ""},
+                                                        {"Aphids", "Whitefly", "(none)"},
+                                                        "Add IPM Sticky Card Record (2 records)"},
+                                           DefaultsCase{"EmptyListOffersNothing",
+                                                        "",
+                                                        {"1", "", ""},
+                                                        {"(none)", "(none)", "(none)"},
+                                                        "Add IPM Sticky Card Record (none)"},
+                                           DefaultsCase{"DefaultNotOffered",
+                                                        "1,2",
+                                                        {"5", "", ""},
+                                                        {"(none)", "(none)", "(none)"},
+                                                        "Add IPM Sticky Card Record (none)"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StickyCards, EmptyTypeListOffersNoType) {
     setSetting(210, QStringLiteral(""));

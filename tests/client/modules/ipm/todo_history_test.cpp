@@ -24,14 +24,17 @@ protected:
     void record(int ipmid, int daysAgo, const QString& modifier, bool stickyCard, int type, int count,
                 const QString& resolution = {}, const QString& comments = {}, int greenhouse = kGreenhouse) {
         const QDateTime stamp = QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(9, 0));
-        exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, ipmseverity, greenhouse, phase, comments, "
-                            "resolution, data1, data2, modified, modifier) VALUES (?, 'REF', ?, ?, 1, ?, 2, ?, ?, ?, ?, ?, ?)"),
-             {ipmid, stamp, type, greenhouse, comments, resolution.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : resolution,
-              count, stickyCard ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp, modifier});
+        exec(QStringLiteral(
+                 "INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, ipmseverity, greenhouse, phase, comments, "
+                 "resolution, data1, data2, modified, modifier) VALUES (?, 'REF', ?, ?, 1, ?, 2, ?, ?, ?, ?, ?, ?)"),
+             {ipmid, stamp, type, greenhouse, comments,
+              resolution.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : resolution, count,
+              stickyCard ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp, modifier});
     }
     static QStringList column(const QTableView* grid, int column) {
         QStringList texts;
-        for (int row = 0; row < grid->model()->rowCount(); ++row) texts << grid->model()->index(row, column).data().toString();
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            texts << grid->model()->index(row, column).data().toString();
         return texts;
     }
 };
@@ -48,9 +51,11 @@ TEST_F(IpmOverview, ToDoListShowsOpenIssuesOfEveryUserNewestFirst) {
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);
     thumbnail.save(&buffer, "JPEG");
-    exec(QStringLiteral("INSERT INTO ipm_photo (photo_id, photo, photo_tn, modified, modifier) VALUES (9, ?, ?, ?, 'GROWER')"),
+    exec(QStringLiteral(
+             "INSERT INTO ipm_photo (photo_id, photo, photo_tn, modified, modifier) VALUES (9, ?, ?, ?, 'GROWER')"),
          {jpeg, jpeg, QDateTime::currentDateTime()});
-    exec(QStringLiteral("INSERT INTO ipm_photo_link (photo_id, ipm_id, modified, modifier) VALUES (9, 500001, ?, 'GROWER')"),
+    exec(QStringLiteral(
+             "INSERT INTO ipm_photo_link (photo_id, ipm_id, modified, modifier) VALUES (9, 500001, ?, 'GROWER')"),
          {QDateTime::currentDateTime()});
 
     openIpm();
@@ -84,12 +89,14 @@ TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsTheChosenGreenhouse) {
     record(600005, 1, QStringLiteral("GROWER"), true, 1, 99);
     // Weeks for the chart: this week and the one before.
     const QDate today = QDate::currentDate();
-    exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', ?, ?, ?, 19)"),
+    exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', "
+                        "?, ?, ?, 19)"),
          {today.addDays(-9), today.addDays(-3), today.year()});
 
     openIpm();
     clickTab("TabItem1");
-    EXPECT_EQ(column(control<QTableView>("stgHistory"), 1), (QStringList{"600001 / REF", "600003 / REF", "600002 / REF"}));
+    EXPECT_EQ(column(control<QTableView>("stgHistory"), 1),
+              (QStringList{"600001 / REF", "600003 / REF", "600002 / REF"}));
     EXPECT_EQ(control<QLabel>("lblHistoryCount")->text(), QStringLiteral("3 records in the last 30 days"));
     EXPECT_FALSE(addButton()->isEnabled());
 

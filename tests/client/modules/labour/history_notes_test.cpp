@@ -27,13 +27,15 @@ protected:
     QString status() const { return control<QLabel>("LabelWorkSearch")->text(); }
     QString historyCaption() const { return tabs()->tabText(tabs()->indexOf(historyTab())); }
     int workedDays(int employee) {
-        return scalar(QStringLiteral("SELECT COUNT(DISTINCT start_date) FROM work_data WHERE employee = ? AND timetype >= 1 "
-                                     "AND start_date >= ?"),
+        return scalar(QStringLiteral(
+                          "SELECT COUNT(DISTINCT start_date) FROM work_data WHERE employee = ? AND timetype >= 1 "
+                          "AND start_date >= ?"),
                       {employee, QDate::currentDate().addDays(-30)})
             .toInt();
     }
     int intervals(int employee) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM work_data WHERE employee = ? AND timetype >= 1 AND start_date >= ?"),
+        return scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM work_data WHERE employee = ? AND timetype >= 1 AND start_date >= ?"),
                       {employee, QDate::currentDate().addDays(-30)})
             .toInt();
     }
@@ -134,7 +136,9 @@ TEST_F(HistoryAndNotes, AddedNotesAreListedUnlessOlderThanAYear) {
     date->setDate(QDate::currentDate().addMonths(-13));
     text->setPlainText(QStringLiteral("Old note"));
     QTest::mouseClick(add, Qt::LeftButton);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM worker_note WHERE employee = 1010 AND comment = 'Old note'")).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM worker_note WHERE employee = 1010 AND comment = 'Old note'"))
+                  .toInt(),
+              1);
     EXPECT_EQ(notes()->model()->rowCount(), listed);
 
     date->setDate(QDate::currentDate());

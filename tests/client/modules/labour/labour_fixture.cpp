@@ -4,8 +4,8 @@
 #include "app/tag.h"
 #include "demo/demo_data.h"
 #include "menu/main_menu.h"
-#include "password.h"
 #include "modules/labour/labour_screen.h"
+#include "password.h"
 #include "screens.h"
 #include "support/children.h"
 #include "support/menu_grid.h"
@@ -40,7 +40,8 @@ void LabourTest::SetUpTestSuite() {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("labour-demo"));
         db.setDatabaseName(demoFile());
         QSqlQuery query(db);
-        if (!db.open() || !query.prepare(QStringLiteral("UPDATE app_user SET password_hash = ? WHERE username = 'SUPER'")))
+        if (!db.open() ||
+            !query.prepare(QStringLiteral("UPDATE app_user SET password_hash = ? WHERE username = 'SUPER'")))
             throw std::runtime_error("cannot open the demo plant");
         query.addBindValue(QString::fromStdString(server::hashPassword("super-demo", server::HashCost::Minimal)));
         if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
@@ -55,9 +56,8 @@ QString LabourTest::demoFile() { return demoDir->filePath(QStringLiteral("demo.s
 LabourTest::LabourTest() {
     const QString copy = copyDir_.filePath(QStringLiteral("plant.sqlite"));
     if (!QFile::copy(demoFile(), copy)) throw std::runtime_error("cannot copy the demo plant");
-    server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [copy](server::Config& config) {
-        config.databases.front().location = copy;
-    });
+    server = std::make_unique<server_test::RunningServer>(
+        server::ProviderRegistry{}, [copy](server::Config& config) { config.databases.front().location = copy; });
     static int count = 0;
     connectionName_ = QStringLiteral("labour-test-%1").arg(count++);
     plant_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName_);

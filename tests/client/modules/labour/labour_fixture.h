@@ -2,8 +2,8 @@
 // through the menu: today's workers of teams 1 to 3.
 #pragma once
 
-#include "support/login_fixture.h"
 #include "support/children.h"
+#include "support/login_fixture.h"
 
 #include "app/master.h"
 

@@ -19,13 +19,10 @@ struct WorkerTintCase {
 
 TEST(LabourRowTints, WorkerRowsRedWhenAbsentBlueWhenHoursNeedChecking) {
     const WorkerTintCase cases[] = {
-        {"0", "0", row_tints::kAbsent},
-        {"0", "27000", row_tints::kAbsent},
-        {"3", "27000", std::nullopt},  // 7.5 hours: whole quarters
-        {"3", "27060", row_tints::kToCheck},
-        {"2", "0", row_tints::kToCheck},  // punches but no interval
-        {"1", "900", std::nullopt},
-        {"1", "", row_tints::kToCheck},
+        {"0", "0", row_tints::kAbsent},      {"0", "27000", row_tints::kAbsent},
+        {"3", "27000", std::nullopt},                                          // 7.5 hours: whole quarters
+        {"3", "27060", row_tints::kToCheck}, {"2", "0", row_tints::kToCheck},  // punches but no interval
+        {"1", "900", std::nullopt},          {"1", "", row_tints::kToCheck},
     };
     for (const WorkerTintCase& c : cases) {
         EXPECT_EQ(row_tints::workerTint(QLatin1String(c.punches), QLatin1String(c.seconds)), c.tint)

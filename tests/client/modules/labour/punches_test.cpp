@@ -25,8 +25,9 @@ protected:
     QString status() const { return control<QLabel>("LabelWorkSearch")->text(); }
     QString today() const { return QLocale().toString(QDate::currentDate(), QStringLiteral("yyyy-MMM-dd-ddd")); }
     int storedPunches(int employee, const QString& where = QStringLiteral("timetype <= 0")) {
-        return scalar(QStringLiteral("SELECT COUNT(*) FROM work_data WHERE employee = ? AND start_date = ? AND ") + where,
-                      {employee, QDate::currentDate()})
+        return scalar(
+                   QStringLiteral("SELECT COUNT(*) FROM work_data WHERE employee = ? AND start_date = ? AND ") + where,
+                   {employee, QDate::currentDate()})
             .toInt();
     }
     void clickRow(int row) {
@@ -112,8 +113,9 @@ TEST_F(Punches, AddPunchAtTheSliderTimeWithTheChosenPlaces) {
     QTest::mouseClick(add, Qt::LeftButton);
     EXPECT_EQ(add->text(), QStringLiteral("Add Punch"));
     QSqlQuery stored(plant());
-    stored.prepare(QStringLiteral("SELECT starting, activity, path, timetype, modifier, duration_secs, team, shift "
-                                  "FROM work_data WHERE employee = 1010 AND start_date = ?"));
+    stored.prepare(
+        QStringLiteral("SELECT starting, activity, path, timetype, modifier, duration_secs, team, shift "
+                       "FROM work_data WHERE employee = 1010 AND start_date = ?"));
     stored.addBindValue(QDate::currentDate());
     ASSERT_TRUE(stored.exec());
     ASSERT_TRUE(stored.next());
@@ -158,8 +160,9 @@ TEST_F(Punches, ViewAllActivitiesListsEveryActivityOfTheWorkerAndWaitsForAChoice
 }
 
 TEST_F(Punches, ReloadListsTwiceGivesTheSameListsEndingWith900) {
-    exec(QStringLiteral("INSERT INTO shared_lookup (group_type, lookup, sort_order, response) VALUES "
-                        "(2, 99, 0, 'Clock 99'), (2, 100, 0, 'Clock 100')"));
+    exec(
+        QStringLiteral("INSERT INTO shared_lookup (group_type, lookup, sort_order, response) VALUES "
+                       "(2, 99, 0, 'Clock 99'), (2, 100, 0, 'Clock 100')"));
     clickButton("btnReloadLists");
     auto* paths = control<QComboBox>("ComboBoxPT");
     auto* stations = control<QComboBox>("ComboBoxTC");
@@ -176,9 +179,9 @@ TEST_F(Punches, ReloadListsTwiceGivesTheSameListsEndingWith900) {
     EXPECT_EQ(firstPaths.count(QStringLiteral("900")), 1);
     EXPECT_EQ(itemTexts(stations), QStringList{QStringLiteral("Clock 100")});  // clocks below 100 are not offered
     for (int i = 0; i + 1 < paths->count(); ++i) EXPECT_GE(paths->itemData(i).toInt(), 100);
-    const int houses = scalar(QStringLiteral("SELECT COUNT(*) FROM greenhouse WHERE fiscal_year = ?"),
-                              {QDate::currentDate().year()})
-                           .toInt();
+    const int houses =
+        scalar(QStringLiteral("SELECT COUNT(*) FROM greenhouse WHERE fiscal_year = ?"), {QDate::currentDate().year()})
+            .toInt();
     EXPECT_EQ(firstHouses.size(), houses);
 }
 

@@ -15,7 +15,8 @@ protected:
     void SetUp() override { openLabour(); }
     QString line(const char* name) const { return control<QLabel>(name)->text(); }
     QString workerName(int employee) {
-        return scalar(QStringLiteral("SELECT first_name || ' ' || last_name FROM employee WHERE employee = ?"), {employee})
+        return scalar(QStringLiteral("SELECT first_name || ' ' || last_name FROM employee WHERE employee = ?"),
+                      {employee})
             .toString();
     }
     QImage shownPhoto() const { return control<QLabel>("WorkerPhoto")->pixmap().toImage(); }
@@ -37,19 +38,23 @@ TEST_F(WorkerDetail, HeaderLinesOfTheSelectedWorkerWithAbsenceNote) {
         EXPECT_EQ(line("WorkerName"), QStringLiteral("%1-%2").arg(c.employee).arg(workerName(c.employee)));
         if (c.note) {
             const QDateTime last =
-                scalar(QStringLiteral("SELECT MAX(starting) FROM work_data WHERE employee = ? AND timetype = 1"), {c.employee})
+                scalar(QStringLiteral("SELECT MAX(starting) FROM work_data WHERE employee = ? AND timetype = 1"),
+                       {c.employee})
                     .toDateTime();
             const qint64 days = last.secsTo(QDateTime::currentDateTime()) / 86400;
             EXPECT_GE(days, c.absentDays);
-            EXPECT_TRUE(line("WorkerFirst").endsWith(QString::fromLatin1(c.note).arg(days))) << qPrintable(line("WorkerFirst"));
+            EXPECT_TRUE(line("WorkerFirst").endsWith(QString::fromLatin1(c.note).arg(days)))
+                << qPrintable(line("WorkerFirst"));
         } else {
             EXPECT_FALSE(line("WorkerFirst").contains(QStringLiteral("(abs"))) << qPrintable(line("WorkerFirst"));
         }
-        EXPECT_TRUE(line("WorkerHistory").contains(QStringLiteral(" hours over "))) << qPrintable(line("WorkerHistory"));
+        EXPECT_TRUE(line("WorkerHistory").contains(QStringLiteral(" hours over ")))
+            << qPrintable(line("WorkerHistory"));
         EXPECT_TRUE(line("WorkerHistory").endsWith(QStringLiteral(" days")));
         const QString defaultActivity =
             scalar(QStringLiteral("SELECT def_activity FROM worker WHERE employee = ?"), {c.employee}).toString();
-        EXPECT_TRUE(line("WorkerLast").startsWith(defaultActivity + QLatin1Char('-'))) << qPrintable(line("WorkerLast"));
+        EXPECT_TRUE(line("WorkerLast").startsWith(defaultActivity + QLatin1Char('-')))
+            << qPrintable(line("WorkerLast"));
     }
 }
 
@@ -67,8 +72,9 @@ TEST_F(WorkerDetail, PhotoShownWhenThereIsOneAndReloadReportsTheCache) {
                                                 "AND logo_num NOT IN (1008, 1009, 1011, 1012, 1025, 1026, 1039)"))
                               .toInt();
     const int withoutPhoto =
-        scalar(QStringLiteral("SELECT MIN(employee) FROM worker WHERE employee BETWEEN 1013 AND 1024 AND employee NOT IN "
-                              "(SELECT logo_num FROM logo)"))
+        scalar(
+            QStringLiteral("SELECT MIN(employee) FROM worker WHERE employee BETWEEN 1013 AND 1024 AND employee NOT IN "
+                           "(SELECT logo_num FROM logo)"))
             .toInt();
     ASSERT_GT(withPhoto, 0);
     ASSERT_GT(withoutPhoto, 0);

@@ -69,9 +69,9 @@ TEST_F(WorkerList, EachFilterListsItsWorkersIsStoredAndLightsOnlyItsButton) {
         EXPECT_EQ(login_settings::readWorkerList(login_settings::settingsFilePath()), c.value);
         EXPECT_EQ(tagOf(workers()), c.value);
         for (const char* button : buttons) {
-            EXPECT_EQ(style::styleLookup(control<QPushButton>(button)),
-                      QLatin1String(button) == QLatin1String(c.button) ? QStringLiteral("btngreenstyle1")
-                                                                       : QStringLiteral("btndarkgreystyle1"))
+            EXPECT_EQ(style::styleLookup(control<QPushButton>(button)), QLatin1String(button) == QLatin1String(c.button)
+                                                                            ? QStringLiteral("btngreenstyle1")
+                                                                            : QStringLiteral("btndarkgreystyle1"))
                 << button;
         }
         for (const QString& worker : c.listed) EXPECT_TRUE(listed().contains(worker)) << qPrintable(worker);
