@@ -19,7 +19,8 @@ QString decodeUtf16(QByteArrayView bytes, bool littleEndian) {
     QStringDecoder utf16(littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                          QStringConverter::Flag::Stateless);
     QString text = utf16(bytes);
-    if (utf16.hasError() || bytes.size() % 2 != 0) {
+    // The decoder lets a lone surrogate through; it could not be written back.
+    if (utf16.hasError() || bytes.size() % 2 != 0 || !text.isValidUtf16()) {
         throw UndecodableText("the file is marked as UTF-16 but holds broken UTF-16 text");
     }
     return text;

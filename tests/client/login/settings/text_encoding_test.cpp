@@ -39,7 +39,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(SettingsTextDecodingErrors, BrokenUtf16IsRefused) {
-    EXPECT_THROW(decodeSettingsText(QByteArrayLiteral("\xff\xfe[\0D")), login_settings::UndecodableText);
+    const QByteArray broken[] = {
+        QByteArrayLiteral("\xff\xfe[\0D"),  // half a character at the end
+        QByteArrayLiteral("\xff\xfe"
+                          "A\0\x65\xdc\n\0"),  // a lone low surrogate: could not be written back
+        QByteArrayLiteral("\xfe\xff\0"
+                          "A\xd8\x01\0\n"),  // a high surrogate without its low half
+    };
+    for (const QByteArray& bytes : broken)
+        EXPECT_THROW(decodeSettingsText(bytes), login_settings::UndecodableText) << bytes.toHex().toStdString();
 }
 
 }  // namespace
