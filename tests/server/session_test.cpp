@@ -3,7 +3,6 @@
 #include "wire/base64.h"
 
 #include <QDir>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -143,16 +142,8 @@ TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported) {
 
 TEST(Tls, ServesHttpsWithTheConfiguredCertificate) {
     QTemporaryDir dir;
-    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
-    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAll().toStdString();
-    RunningServer server({}, [&](::server::Config& config) {
-        config.tlsCertificate = cert;
-        config.tlsKey = key;
-    });
+    const QString cert = dir.filePath("cert.pem");
+    RunningServer server({}, servedOverTls(dir));
     httplib::SSLClient client("127.0.0.1", server.port());
     client.set_ca_cert_path(cert.toStdString().c_str());
     client.enable_server_certificate_verification(true);

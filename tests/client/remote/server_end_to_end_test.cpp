@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -22,6 +21,7 @@
 namespace {
 
 using server_test::RunningServer;
+using server_test::servedOverTls;
 
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
     QSqlQuery query(db);
@@ -228,16 +228,8 @@ TEST_F(EndToEnd, ADroppedServerRaisesAndTheRowSetStaysClosed) {
 
 TEST_F(EndToEnd, HttpsVerifiesTheServersCertificate) {
     QTemporaryDir dir;
-    const QString cert = dir.filePath("cert.pem"), key = dir.filePath("key.pem");
-    QProcess openssl;
-    openssl.setProcessChannelMode(QProcess::MergedChannels);
-    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
-                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
-    ASSERT_TRUE(openssl.waitForFinished(30000) && openssl.exitCode() == 0) << openssl.readAll().toStdString();
-    RunningServer tls({}, [&](server::Config& config) {
-        config.tlsCertificate = cert;
-        config.tlsKey = key;
-    });
+    const QString cert = dir.filePath("cert.pem");
+    RunningServer tls({}, servedOverTls(dir));
     tls.addUser("super", "super-pass");
 
     RemoteConnection secure;

@@ -7,6 +7,7 @@
 #include "schema/schema.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -93,6 +94,20 @@ void addUser(QSqlDatabase& db, const QString& username, const std::string& passw
     query.addBindValue(username.toUpper());
     query.addBindValue(QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal)));
     if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
+}
+
+std::function<void(server::Config&)> servedOverTls(const QTemporaryDir& folder) {
+    const QString cert = folder.filePath("cert.pem"), key = folder.filePath("key.pem");
+    QProcess openssl;
+    openssl.setProcessChannelMode(QProcess::MergedChannels);
+    openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                              "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
+    if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
+        throw std::runtime_error("openssl made no certificate: " + openssl.readAll().toStdString());
+    return [cert, key](server::Config& config) {
+        config.tlsCertificate = cert;
+        config.tlsKey = key;
+    };
 }
 
 }  // namespace server_test

@@ -38,6 +38,10 @@ server::DatabaseConfig createPlantDatabase(const QString& folder, const QString&
 // An app_user row (upper-cased name, argon2id hash of minimal cost).
 void addUser(QSqlDatabase& db, const QString& username, const std::string& password);
 
+// Makes a self-signed certificate for 127.0.0.1 in `folder` (cert.pem,
+// key.pem) and returns the set-up that serves HTTPS with it.
+std::function<void(server::Config&)> servedOverTls(const QTemporaryDir& folder);
+
 class RunningServer {
 public:
     // `adjust` may change the configuration (TLS, idle time) before start.
