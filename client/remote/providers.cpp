@@ -16,7 +16,12 @@ void OpenProvider(RowSet& rowSet, const QString& providerName, const std::vector
     rowSet.Open();
 }
 
-void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params) {
+void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params,
+                     const remote::WriteKey& key) {
     prepare(rowSet, providerName, params);
-    rowSet.Execute();
+    rowSet.Execute(key);
+}
+
+void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params) {
+    ExecuteProvider(rowSet, providerName, params, remote::WriteKey::make());
 }

@@ -11,5 +11,9 @@
 // (in this order) and opens it: all rows come back, the cursor on the first.
 void OpenProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params);
 
-// The same preparation, then runs the command provider; no rows come back.
+// The same preparation, then runs the command provider with the write key of
+// the user action it belongs to; no rows come back.
+void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params,
+                     const remote::WriteKey& key);
+// One action of its own: a fresh key for this call alone.
 void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params);

@@ -61,14 +61,16 @@ void RowSet::Close() {
     eof_ = true;
 }
 
-void RowSet::fetch(const char* action, const remote::BodySink& sink) {
+void RowSet::fetch(const char* action, const remote::BodySink& sink, const remote::WriteKey* key) {
     if (providerName_.isEmpty()) throw RemoteError(RemoteError::Kind::Usage, "The row set has no provider name");
     std::vector<wire::Param> params;
     params.reserve(params_.size());
     for (const ProviderParam& param : params_) params.push_back({param.name.toStdString(), param.value});
     const std::string path =
         "/datasnap/provider/" + QUrl::toPercentEncoding(providerName_).toStdString() + "/" + action;
-    connection_.post(connection_.urlOf(path), wire::encodeParams(params), connection_.sessionHeaders(), sink);
+    remote::HeaderList headers = connection_.sessionHeaders();
+    if (key) headers.add("Idempotency-Key: " + key->text());
+    connection_.post(connection_.urlOf(path), wire::encodeParams(params), headers, sink);
 }
 
 void RowSet::Open() {
@@ -89,9 +91,9 @@ void RowSet::Open() {
     First();
 }
 
-void RowSet::Execute() {
+void RowSet::Execute(const remote::WriteKey& key) {
     Close();
-    fetch("execute");
+    fetch("execute", {}, &key);
 }
 
 void RowSet::Refresh() {

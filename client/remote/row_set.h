@@ -4,6 +4,7 @@
 #pragma once
 
 #include "remote/connection.h"
+#include "remote/write_key.h"
 #include "wire/rows.h"
 #include "wire/value.h"
 
@@ -55,7 +56,9 @@ public:
     // and stands on the first; Execute runs a command provider and leaves the
     // row set closed. Both raise RemoteError on failure, the row set closed.
     void Open();
-    void Execute();
+    // A write: the key goes with the request (Idempotency-Key), so a repeat
+    // of the same action is answered without running twice.
+    void Execute(const remote::WriteKey& key);
     // Fetches again from the same provider with the same parameters; raises
     // when the row set is not open. The cursor goes back to the first row.
     void Refresh();
@@ -89,7 +92,7 @@ public:
 
 private:
     // Runs the provider; a 2xx body goes to the sink, or nowhere without one.
-    void fetch(const char* action, const remote::BodySink& sink = {});
+    void fetch(const char* action, const remote::BodySink& sink = {}, const remote::WriteKey* key = nullptr);
     void requireActive() const;
     std::size_t columnOf(std::string_view column) const;
     bool readsNull(std::size_t column) const;
