@@ -22,7 +22,8 @@ QString uniquePrefix() {
 bool isPostgres(const DatabaseConfig& database) { return database.driver == QLatin1String("QPSQL"); }
 
 // "host=h port=5432 dbname=d user=u password=p": the known keys become the
-// connection's fields, the rest its connect options.
+// connection's fields, the rest its connect options. The port stays an
+// option, since a site's standby makes it a list ("port=5432,5433").
 void configurePostgres(QSqlDatabase& db, const QString& location) {
     QStringList options;
     for (const QString& pair : location.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -30,8 +31,6 @@ void configurePostgres(QSqlDatabase& db, const QString& location) {
         const QString value = pair.section(QLatin1Char('='), 1);
         if (key == QLatin1String("host"))
             db.setHostName(value);
-        else if (key == QLatin1String("port"))
-            db.setPort(value.toInt());
         else if (key == QLatin1String("dbname"))
             db.setDatabaseName(value);
         else if (key == QLatin1String("user"))

@@ -58,7 +58,9 @@ std::string lastLine(const std::string& file) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(ServerSetup setup) : setup_(std::move(setup)), transportPassword_(randomSecret()) {
+ServerProcess::ServerProcess(ServerSetup setup)
+    : setup_(std::move(setup)),
+      transportPassword_(setup_.transportPassword.empty() ? randomSecret() : setup_.transportPassword) {
     if (setup_.database.driver == "QSQLITE" && setup_.database.location.empty()) {
         setup_.database.location = setup_.folder + "/demo.sqlite";
         if (!runToEnd({setup_.binary, "--init-demo", setup_.database.location}, setup_.folder + "/demo.txt"))

@@ -20,6 +20,8 @@ struct ServerSetup {
     DatabaseLocation database{"QSQLITE", ""};
     std::map<std::string, int> settings;  // further numeric settings ("workers": 4)
     std::string cpus;                     // for taskset, e.g. "0-3"; empty: any
+    // Instances behind one balancer share it; empty: a random one.
+    std::string transportPassword;
 };
 
 class ServerProcess {

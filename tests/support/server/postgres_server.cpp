@@ -20,8 +20,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
-
 int freeLoopbackPort() {
     const int socketId = ::socket(AF_INET, SOCK_STREAM, 0);
     if (socketId < 0) return 0;
@@ -36,6 +34,8 @@ int freeLoopbackPort() {
     ::close(socketId);
     return port;
 }
+
+namespace {
 
 // Root may not run the server: hand the folder to an unprivileged account.
 QString unprivilegedOwner(const QString& folder) {
@@ -65,12 +65,15 @@ QString PostgresServer::programFolder() {
     return onPath.isEmpty() ? QString() : QFileInfo(onPath).absolutePath();
 }
 
-PostgresServer::~PostgresServer() {
+PostgresServer::~PostgresServer() { kill(); }
+
+void PostgresServer::kill() {
     if (running_)
         run(programs_ + QStringLiteral("/pg_ctl"),
             {QStringLiteral("-D"), folder_.filePath(QStringLiteral("data")), QStringLiteral("-m"),
              QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
             nullptr);
+    running_ = false;
 }
 
 bool PostgresServer::run(const QString& program, const QStringList& arguments, QString* error) {
@@ -93,7 +96,7 @@ bool PostgresServer::run(const QString& program, const QStringList& arguments, Q
     return false;
 }
 
-bool PostgresServer::start(QString* error) {
+bool PostgresServer::prepare(QString* error) {
     programs_ = programFolder();
     port_ = freeLoopbackPort();
     if (programs_.isEmpty() || port_ == 0 || !folder_.isValid()) {
@@ -105,20 +108,51 @@ bool PostgresServer::start(QString* error) {
         *error = QStringLiteral("running as root without an unprivileged account for the server");
         return false;
     }
-    const QString data = folder_.filePath(QStringLiteral("data"));
-    if (!run(programs_ + QStringLiteral("/initdb"),
-             {QStringLiteral("-D"), data, QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-A"),
-              QStringLiteral("trust"), QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
-             error))
-        return false;
-    const QString options =
+    return true;
+}
+
+bool PostgresServer::launch(const QStringList& settings, QString* error) {
+    QString options =
         QStringLiteral("-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off").arg(port_).arg(folder_.path());
+    for (const QString& setting : settings) options += QStringLiteral(" -c ") + setting;
     running_ = run(programs_ + QStringLiteral("/pg_ctl"),
-                   {QStringLiteral("-D"), data, QStringLiteral("-l"), folder_.filePath(QStringLiteral("server.log")),
-                    QStringLiteral("-o"), options, QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-                    QStringLiteral("start")},
+                   {QStringLiteral("-D"), folder_.filePath(QStringLiteral("data")), QStringLiteral("-l"),
+                    folder_.filePath(QStringLiteral("server.log")), QStringLiteral("-o"), options, QStringLiteral("-w"),
+                    QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")},
                    error);
     return running_;
+}
+
+bool PostgresServer::start(QString* error, const QStringList& settings) {
+    if (!prepare(error)) return false;
+    if (!run(programs_ + QStringLiteral("/initdb"),
+             {QStringLiteral("-D"), folder_.filePath(QStringLiteral("data")), QStringLiteral("-U"),
+              QStringLiteral("postgres"), QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
+              QStringLiteral("UTF8"), QStringLiteral("--no-sync")},
+             error))
+        return false;
+    return launch(settings, error);
+}
+
+bool PostgresServer::startStandbyOf(const PostgresServer& primary, QString* error, const QStringList& settings) {
+    if (!prepare(error)) return false;
+    // -R leaves the standby's signal file and its connection to the primary.
+    if (!run(programs_ + QStringLiteral("/pg_basebackup"),
+             {QStringLiteral("-D"), folder_.filePath(QStringLiteral("data")), QStringLiteral("-h"),
+              QStringLiteral("127.0.0.1"), QStringLiteral("-p"), QString::number(primary.port()), QStringLiteral("-U"),
+              QStringLiteral("postgres"), QStringLiteral("-R"), QStringLiteral("-X"), QStringLiteral("stream"),
+              QStringLiteral("--checkpoint=fast"),
+              QStringLiteral("--no-sync")},
+             error))
+        return false;
+    return launch(settings, error);
+}
+
+bool PostgresServer::promote(QString* error) {
+    return run(programs_ + QStringLiteral("/pg_ctl"),
+               {QStringLiteral("-D"), folder_.filePath(QStringLiteral("data")), QStringLiteral("-w"),
+                QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("promote")},
+               error);
 }
 
 PostgresServer* PostgresServer::shared(QString* error) {

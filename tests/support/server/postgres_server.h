@@ -11,6 +11,9 @@
 //
 // shared() is the one cluster of a test run: the one script/test started
 // (its port in ULMIRA_TEST_POSTGRES_PORT), else one this process starts.
+// A port nothing listens on at the moment of asking; 0 when none is found.
+int freeLoopbackPort();
+
 class PostgresServer {
 public:
     PostgresServer() = default;
@@ -21,7 +24,14 @@ public:
     // The folder of the server programs; empty when none are installed.
     static QString programFolder();
 
-    bool start(QString* error);
+    // `settings` are further server settings ("name=value").
+    bool start(QString* error, const QStringList& settings = {});
+    // A streaming standby of `primary`, made from a base backup of it.
+    bool startStandbyOf(const PostgresServer& primary, QString* error, const QStringList& settings = {});
+    // Makes a standby the primary; waits until it accepts writes.
+    bool promote(QString* error);
+    // Ends every process of the cluster at once, as a machine that dies.
+    void kill();
     int port() const { return port_; }
 
     // nullptr with `error` set when no cluster can be had.
@@ -34,6 +44,8 @@ public:
 
 private:
     bool run(const QString& program, const QStringList& arguments, QString* error);
+    bool prepare(QString* error);
+    bool launch(const QStringList& settings, QString* error);
 
     QTemporaryDir folder_;
     QString programs_;
