@@ -18,6 +18,7 @@ const std::map<std::string, std::string> kLibraries{
     {"X11", "X11"},           {"curl", "curl"},         {"httplib.h", "httplib"},
     {"nlohmann", "nlohmann"}, {"openssl", "openssl"},   {"simdjson.h", "simdjson"},
     {"sodium.h", "sodium"},   {"sqlite3.h", "sqlite3"}, {"libpq-fe.h", "libpq"},
+    {"jpeglib.h", "libjpeg"}, {"zlib.h", "zlib"}, {"systemd", "systemd"},
 };
 
 bool isSource(const fs::path& path) {
