@@ -103,6 +103,7 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder) {
     config.sessionStore = text(document, "session_store");
     sessionStoreOf(config);
     config.sessionIdle = std::chrono::minutes(number(document, "session_idle_minutes", 30, 1, 7 * 24 * 60));
+    config.writeKeyKeep = std::chrono::hours(number(document, "write_key_hours", 24, 24, 24 * 366));
     config.maxBodyBytes =
         std::size_t(number(document, "max_body_bytes", config.maxBodyBytes, 1024, wire::kMaxBodyBytes));
     front(document, config.front);

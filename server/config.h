@@ -51,6 +51,8 @@ struct Config {
     // instance serving one site names the same one. Empty: the first.
     QString sessionStore;
     std::chrono::seconds sessionIdle{30 * 60};
+    // How long the answer to a write is kept for a repeat with its key.
+    std::chrono::hours writeKeyKeep{24};
     std::size_t maxBodyBytes = 8u * 1024u * 1024u;
     FrontLimits front;
     int passwordChecks = 2;  // argon2id checks at once

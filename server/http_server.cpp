@@ -11,6 +11,7 @@
 #include "server_methods.h"
 #include "sessions.h"
 #include "standard_providers.h"
+#include "write_keys.h"
 
 #include "wire/base64.h"
 #include "wire/json.h"
@@ -52,6 +53,9 @@ bool isName(std::string_view text) {
 
 std::string_view pathOf(std::string_view target) { return target.substr(0, target.find('?')); }
 
+// What a write key stands for: the same key with another of these is refused.
+std::string writeRequest(const Request& req) { return std::string(pathOf(req.target)) + '\n' + req.body; }
+
 std::string addressKey(const Request& req) { return "address " + req.peer; }
 
 std::string userKey(const QString& username) { return "user " + username.toStdString(); }
@@ -76,6 +80,7 @@ struct Server::Impl final : front::Application {
           providers(std::move(p)),
           databases(config.databases),
           sessions(databases, sessionStoreOf(config), config.sessionIdle),
+          writeKeys(databases, sessionStoreOf(config), config.writeKeyKeep),
           checks(config.passwordChecks),
           transport(config, checks),
           throttle(config.failureDelays),
@@ -102,6 +107,7 @@ struct Server::Impl final : front::Application {
     ProviderRegistry providers;
     Databases databases;
     Sessions sessions;
+    WriteKeys writeKeys;
     PasswordChecks checks;
     TransportCheck transport;
     FailureThrottle throttle;
@@ -168,6 +174,10 @@ Answer Server::Impl::callMethod(const Request& req, const std::string& name) {
     std::string token;
     std::optional<SessionLogin> login;
     if (auto refused = session(req, &token, &login)) return *refused;
+    if (login && ServerMethods::writes(name))
+        return writeKeys.once(req.writeKey, *login, writeRequest(req), sessionDatabase(databases, *login), [&] {
+            return json(wire::encodeResult(methods.call(name, wire::decodeParams(req.body), login).result));
+        });
     const MethodAnswer answer = methods.call(name, wire::decodeParams(req.body), login);
     if (answer.passed) {
         sessions.remember(token, *answer.passed);
@@ -193,8 +203,10 @@ Answer Server::Impl::callProvider(const Request& req, const std::string& name, b
     db::Connection& db = sessionDatabase(databases, *login);
     enforceBinds(db, provider, values, *login);
     if (open) return answerRows(std::make_shared<ProviderRows>(db, provider, values));
-    const int affected = executeProvider(db, provider, values);
-    return json("{\"rowsAffected\":" + std::to_string(affected) + "}");
+    return writeKeys.once(req.writeKey, *login, writeRequest(req), db, [&] {
+        const int affected = executeProvider(db, provider, values);
+        return json("{\"rowsAffected\":" + std::to_string(affected) + "}");
+    });
 }
 
 // An answer that fits in one piece goes out whole, with its length, and any

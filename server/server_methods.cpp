@@ -52,6 +52,8 @@ MethodAnswer ServerMethods::call(const std::string& method, const std::vector<wi
     throw RequestError(404, "There is no server method " + method + ".");
 }
 
+bool ServerMethods::writes(const std::string& method) { return method == "ULMIRA_LogAccess"; }
+
 MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& params) {
     using wire::Type;
     expectArguments(kAuthenticationTest, params, {Type::String, Type::String, Type::String, Type::String});

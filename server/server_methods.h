@@ -30,6 +30,8 @@ public:
     // Throws RequestError for an unknown or unsupported method or bad arguments.
     MethodAnswer call(const std::string& method, const std::vector<wire::Param>& params,
                       const std::optional<SessionLogin>& login);
+    // True for the methods that change the database (their calls honour write keys).
+    static bool writes(const std::string& method);
 
 private:
     MethodAnswer authenticationTest(const std::vector<wire::Param>& params);

@@ -189,6 +189,10 @@ public:
 
     bool healthy() const override { return PQstatus(connection_) == CONNECTION_OK; }
 
+    void begin() override { command("BEGIN"); }
+    void commit() override { command("COMMIT"); }
+    void rollback() noexcept override { PQclear(PQexec(connection_, "ROLLBACK")); }
+
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
         return std::make_unique<PostgresStatement>(connection_, "ulmira_" + std::to_string(++count_),
@@ -196,6 +200,13 @@ protected:
     }
 
 private:
+    void command(const char* sql) {
+        PGresult* result = PQexec(connection_, sql);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok) throw std::runtime_error(message(connection_));
+    }
+
     PGconn* connection_;
     long long count_ = 0;
 };

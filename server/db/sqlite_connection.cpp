@@ -46,8 +46,10 @@ std::shared_ptr<std::mutex> writeLockOf(const std::string& file) {
 
 class SqliteStatement final : public Statement {
 public:
-    SqliteStatement(sqlite3* db, NumberedSql numbered, std::shared_ptr<std::mutex> writeLock)
-        : Statement(std::move(numbered.names)), db_(db) {
+    // `inTransaction` tells that the connection holds the write lock already.
+    SqliteStatement(sqlite3* db, NumberedSql numbered, std::shared_ptr<std::mutex> writeLock,
+                    const bool* inTransaction)
+        : Statement(std::move(numbered.names)), db_(db), inTransaction_(inTransaction) {
         if (sqlite3_prepare_v3(db_, numbered.sql.c_str(), int(numbered.sql.size()), SQLITE_PREPARE_PERSISTENT,
                                &statement_, nullptr) != SQLITE_OK)
             fail(db_);
@@ -60,7 +62,7 @@ public:
         bound_ = std::move(values);
         for (std::size_t i = 0; i < bound_.size(); ++i) bind(int(i) + 1, bound_[i]);
         std::unique_lock<std::mutex> writing;
-        if (writeLock_) writing = std::unique_lock(*writeLock_);
+        if (writeLock_ && !*inTransaction_) writing = std::unique_lock(*writeLock_);
         rowWaiting_ = step();
         affected_ = sqlite3_changes64(db_);
     }
@@ -143,6 +145,7 @@ private:
     }
 
     sqlite3* db_;
+    const bool* inTransaction_;
     sqlite3_stmt* statement_ = nullptr;
     std::shared_ptr<std::mutex> writeLock_;  // set for a statement that writes
     std::vector<wire::Value> bound_;         // bound without a copy
@@ -176,12 +179,38 @@ public:
 
     bool healthy() const override { return true; }
 
+    // The process's writers queue on the file's lock for the whole
+    // transaction, not statement by statement (see writeLockOf).
+    void begin() override {
+        std::unique_lock lock(*writeLock_);
+        if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) fail(db_);
+        transactionLock_ = std::move(lock);
+        inTransaction_ = true;
+    }
+    void commit() override {
+        if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(db_);
+            rollback();
+            throw std::runtime_error(message);
+        }
+        release();
+    }
+    void rollback() noexcept override {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        release();
+    }
+
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
-        return std::make_unique<SqliteStatement>(db_, numberPlaceholders(sql, '?'), writeLock_);
+        return std::make_unique<SqliteStatement>(db_, numberPlaceholders(sql, '?'), writeLock_, &inTransaction_);
     }
 
 private:
+    void release() noexcept {
+        inTransaction_ = false;
+        if (transactionLock_.owns_lock()) transactionLock_.unlock();
+    }
+
     void execute(const char* sql) {
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
             const std::string message = sqlite3_errmsg(db_);
@@ -192,6 +221,8 @@ private:
 
     sqlite3* db_ = nullptr;
     std::shared_ptr<std::mutex> writeLock_;
+    std::unique_lock<std::mutex> transactionLock_;
+    bool inTransaction_ = false;
 };
 
 }  // namespace

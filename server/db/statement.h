@@ -79,6 +79,13 @@ public:
     // False once the engine has lost the connection; a new one is needed.
     virtual bool healthy() const = 0;
 
+    // A transaction that takes the database's write lock at once, so that
+    // what it reads first is still true when it writes. Throws
+    // std::runtime_error with the engine's message. Used through Transaction.
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() noexcept = 0;
+
 protected:
     virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
     // For the engine's destructor: the statements go before the connection.
@@ -90,6 +97,25 @@ private:
         bool busy = false;
     };
     std::unordered_map<std::string, Kept> kept_;
+};
+
+// One transaction on a connection: rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection) : connection_(connection) { connection_.begin(); }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction() {
+        if (open_) connection_.rollback();
+    }
+    void commit() {
+        open_ = false;
+        connection_.commit();
+    }
+
+private:
+    Connection& connection_;
+    bool open_ = true;
 };
 
 }  // namespace server::db

@@ -63,8 +63,12 @@ std::optional<Refusal> RequestReader::refusalFor(beast::error_code error, bool t
 
 Request RequestReader::take(std::string peer) {
     auto& message = parser_->get();
-    Request request{std::string(message.method_string()), std::string(message.target()),
-                    std::string(message[http::field::authorization]), std::move(message.body()), std::move(peer)};
+    Request request{std::string(message.method_string()),
+                    std::string(message.target()),
+                    std::string(message[http::field::authorization]),
+                    std::string(message["Idempotency-Key"]),
+                    std::move(message.body()),
+                    std::move(peer)};
     parser_.reset();
     return request;
 }

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,30 @@ TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth) {
     EXPECT_EQ(expired.error(), "The session has expired; open a new session.");
     EXPECT_EQ(menuOf(*two, "SUPER").status, 401);
     EXPECT_EQ(two->method("ULMIRA_AuthenticationTest", strings({kDatabase, "super", "super-pass", ""})).status, 401);
+}
+
+TEST_F(Instances, AWriteKeyAnsweredByOneIsAnsweredAlikeByTheOther) {
+    const auto logOpen = [](WireClient& client) {
+        return client.method("ULMIRA_LogAccess", {{"", wire::Value::string("SUPER")},
+                                                  {"", wire::Value::integer(2190)},
+                                                  {"", wire::Value::string("Open by key")},
+                                                  {"", wire::Value::string("UT/1.0")},
+                                                  {"", wire::Value::integer(1)}});
+    };
+    for (WireClient* client : {one.get(), two.get()}) {
+        client->openSession();
+        ASSERT_EQ(client->authenticate(kDatabase, "super", "super-pass"), "Passed.");
+        client->setWriteKey("5f1d3c0a9b8e7d6c5b4a39281706f5e4");
+    }
+    const Answer first = logOpen(*one);
+    ASSERT_EQ(first.status, 200) << first.error();
+    const Answer repeat = logOpen(*two);
+    EXPECT_EQ(repeat.status, 200);
+    EXPECT_TRUE(repeat.replayed);
+    EXPECT_EQ(repeat.body, first.body);
+    QSqlQuery rows(db);
+    ASSERT_TRUE(rows.exec("SELECT COUNT(*) FROM module_log WHERE action = 'Open by key'") && rows.next());
+    EXPECT_EQ(rows.value(0).toInt(), 1);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@ namespace server_test {
 struct Answer {
     int status = 0;  // 0: no answer at all
     std::string body;
+    bool replayed = false;  // a kept answer to an earlier request with the write key
     std::string error() const { return wire::decodeError(body); }
 };
 
@@ -34,10 +35,13 @@ public:
     httplib::Client& http() { return http_; }
     const std::string& token() const { return token_; }
     void setToken(std::string token) { token_ = std::move(token); }
+    // Sent as Idempotency-Key with every later request; empty: none.
+    void setWriteKey(std::string key) { writeKey_ = std::move(key); }
 
 private:
     httplib::Client http_;
     std::string token_;
+    std::string writeKey_;
 };
 
 // Positional string arguments.
