@@ -1,3 +1,5 @@
+#include "app/errors/error_report.h"
+#include "app/errors/report_mailer.h"
 #include "app/errors/ulmira_application.h"
 #include "app/master.h"
 #include "app/style.h"
@@ -15,6 +17,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     Screens screens;
+    // Reports whose mail could not go last time.
+    errors::sendUnsentReports(errors::reportFolder());
     // Filled to the screen first, so that it covers the screen where no window
     // manager maximises it (a kiosk session).
     screens.master()->setGeometry(screens.master()->screen()->availableGeometry());

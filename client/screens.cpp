@@ -8,6 +8,7 @@
 #include "menu/main_menu.h"
 #include "modules/ipm/ipm_module.h"
 #include "modules/labour/labour_module.h"
+#include "remote/remote_notice.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -39,6 +40,17 @@ Screens::Screens(const ModuleRegistry& modules) {
     login_->setMainMenu(mainMenu_.get());
     mainMenu_->setModules(modules);
 
+    // An unreachable server or an ended session is a notice, not a crash
+    // report; an ended session leads back to the login.
+    errors::setPlainStates([this](const std::exception& error) -> std::optional<errors::PlainState> {
+        const auto* remote = dynamic_cast<const RemoteError*>(&error);
+        const QString notice = remote ? plainNotice(*remote) : QString();
+        if (notice.isEmpty()) return std::nullopt;
+        errors::PlainState state{notice, {}};
+        if (remote->kind() == RemoteError::Kind::SessionEnded) state.then = [this] { mainMenu_->returnToLogin(); };
+        return state;
+    });
+
     master_->registerScreen(master_->loginHost(), login_.get());
     master_->registerScreen(master_->settingsHost(), loginSettings_.get());
     master_->registerScreen(master_->menuHost(), mainMenu_.get());
@@ -50,6 +62,7 @@ Screens::~Screens() {
     master_->setStartupClient(nullptr);
     errors::setAccountProvider({});
     errors::setTitleProvider({});
+    errors::setPlainStates({});
     errors::clearSecretSources();
 }
 

@@ -44,8 +44,9 @@ public:
     }
     Session& session() override { return session_; }
     RemoteConnection& connection() override { return connection_; }
-    void logAccess(int module, const QString& action, int processTime) override {
-        methods_.ULMIRA_LogAccess(session_.Username, module, action, QStringLiteral("UT/bench"), processTime);
+    using ModuleServices::logAccess;
+    void logAccess(int module, const QString& action, int processTime, const remote::WriteKey& key) override {
+        methods_.ULMIRA_LogAccess(session_.Username, module, action, QStringLiteral("UT/bench"), processTime, key);
     }
     void restartInactivityCount() override {}
     void returnToMainMenu(QPushButton*) override {}

@@ -81,7 +81,8 @@ public:
     }
     Session& session() override { return session_; }
     RemoteConnection& connection() override { return connection_; }
-    void logAccess(int, const QString&, int) override {}
+    using ModuleServices::logAccess;
+    void logAccess(int, const QString&, int, const remote::WriteKey&) override {}
     void restartInactivityCount() override {}
     void returnToMainMenu(QPushButton*) override {}
     void showCaption(const QString&) override {}

@@ -437,7 +437,7 @@ QString TfrmLogin::authenticate(const LoginIdentity& identity) {
 bool TfrmLogin::logLogin(const LoginIdentity& identity, std::int64_t start) {
     try {
         aClient->ULMIRA_LogAccess(edtUsername->text(), 2001, identity.accessRecord(), QStringLiteral("UT/") + aVersion,
-                                  static_cast<int>(platform::monotonicMs() - start));
+                                  static_cast<int>(platform::monotonicMs() - start), remote::WriteKey::make());
     } catch (const std::exception& error) {
         const QString LD = session_.LoginDatabase;
         return askAgain(LD + QStringLiteral(" Activity Log Error"),

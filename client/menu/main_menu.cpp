@@ -68,6 +68,13 @@ TfrmMain::TfrmMain(Shell& shell, Session& session, LoginAccess& login, const Log
     resize(1024, 768);
     buildControls();
     installEventFilter(this);
+    // An expired session is renewed as the user of the current login.
+    SQLConnection1.setRenewal([this] {
+        TServerMethods1Client renewal(SQLConnection1);
+        return renewal.ULMIRA_AuthenticationTest(session_.TargetDatabase, session_.Username, login_.typedPassword(),
+                                                 build_settings::value("ULMIRA_MENU_CLIENT_ADDRESS")) ==
+               QLatin1String("Passed.");
+    });
 }
 
 void TfrmMain::setModules(const ModuleRegistry& registry) {
@@ -248,7 +255,13 @@ void TfrmMain::fillGrid() {
 void TfrmMain::btn11Click(QObject* sender) {
     auto* button = qobject_cast<QPushButton*>(sender);
     if (!button || tagOf(button) <= 0) return;
-    const QString caption = button->text();
+    // The caption comes back however the opening ends, a failed call included.
+    struct RestoreCaption {
+        QPushButton* button;
+        QString caption;
+        ~RestoreCaption() { button->setText(caption); }
+    } restore{button, button->text()};
+    const QString& caption = restore.caption;
     showStep(button, QStringLiteral("Loading..."));
     const int module = tagOf(button);
     if (module == kRefreshMenu) {
@@ -264,15 +277,14 @@ void TfrmMain::btn11Click(QObject* sender) {
                                              "to the list of development priorities."),
                           false);
     }
-    showStep(button, caption);
 }
 
 void TfrmMain::restartInactivityCount() { timeouts_.restartInactivityCount(); }
 
-void TfrmMain::logAccess(int module, const QString& action, int processTime) {
+void TfrmMain::logAccess(int module, const QString& action, int processTime, const remote::WriteKey& key) {
     try {
         aClient->ULMIRA_LogAccess(session_.Username, module, action, QStringLiteral("UT/") + login_.versionText(),
-                                  processTime);
+                                  processTime, key);
     } catch (const std::exception& error) {
         if (ShowMessageDialog(QStringLiteral("Connection Error"),
                               QStringLiteral("An error was encoutnered after logging into the ") +
@@ -307,6 +319,10 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::btnLogoutClick() {
     if (!btnLogout->isEnabled() && shell_.escapeCount() != 3) return;
+    returnToLogin();
+}
+
+void TfrmMain::returnToLogin() {
     timeouts_.resumeLoginCountdown();
     if (session_.Debug) shell_.setCaption({}, {});
     shell_.resetEscapeCount();

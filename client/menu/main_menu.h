@@ -53,7 +53,10 @@ public:
     void btnLogoutClick();
     // ULMIRA_LogAccess for the user on the menu connection; a failure asks
     // whether to continue, and Cancel ends the program at once.
-    void logAccess(int module, const QString& action, int processTime);
+    void logAccess(int module, const QString& action, int processTime, const remote::WriteKey& key);
+    // The way back to the login screen from the menu or any module, as the
+    // logout button takes it; also when the session has ended.
+    void returnToLogin();
     void restartInactivityCount();
     void Panel_frmMainResize();
     void FormResize();

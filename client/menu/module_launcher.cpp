@@ -19,8 +19,9 @@ public:
 
     Session& session() override { return state; }
     RemoteConnection& connection() override { return menu.SQLConnection1; }
-    void logAccess(int module, const QString& action, int processTime) override {
-        menu.logAccess(module, action, processTime);
+    using ModuleServices::logAccess;
+    void logAccess(int module, const QString& action, int processTime, const remote::WriteKey& key) override {
+        menu.logAccess(module, action, processTime, key);
     }
     void restartInactivityCount() override { menu.restartInactivityCount(); }
     void returnToMainMenu(QPushButton* mainMenuButton) override {

@@ -2,6 +2,8 @@
 // hands one to the screen's constructor; it outlives the screen.
 #pragma once
 
+#include "remote/write_key.h"
+
 #include <QString>
 
 class QPushButton;
@@ -18,8 +20,13 @@ public:
     virtual RemoteConnection& connection() = 0;
     // Writes an access-log entry for the user; when the call fails, asks
     // "Connection Error ... Would you like to continue?", and Cancel ends the
-    // program at once.
-    virtual void logAccess(int module, const QString& action, int processTime) = 0;
+    // program at once. `key` is the user action's, the same for every repeat
+    // of it, so that an entry whose answer was lost is not written twice.
+    virtual void logAccess(int module, const QString& action, int processTime, const remote::WriteKey& key) = 0;
+    // An entry that is a user action of its own.
+    void logAccess(int module, const QString& action, int processTime) {
+        logAccess(module, action, processTime, remote::WriteKey::make());
+    }
     // Begins the login screen's inactivity interval again.
     virtual void restartInactivityCount() = 0;
     // The switch from this module's host to the main menu, with the caption

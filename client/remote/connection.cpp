@@ -42,6 +42,8 @@ remote::HeaderList jsonHeaders() {
     return headers;
 }
 
+constexpr const char* kSessionEnded = "Your session on the server has ended. Please log in again.";
+
 }  // namespace
 
 QString RemoteConnection::serverName() const {
@@ -81,7 +83,9 @@ void RemoteConnection::open() {
     target_ = readTarget();
     http_ = std::make_unique<remote::HttpHandle>();
     try {
-        sessionToken_ = openSession();
+        authorization_ = "Authorization: Bearer " + openSession();
+        sessionHeaders_ = jsonHeaders();
+        sessionHeaders_.add(authorization_);
     } catch (...) {
         close();
         throw;
@@ -100,7 +104,7 @@ std::string RemoteConnection::openSession() {
     request.basicAuth = true;
     request.basicUser = build_settings::value("ULMIRA_TRANSPORT_USER").toStdString();
     request.basicPassword = build_settings::value("ULMIRA_TRANSPORT_PASSWORD").toStdString();
-    const std::string body = successBody(send(std::move(request)));
+    const std::string body = successBody(send(std::move(request), nullptr));
     try {
         return wire::decodeSession(body);
     } catch (const wire::Error& error) {
@@ -111,16 +115,9 @@ std::string RemoteConnection::openSession() {
 
 void RemoteConnection::close() {
     open_ = false;
-    sessionToken_.clear();
-    http_.reset();  // drops the kept-alive socket of the old session
-}
-
-std::string RemoteConnection::urlOf(std::string_view path) const { return target_.baseUrl + std::string(path); }
-
-remote::HeaderList RemoteConnection::sessionHeaders() const {
-    remote::HeaderList headers = jsonHeaders();
-    headers.add("Authorization: Bearer " + sessionToken_);
-    return headers;
+    authorization_.clear();
+    sessionHeaders_ = remote::HeaderList();  // forgets the token
+    http_.reset();                           // drops the kept-alive socket of the old session
 }
 
 void RemoteConnection::requireOpen() const {
@@ -129,50 +126,107 @@ void RemoteConnection::requireOpen() const {
                           "The connection to the server at " + serverName().toStdString() + " is not open");
 }
 
-std::string RemoteConnection::post(const std::string& url, std::string_view body, const remote::HeaderList& headers) {
-    return successBody(send(postRequest(url, body, headers)));
+std::string RemoteConnection::post(std::string_view path, std::string_view body, const remote::WriteKey* key) {
+    return exchange(path, body, key, {});
 }
 
-void RemoteConnection::post(const std::string& url, std::string_view body, const remote::HeaderList& headers,
+void RemoteConnection::post(std::string_view path, std::string_view body, const remote::WriteKey* key,
                             const remote::BodySink& sink) {
-    remote::HttpRequest request = postRequest(url, body, headers);
-    request.bodySink = sink;
-    successBody(send(std::move(request)));
+    exchange(path, body, key, sink);
 }
 
-remote::HttpRequest RemoteConnection::postRequest(const std::string& url, std::string_view body,
-                                                  const remote::HeaderList& headers) const {
-    requireOpen();
-    remote::HttpRequest request;
-    request.url = url;
-    request.post = true;
-    request.body = body;
-    request.headers = &headers;
-    return request;
+std::string RemoteConnection::exchange(std::string_view pathView, std::string_view body, const remote::WriteKey* key,
+                                       const remote::BodySink& sink) {
+    // The renewal may release the command that lent the path.
+    const std::string path(pathView);
+    const auto attempt = [&] {
+        requireOpen();
+        remote::HeaderList keyed;
+        if (key) {
+            keyed = jsonHeaders();
+            keyed.add(authorization_);
+            keyed.add("Idempotency-Key: " + key->text());
+        }
+        remote::HttpRequest request;
+        request.url = target_.baseUrl + path;
+        request.post = true;
+        request.body = body;
+        request.headers = key ? &keyed : &sessionHeaders_;
+        request.bodySink = sink;
+        return successBody(send(std::move(request), key));
+    };
+    try {
+        return attempt();
+    } catch (const RemoteError& error) {
+        if (error.status() != 401 || !renewal_ || renewing_) throw;
+    }
+    renew();
+    try {
+        return attempt();
+    } catch (const RemoteError& error) {
+        if (error.status() != 401) throw;
+        throw RemoteError(RemoteError::Kind::SessionEnded, kSessionEnded, 401);
+    }
 }
 
-remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request) {
+// A new session of the same transport credentials, authenticated again as
+// the user of the current login; a server out of reach stays a transport
+// failure, anything else ends the session for good.
+void RemoteConnection::renew() {
+    renewing_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{renewing_};
+    bool passed = false;
+    try {
+        open();
+        passed = renewal_();
+    } catch (const RemoteError& error) {
+        if (error.kind() == RemoteError::Kind::Transport) throw;
+    }
+    if (!passed) {
+        close();
+        throw RemoteError(RemoteError::Kind::SessionEnded, kSessionEnded, 401);
+    }
+}
+
+// A write with its key goes out once more when its answer was lost: the
+// server answers the repeat from what it kept. Without a key a lost answer
+// leaves the outcome unknown, so it is never repeated.
+remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request, const remote::WriteKey* key) {
     request.connectTimeoutMs = target_.connectTimeoutMs;
     request.totalTimeoutMs = target_.communicationTimeoutMs;
     request.ipv4Only = target_.ipv4Only;
     request.caBundle = target_.caBundle;
     request.maxBodyBytes = wire::kMaxBodyBytes;
-    try {
-        return http_->perform(request);
-    } catch (const remote::HttpFailure& failure) {
-        const std::string server = serverName().toStdString();
-        if (failure.timedOut())
+    request.resendable = key != nullptr;
+    bool reached = false;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return http_->perform(request);
+        } catch (const remote::HttpFailure& failure) {
+            reached = reached || failure.requestSent();
+            if (key && !failure.timedOut() && attempt == 1) continue;
+            const RemoteError::Write write = !key ? RemoteError::Write::None
+                                             : reached ? RemoteError::Write::MaybeSaved
+                                                       : RemoteError::Write::NotSaved;
+            const std::string server = serverName().toStdString();
+            if (failure.timedOut())
+                throw RemoteError(RemoteError::Kind::Transport,
+                                  "The server at " + server + " did not answer in time: " + failure.what(), 0, write);
             throw RemoteError(RemoteError::Kind::Transport,
-                              "The server at " + server + " did not answer in time: " + failure.what());
-        throw RemoteError(RemoteError::Kind::Transport,
-                          "The connection to the server at " + server + " failed: " + failure.what());
+                              "The connection to the server at " + server + " failed: " + failure.what(), 0, write);
+        }
     }
 }
 
 std::string RemoteConnection::successBody(remote::HttpAnswer answer) const {
     if (answer.status >= 200 && answer.status < 300) return std::move(answer.body);
+    const int status = static_cast<int>(answer.status);
     if (std::optional<std::string> message = serverMessage(answer.body))
-        throw RemoteError(RemoteError::Kind::Server, *message);
-    throw RemoteError(RemoteError::Kind::Answer, "The server at " + serverName().toStdString() + " answered HTTP " +
-                                                     std::to_string(answer.status));
+        throw RemoteError(RemoteError::Kind::Server, *message, status);
+    throw RemoteError(RemoteError::Kind::Answer,
+                      "The server at " + serverName().toStdString() + " answered HTTP " + std::to_string(status),
+                      status);
 }

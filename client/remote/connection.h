@@ -6,11 +6,13 @@
 #pragma once
 
 #include "remote/http_transfer.h"
+#include "remote/write_key.h"
 
 #include <QMap>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,17 +57,26 @@ public:
     // "host:port" for messages.
     QString serverName() const;
 
-    // For the server-method client and the row sets: the URL of a path on
-    // the server, the session's header lines, and a POST in the session.
-    // post() returns the body of a 2xx answer and throws RemoteError for
-    // everything else (closed connection included).
-    std::string urlOf(std::string_view path) const;
-    remote::HeaderList sessionHeaders() const;
-    std::string post(const std::string& url, std::string_view body, const remote::HeaderList& headers);
+    // A POST in the session to `path` (below the server's address) for the
+    // server-method client and the row sets. It returns the body of a 2xx
+    // answer and throws RemoteError for everything else (a closed connection
+    // included). A write passes the key of its user action: it goes along as
+    // Idempotency-Key, and a request whose answer was lost on the way is sent
+    // once more (the server answers a repeat without acting twice). A request
+    // without a key is never sent twice.
+    std::string post(std::string_view path, std::string_view body, const remote::WriteKey* key = nullptr);
     // The same, handing a 2xx body to `sink` as it arrives; what the sink
     // throws comes out of the call.
-    void post(const std::string& url, std::string_view body, const remote::HeaderList& headers,
+    void post(std::string_view path, std::string_view body, const remote::WriteKey* key,
               const remote::BodySink& sink);
+
+    // What renews an expired or unknown session: it authenticates the new
+    // session again (true when that passed). Once set, a call refused with
+    // 401 opens a new session, runs it and repeats the call once, its write
+    // key unchanged; when that fails the call throws RemoteError
+    // (SessionEnded).
+    using Renewal = std::function<bool()>;
+    void setRenewal(Renewal renewal) { renewal_ = std::move(renewal); }
 
 private:
     struct Target {
@@ -77,15 +88,19 @@ private:
     };
     Target readTarget() const;
     std::string openSession();
-    remote::HttpRequest postRequest(const std::string& url, std::string_view body,
-                                    const remote::HeaderList& headers) const;
-    remote::HttpAnswer send(remote::HttpRequest request);
+    std::string exchange(std::string_view path, std::string_view body, const remote::WriteKey* key,
+                         const remote::BodySink& sink);
+    remote::HttpAnswer send(remote::HttpRequest request, const remote::WriteKey* key);
     std::string successBody(remote::HttpAnswer answer) const;
+    void renew();
 
     QMap<QString, QString> params_;
     std::unique_ptr<remote::HttpHandle> http_;  // null while closed
     Target target_;
-    std::string sessionToken_;
+    std::string authorization_;  // the session's header line
+    remote::HeaderList sessionHeaders_;
+    Renewal renewal_;
+    bool renewing_ = false;
     std::uint64_t sessionNumber_ = 0;
     bool open_ = false;
 };

@@ -1,5 +1,8 @@
 #include "remote/http_transfer.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -62,6 +65,44 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
+// Called each time a request is about to go out on a connection.
+struct Sends {
+    bool resendable;
+    int count = 0;
+    bool refused = false;
+};
+
+// libcurl takes an answer whose head was cut off after its status line as
+// complete; only the head's closing blank line says it is.
+std::size_t headerLine(char* data, std::size_t size, std::size_t count, void* user) {
+    const std::size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    bool& complete = *static_cast<bool*>(user);
+    if (line.rfind("HTTP/", 0) == 0) complete = false;  // a new answer (after a 1xx)
+    if (line == "\r\n" || line == "\n") complete = true;
+    return bytes;
+}
+
+// A kept-alive socket whose peer closed it (a server restart, an idle
+// time-out) reads as end of file; libcurl would find that out only by
+// sending the request on it, which then looks as if it had gone out.
+bool keptSocketClosed(CURL* curl) {
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(curl, CURLINFO_ACTIVESOCKET, &socket) != CURLE_OK || socket == CURL_SOCKET_BAD) return false;
+    char byte;
+    const ssize_t got = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+int beforeSend(void* user, char*, char*, int, int) {
+    auto* sends = static_cast<Sends*>(user);
+    if (++sends->count > 1 && !sends->resendable) {
+        sends->refused = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
 }  // namespace
 
 HeaderList::HeaderList(HeaderList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
@@ -90,10 +131,16 @@ HttpHandle::~HttpHandle() { curl_easy_cleanup(curl_); }
 HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     HttpAnswer answer;
     Receiver receiver{curl_, &answer.body, &request.bodySink, request.maxBodyBytes};
+    Sends sends{request.resendable || !request.post};
+    bool headComplete = false;
     char errorText[CURL_ERROR_SIZE] = {};
+    const bool freshConnection = keptSocketClosed(curl_);
 
     // Options of an earlier request must not leak into this one.
     curl_easy_reset(curl_);
+    if (freshConnection) curl_easy_setopt(curl_, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, &headerLine);
+    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &headComplete);
     curl_easy_setopt(curl_, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorText);
@@ -102,6 +149,8 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &receive);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &receiver);
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl_, CURLOPT_PREREQFUNCTION, &beforeSend);
+    curl_easy_setopt(curl_, CURLOPT_PREREQDATA, &sends);
     if (request.headers) curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, request.headers->get());
     if (request.post) {
         curl_easy_setopt(curl_, CURLOPT_POST, 1L);
@@ -121,11 +170,17 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, nullptr);
     if (receiver.sinkFailure) std::rethrow_exception(receiver.sinkFailure);
     if (code != CURLE_OK) {
+        const bool sent = sends.count > 0;
         if (receiver.overflowed)
-            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes", false);
+            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes", false,
+                              sent);
+        if (sends.refused)
+            throw HttpFailure("the connection was lost after the request was sent, and it is not sent twice", false,
+                              true);
         const std::string text = errorText[0] ? errorText : curl_easy_strerror(code);
-        throw HttpFailure(text, code == CURLE_OPERATION_TIMEDOUT);
+        throw HttpFailure(text, code == CURLE_OPERATION_TIMEDOUT, sent);
     }
+    if (!headComplete) throw HttpFailure("the answer was cut off in its head", false, true);
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }

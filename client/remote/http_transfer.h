@@ -49,6 +49,11 @@ struct HttpRequest {
     // When set, the body of a 2xx answer goes here instead of into
     // HttpAnswer::body. What it throws ends the transfer and leaves perform().
     BodySink bodySink;
+    // libcurl sends a request again on a fresh connection when a kept-alive
+    // one dies before any answer arrives, though the server may have acted
+    // on it. Only a request that is safe to repeat (a POST with its write
+    // key) may go out twice; any other fails instead.
+    bool resendable = false;
 };
 
 struct HttpAnswer {
@@ -60,11 +65,15 @@ struct HttpAnswer {
 // mid-answer, oversized. The text is libcurl's own description.
 class HttpFailure : public std::runtime_error {
 public:
-    HttpFailure(const std::string& message, bool timedOut) : std::runtime_error(message), timedOut_(timedOut) {}
+    HttpFailure(const std::string& message, bool timedOut, bool requestSent)
+        : std::runtime_error(message), timedOut_(timedOut), requestSent_(requestSent) {}
     bool timedOut() const { return timedOut_; }
+    // False when the request cannot have reached the server (no connection).
+    bool requestSent() const { return requestSent_; }
 
 private:
     bool timedOut_;
+    bool requestSent_;
 };
 
 class HttpHandle {

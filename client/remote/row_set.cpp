@@ -68,9 +68,7 @@ void RowSet::fetch(const char* action, const remote::BodySink& sink, const remot
     for (const ProviderParam& param : params_) params.push_back({param.name.toStdString(), param.value});
     const std::string path =
         "/datasnap/provider/" + QUrl::toPercentEncoding(providerName_).toStdString() + "/" + action;
-    remote::HeaderList headers = connection_.sessionHeaders();
-    if (key) headers.add("Idempotency-Key: " + key->text());
-    connection_.post(connection_.urlOf(path), wire::encodeParams(params), headers, sink);
+    connection_.post(path, wire::encodeParams(params), key, sink);
 }
 
 void RowSet::Open() {

@@ -7,12 +7,10 @@
 namespace remote {
 
 ServerMethodCommand::ServerMethodCommand(RemoteConnection& connection, std::string_view method)
-    : connection_(connection),
-      url_(connection.urlOf("/datasnap/rest/TServerMethods1/" + std::string(method))),
-      headers_(connection.sessionHeaders()) {}
+    : connection_(connection), path_("/datasnap/rest/TServerMethods1/" + std::string(method)) {}
 
-std::string ServerMethodCommand::execute(const std::vector<wire::Param>& inputs) {
-    return connection_.post(url_, wire::encodeParams(inputs), headers_);
+std::string ServerMethodCommand::execute(const std::vector<wire::Param>& inputs, const WriteKey* key) {
+    return connection_.post(path_, wire::encodeParams(inputs), key);
 }
 
 }  // namespace remote
@@ -27,7 +25,8 @@ wire::Param dateTime(const QDateTime& value) { return {{}, remote::dateTimeValue
 
 TServerMethods1Client::TServerMethods1Client(RemoteConnection& connection) : connection_(connection) {}
 
-std::string TServerMethods1Client::execute(const char* method, const std::vector<wire::Param>& inputs) {
+std::string TServerMethods1Client::execute(const char* method, const std::vector<wire::Param>& inputs,
+                                           const remote::WriteKey* key) {
     connection_.requireOpen();
     if (session_ != connection_.sessionNumber()) {
         commands_.clear();
@@ -38,11 +37,12 @@ std::string TServerMethods1Client::execute(const char* method, const std::vector
         found = commands_.emplace(method, std::make_unique<remote::ServerMethodCommand>(connection_, method)).first;
         ++preparedCount_;
     }
-    return found->second->execute(inputs);
+    return found->second->execute(inputs, key);
 }
 
-QString TServerMethods1Client::call(const char* method, const std::vector<wire::Param>& inputs) {
-    const std::string body = execute(method, inputs);
+QString TServerMethods1Client::call(const char* method, const std::vector<wire::Param>& inputs,
+                                   const remote::WriteKey* key) {
+    const std::string body = execute(method, inputs, key);
     try {
         return QString::fromStdString(wire::decodeResult(body));
     } catch (const wire::Error& error) {
@@ -58,9 +58,10 @@ QString TServerMethods1Client::ULMIRA_AuthenticationTest(const QString& database
 }
 
 QString TServerMethods1Client::ULMIRA_LogAccess(const QString& username, int module, const QString& action,
-                                                const QString& version, int processtime) {
+                                                const QString& version, int processtime,
+                                                const remote::WriteKey& key) {
     return call("ULMIRA_LogAccess",
-                {text(username), integer(module), text(action), text(version), integer(processtime)});
+                {text(username), integer(module), text(action), text(version), integer(processtime)}, &key);
 }
 
 QString TServerMethods1Client::ULMIRA_AuthenticationServer(const QString& database, const QString& ipaddress) {

@@ -16,18 +16,17 @@
 
 namespace remote {
 
-// One server method's command: its URL and header lines, prepared once for
-// the session and sent with every call.
+// One server method's command: its path, prepared once for the session and
+// sent with every call.
 class ServerMethodCommand {
 public:
     ServerMethodCommand(RemoteConnection& connection, std::string_view method);
-    // The answer's body.
-    std::string execute(const std::vector<wire::Param>& inputs);
+    // The answer's body. A write passes the key of its user action.
+    std::string execute(const std::vector<wire::Param>& inputs, const WriteKey* key = nullptr);
 
 private:
     RemoteConnection& connection_;
-    std::string url_;
-    HeaderList headers_;
+    std::string path_;
 };
 
 }  // namespace remote
@@ -44,8 +43,9 @@ public:
 
     QString ULMIRA_AuthenticationTest(const QString& database, const QString& username, const QString& password,
                                       const QString& ipaddress);
+    // A write: `key` is the user action's, kept for every repeat of it.
     QString ULMIRA_LogAccess(const QString& username, int module, const QString& action, const QString& version,
-                             int processtime);
+                             int processtime, const remote::WriteKey& key);
     QString ULMIRA_AuthenticationServer(const QString& database, const QString& ipaddress);
     QString ULMIRA_RetrieveMenu(const QString& UlmiraUser);
     QString ULMIRA_AttendanceTeam(int team, const QDateTime& rundate);
@@ -59,8 +59,9 @@ public:
     int preparedCount() const { return preparedCount_; }
 
 private:
-    std::string execute(const char* method, const std::vector<wire::Param>& inputs);
-    QString call(const char* method, const std::vector<wire::Param>& inputs);
+    std::string execute(const char* method, const std::vector<wire::Param>& inputs,
+                        const remote::WriteKey* key = nullptr);
+    QString call(const char* method, const std::vector<wire::Param>& inputs, const remote::WriteKey* key = nullptr);
 
     RemoteConnection& connection_;
     std::uint64_t session_ = 0;

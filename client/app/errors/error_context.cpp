@@ -20,6 +20,13 @@ std::function<QString()>& titleProvider() {
     return provider;
 }
 
+using Classifier = std::function<std::optional<PlainState>(const std::exception&)>;
+
+Classifier& plainStates() {
+    static Classifier classifier;
+    return classifier;
+}
+
 std::vector<std::function<QStringList()>>& secretSources() {
     static std::vector<std::function<QStringList()>> sources;
     return sources;
@@ -34,6 +41,12 @@ QString currentAccount() { return accountProvider() ? accountProvider()() : QStr
 void setTitleProvider(std::function<QString()> provider) { titleProvider() = std::move(provider); }
 
 QString currentTitle() { return titleProvider() ? titleProvider()() : QStringLiteral("Ulmira"); }
+
+void setPlainStates(Classifier classifier) { plainStates() = std::move(classifier); }
+
+std::optional<PlainState> plainStateOf(const std::exception& error) {
+    return plainStates() ? plainStates()(error) : std::nullopt;
+}
 
 void registerSecretSource(std::function<QStringList()> source) {
     if (source) secretSources().push_back(std::move(source));

@@ -2,10 +2,14 @@
 // registered once at start-up.
 #pragma once
 
+#include "app/errors/error_info.h"
+
 #include <QString>
 #include <QStringList>
 
+#include <exception>
 #include <functional>
+#include <optional>
 
 namespace errors {
 
@@ -18,6 +22,11 @@ QString currentAccount();
 // window shows it. Without a provider it is "Ulmira".
 void setTitleProvider(std::function<QString()> provider);
 QString currentTitle();
+
+// Sorts out the errors that are plain states (set up by the program, which
+// knows its remote errors); without a classifier every error is a fault.
+void setPlainStates(std::function<std::optional<PlainState>(const std::exception&)> classifier);
+std::optional<PlainState> plainStateOf(const std::exception& error);
 
 // Texts that must never leave the program (a typed password, ...), asked for
 // every time an error is reported. The secret build settings are always

@@ -9,7 +9,7 @@
 
 namespace errors {
 
-QStringList unexpectedErrorLines(const ErrorInfo& info) {
+QStringList unexpectedErrorLines(const ErrorInfo& info, bool reportSent) {
     return {
         QString(),
         QStringLiteral("    Error Class:  ") + info.className,
@@ -18,9 +18,13 @@ QStringList unexpectedErrorLines(const ErrorInfo& info) {
         QString(),
         QStringLiteral("PLEASE NOTE:"),
         QString(),
-        QStringLiteral("A comprehensive log of this error has been sent to the Fennorak support team.  No further "
-                       "reporting action on your part is necessary at this time but please contact your local Ulmira "
-                       "support team if you encounter this error again."),
+        reportSent ? QStringLiteral("A comprehensive log of this error has been sent to the Fennorak support team.  No "
+                                    "further reporting action on your part is necessary at this time but please "
+                                    "contact your local Ulmira support team if you encounter this error again.")
+                   : QStringLiteral("A comprehensive log of this error has been kept on this tablet and will be sent to "
+                                    "the Fennorak support team as soon as the mail server can be reached.  No further "
+                                    "reporting action on your part is necessary at this time but please contact your "
+                                    "local Ulmira support team if you encounter this error again."),
         QString(),
         QStringLiteral("If the problem persists, or if you would like to provide more information about how you "
                        "encountered this error, please contact Fennorak directly:"),
@@ -30,11 +34,11 @@ QStringList unexpectedErrorLines(const ErrorInfo& info) {
     };
 }
 
-ModalResult showUnexpectedError(const ErrorInfo& info, const QString& account) {
+ModalResult showUnexpectedError(const ErrorInfo& info, const QString& account, bool reportSent) {
     TfrmMessageDlg dialog(QApplication::activeWindow());
     dialog.resize(500, 375);
     dialog.setWindowTitle(QStringLiteral("[") + account + QStringLiteral("] An unexpected error has been encountered"));
-    dialog.showReport(unexpectedErrorLines(info).join(QLatin1Char('\n')));
+    dialog.showReport(unexpectedErrorLines(info, reportSent).join(QLatin1Char('\n')));
     return dialog.run();
 }
 

@@ -1,5 +1,6 @@
 #include "app/errors/error_info.h"
 
+#include "app/errors/error_context.h"
 #include "app/errors/stack_trace.h"
 
 #include <QRandomGenerator>
@@ -33,7 +34,9 @@ ErrorInfo describe(const std::type_info* type, const QString& message, const voi
 }  // namespace
 
 ErrorInfo errorInfoFor(const std::exception& error) {
-    return describe(&typeid(error), QString::fromUtf8(error.what()), dynamic_cast<const void*>(&error));
+    ErrorInfo info = describe(&typeid(error), QString::fromUtf8(error.what()), dynamic_cast<const void*>(&error));
+    info.state = plainStateOf(error);
+    return info;
 }
 
 ErrorInfo errorInfoForCurrentException() {

@@ -6,8 +6,18 @@
 #include <QStringList>
 
 #include <exception>
+#include <functional>
+#include <optional>
 
 namespace errors {
+
+// An error that is a state of the world the user can understand (the
+// server out of reach, a session that ended), not a fault: a plain notice,
+// then what should follow it; no report.
+struct PlainState {
+    QString notice;
+    std::function<void()> then;
+};
 
 struct ErrorInfo {
     QString className;  // demangled type of the exception
@@ -15,6 +25,7 @@ struct ErrorInfo {
     QString trackingId;  // 8 hex digits, new for every error
     QStringList stackTrace;
     QDateTime time;
+    std::optional<PlainState> state;
 };
 
 ErrorInfo errorInfoFor(const std::exception& error);

@@ -3,6 +3,9 @@
 #include "base/build_settings.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <curl/curl.h>
 
@@ -58,9 +61,9 @@ size_t readMessage(char* buffer, size_t size, size_t count, void* userdata) {
     return chunk;
 }
 
-void deliver(Delivery delivery) {
+bool deliver(Delivery& delivery) {
     CURL* curl = curl_easy_init();
-    if (!curl) return;
+    if (!curl) return false;
     curl_slist* recipients = curl_slist_append(nullptr, delivery.to.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, delivery.url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
@@ -80,9 +83,15 @@ void deliver(Delivery delivery) {
     } else {
         curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     }
-    curl_easy_perform(curl);  // the outcome is not reported to anyone
+    const bool delivered = curl_easy_perform(curl) == CURLE_OK;
     curl_slist_free_all(recipients);
     curl_easy_cleanup(curl);
+    return delivered;
+}
+
+QString unsentNote(const QString& reportFile) {
+    const QFileInfo report(reportFile);
+    return report.dir().filePath(QStringLiteral("unsent/") + report.fileName());
 }
 
 // Joins what is still running when the program ends normally.
@@ -119,14 +128,47 @@ ReportMail reportMailFromSettings(const QString& subject, const QString& body) {
                       body};
 }
 
-void sendInBackground(const ReportMail& mail) {
+std::shared_future<bool> sendInBackground(const ReportMail& mail, std::function<void()> delivered) {
     static std::once_flag curlReady;
     std::call_once(curlReady, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     Delivery delivery{mail.relayUrl.toStdString(),           mail.user.toStdString(),
                       mail.password.toStdString(),           address(mail.sender).toStdString(),
                       address(mail.recipient).toStdString(), messageText(mail)};
+    std::promise<bool> outcome;
+    std::shared_future<bool> future = outcome.get_future().share();
     std::lock_guard lock(pending().mutex);
-    pending().threads.emplace_back(deliver, std::move(delivery));
+    pending().threads.emplace_back(
+        [](Delivery delivery, std::promise<bool> outcome, std::function<void()> delivered) {
+            const bool went = deliver(delivery);
+            if (went && delivered) delivered();
+            outcome.set_value(went);
+        },
+        std::move(delivery), std::move(outcome), std::move(delivered));
+    return future;
+}
+
+void keepUnsent(const QString& reportFile, const QString& subject) {
+    const QString note = unsentNote(reportFile);
+    QDir().mkpath(QFileInfo(note).path());
+    QFile file(note);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) file.write(subject.toUtf8());
+}
+
+void forgetUnsent(const QString& reportFile) { QFile::remove(unsentNote(reportFile)); }
+
+void sendUnsentReports(const QString& folder) {
+    const QDir notes(QDir(folder).filePath(QStringLiteral("unsent")));
+    for (const QString& name : notes.entryList(QDir::Files)) {
+        const QString note = notes.filePath(name);
+        QFile report(QDir(folder).filePath(name)), subject(note);
+        if (!report.open(QIODevice::ReadOnly)) {
+            QFile::remove(note);  // its report is gone: nothing left to send
+            continue;
+        }
+        if (!subject.open(QIODevice::ReadOnly)) continue;
+        sendInBackground(reportMailFromSettings(QString::fromUtf8(subject.readAll()), QString::fromUtf8(report.readAll())),
+                         [note] { QFile::remove(note); });
+    }
 }
 
 void waitForPendingReports() { pending().joinAll(); }

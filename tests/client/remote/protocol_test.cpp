@@ -50,7 +50,7 @@ TEST_F(Protocol, OpenPresentsTheTransportCredentialsAndCallsCarryTheSession) {
     RawPeer peer({{kSession}, {httpReply(200, R"({"result":"logged"})")}});
     openOn(peer);
     TServerMethods1Client client(connection_);
-    EXPECT_EQ(client.ULMIRA_LogAccess("ANNA", 2001, "Login;203.0.113.7", "UT/1.1.3.20", 42), "logged");
+    EXPECT_EQ(client.ULMIRA_LogAccess("ANNA", 2001, "Login;203.0.113.7", "UT/1.1.3.20", 42, remote::WriteKey::make()), "logged");
     EXPECT_EQ(client.ULMIRA_AttendanceTeam(7, QDateTime(QDate(2026, 12, 20), QTime(6, 30, 0, 5))), "logged");
 
     const std::vector<std::string> requests = peer.requests();

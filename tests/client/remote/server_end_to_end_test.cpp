@@ -114,7 +114,7 @@ TEST_F(EndToEnd, ProvidersAndMethodsNeedAPassedAuthenticationOnTheSession) {
     EXPECT_THROW(OpenProvider(rows, "DSP_0003_GetMenu", {ProviderParam::String("USERNAME", "SUPER")}), RemoteError);
     EXPECT_FALSE(rows.Active());
     try {
-        client.ULMIRA_LogAccess("SUPER", 2001, "Login;", "UT/1.1.3.20", 1);
+        client.ULMIRA_LogAccess("SUPER", 2001, "Login;", "UT/1.1.3.20", 1, remote::WriteKey::make());
         FAIL() << "logged without authentication";
     } catch (const RemoteError& error) {
         EXPECT_EQ(error.kind(), RemoteError::Kind::Server);
@@ -133,7 +133,7 @@ TEST_F(EndToEnd, ProvidersAndMethodsNeedAPassedAuthenticationOnTheSession) {
 TEST_F(EndToEnd, LogAccessWritesOneRowWithTheServersTime) {
     login();
     const QDateTime from = QDateTime::currentDateTime().addSecs(-1);
-    client.ULMIRA_LogAccess("SUPER", 2001, "Login;203.0.113.7 Vancouver, Canada", "UT/1.1.3.20", 842);
+    client.ULMIRA_LogAccess("SUPER", 2001, "Login;203.0.113.7 Vancouver, Canada", "UT/1.1.3.20", 842, remote::WriteKey::make());
     const QDateTime to = QDateTime::currentDateTime().addSecs(1);
 
     QSqlQuery query(

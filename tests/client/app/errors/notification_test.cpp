@@ -219,7 +219,7 @@ TEST_F(ErrorNotification, NonStandardExceptionInATimerIsReportedByItsType) {
     EXPECT_EQ(sink.mails().size(), 1u);
 }
 
-TEST_F(ErrorNotification, DeadRelayLosesOnlyTheMail) {
+TEST_F(ErrorNotification, AReportTheRelayDidNotTakeIsKeptAndSentAtTheNextStart) {
     QString deadRelay;
     {
         SmtpSink gone;
@@ -230,9 +230,52 @@ TEST_F(ErrorNotification, DeadRelayLosesOnlyTheMail) {
     raiseInTimer([] { throw std::logic_error("Error notification generated."); });
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(onlyReport().contains("Error message: Error notification generated."));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].memoLines.value(7).startsWith(
+        "A comprehensive log of this error has been kept on this tablet and will be sent to the Fennorak support "
+        "team as soon as the mail server can be reached."))
+        << shown[0].memoLines.value(7).toStdString();
+    const QString report = onlyReport();
+    EXPECT_TRUE(report.contains("Error message: Error notification generated."));
     EXPECT_FALSE(terminated);
+    const QDir unsent(QDir(reports.path()).filePath("unsent"));
+    EXPECT_EQ(unsent.entryList(QDir::Files), reportFiles());
+
+    // The next start, with the relay back.
+    qputenv("ULMIRA_SMTP_URL", sink.url().toUtf8());
+    errors::sendUnsentReports(reports.path());
+    errors::waitForPendingReports();
+    ASSERT_EQ(sink.mails().size(), 1u);
+    EXPECT_EQ(mailBody(sink.mails()[0]), report);
+    EXPECT_TRUE(mailHeader(sink.mails()[0], "Subject").contains(trackerOf(shown[0])));
+    EXPECT_TRUE(unsent.entryList(QDir::Files).isEmpty());
+    errors::sendUnsentReports(reports.path());
+    errors::waitForPendingReports();
+    EXPECT_EQ(sink.mails().size(), 1u) << "a report goes once";
+}
+
+TEST_F(ErrorNotification, APlainStateIsANoticeThenItsFollowUpAndNoReport) {
+    struct Unreachable : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    int followUps = 0;
+    errors::setPlainStates([&](const std::exception& error) -> std::optional<errors::PlainState> {
+        if (!dynamic_cast<const Unreachable*>(&error)) return std::nullopt;
+        return errors::PlainState{QStringLiteral("The server cannot be reached. Nothing was saved."),
+                                  [&] { ++followUps; }};
+    });
+    raiseInTimer([] { throw Unreachable("connection refused"); });
+    raiseInTimer([] { throw std::runtime_error("a fault all the same"); });
+    errors::setPlainStates({});
+
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].messageVisible);
+    EXPECT_EQ(shown[0].message, "The server cannot be reached. Nothing was saved.");
+    EXPECT_FALSE(shown[0].memoVisible);
+    EXPECT_EQ(followUps, 1);
+    EXPECT_TRUE(shown[1].memoVisible);
+    EXPECT_EQ(reportFiles().size(), 1);
+    EXPECT_EQ(sink.mails().size(), 1u);
 }
 
 TEST_F(ErrorNotification, AfterLoginTheAccountNamesDialogAndReport) {
