@@ -7,6 +7,7 @@
 #include "app/style.h"
 #include "app/tag.h"
 #include "base/build_settings.h"
+#include "remote/remote_error.h"
 #include "base/launch_options.h"
 #include "base/platform.h"
 #include "login/login_access.h"
@@ -286,6 +287,10 @@ void TfrmMain::logAccess(int module, const QString& action, int processTime, con
         aClient->ULMIRA_LogAccess(session_.Username, module, action, QStringLiteral("UT/") + login_.versionText(),
                                   processTime, key);
     } catch (const std::exception& error) {
+        // An ended session goes back to the login rather than asking to go on.
+        if (const auto* remote = dynamic_cast<const RemoteError*>(&error);
+            remote && remote->kind() == RemoteError::Kind::SessionEnded)
+            throw;
         if (ShowMessageDialog(QStringLiteral("Connection Error"),
                               QStringLiteral("An error was encoutnered after logging into the ") +
                                   session_.LoginDatabase + QStringLiteral(" database.\n\n") +

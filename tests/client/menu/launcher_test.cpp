@@ -177,7 +177,7 @@ TEST_F(Launcher, UnreadableWorkerFilterStopsTheOpeningOnTheMenu) {
     ASSERT_NE(labourScreen(), nullptr);
     EXPECT_FALSE(master->host(QStringLiteral("Master190"))->isVisible());
     EXPECT_TRUE(master->menuHost()->isVisible());
-    EXPECT_EQ(labour->text(), QStringLiteral("Loading...2/5"));  // until the next retrieval
+    EXPECT_EQ(labour->text(), QStringLiteral("Labour"));
     EXPECT_EQ(style::styleLookup(labourControl<QPushButton>("btnAllWorkers")), QStringLiteral("btngreenstyle1"));
     EXPECT_TRUE(moduleOpenings().empty());
 }

@@ -67,7 +67,8 @@ TEST_F(SessionEnd, ARenewalThatIsRefusedReturnsToTheLoginWithANotice) {
     ASSERT_TRUE(change.exec());
     expireSessions();
     openModule("btn12");
-    ASSERT_EQ(dialogs.shown().size(), 1u);
+    ASSERT_EQ(dialogs.shown().size(), 1u) << dialogs.titles().join(", ").toStdString() << ": "
+                                          << dialogs.shown().back().text.toStdString();
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Your session has ended. Please log in again."));
     EXPECT_FALSE(dialogs.shown()[0].cancelOffered);
     EXPECT_TRUE(master->loginHost()->isVisible());

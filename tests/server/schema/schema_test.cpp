@@ -16,7 +16,7 @@ const QStringList kTables = {
     "module_access", "module_group",   "module_log",      "path",    "period",           "phase",
     "plant_lookup",  "section",        "shared_lookup",   "shift",   "shift_assignment", "skill",
     "supervisor",    "team",           "team_assignment", "variety", "work_data",        "worker",
-    "worker_note",
+    "worker_note",   "write_key",
 };
 
 bool execute(QSqlDatabase& db, const QString& statement) {
