@@ -139,6 +139,17 @@ std::string RemoteConnection::exchange(std::string_view pathView, std::string_vi
                                        const remote::BodySink& sink) {
     // The renewal may release the command that lent the path.
     const std::string path(pathView);
+    try {
+        return renewing(path, body, key, sink);
+    } catch (const RemoteError& error) {
+        if (error.kind() != RemoteError::Kind::Transport || !key || !keeper_ || !keeper_({path, body, *key})) throw;
+        throw RemoteError(RemoteError::Kind::Kept, "The write was kept on this tablet: " + std::string(error.what()),
+                          0, error.write());
+    }
+}
+
+std::string RemoteConnection::renewing(const std::string& path, std::string_view body, const remote::WriteKey* key,
+                                       const remote::BodySink& sink) {
     const auto attempt = [&] {
         requireOpen();
         remote::HeaderList keyed;

@@ -78,6 +78,18 @@ public:
     using Renewal = std::function<bool()>;
     void setRenewal(Renewal renewal) { renewal_ = std::move(renewal); }
 
+    // What keeps a write that could not reach the server (the offline
+    // queue): true once it is kept on disk. Such a write then throws
+    // RemoteError (Kept) rather than a transport failure; it goes later,
+    // with the same key.
+    struct UnsentWrite {
+        std::string_view path;
+        std::string_view body;
+        const remote::WriteKey& key;
+    };
+    using Keeper = std::function<bool(const UnsentWrite&)>;
+    void setKeeper(Keeper keeper) { keeper_ = std::move(keeper); }
+
 private:
     struct Target {
         std::string baseUrl;
@@ -90,6 +102,8 @@ private:
     std::string openSession();
     std::string exchange(std::string_view path, std::string_view body, const remote::WriteKey* key,
                          const remote::BodySink& sink);
+    std::string renewing(const std::string& path, std::string_view body, const remote::WriteKey* key,
+                         const remote::BodySink& sink);
     remote::HttpAnswer send(remote::HttpRequest request, const remote::WriteKey* key);
     std::string successBody(remote::HttpAnswer answer) const;
     void renew();
@@ -100,6 +114,7 @@ private:
     std::string authorization_;  // the session's header line
     remote::HeaderList sessionHeaders_;
     Renewal renewal_;
+    Keeper keeper_;
     bool renewing_ = false;
     std::uint64_t sessionNumber_ = 0;
     bool open_ = false;

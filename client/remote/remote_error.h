@@ -14,6 +14,7 @@ public:
         Answer,        // the answer was not what the protocol says
         Usage,         // the caller asked for something impossible (no such column, bad value)
         SessionEnded,  // the session expired and could not be renewed: the user must log in again
+        Kept,          // a write that could not reach the server was kept on the tablet, to be sent later
     };
     // What became of the write a transport failure ended.
     enum class Write {

@@ -18,4 +18,11 @@ WriteKey WriteKey::make() {
     return WriteKey(std::move(text));
 }
 
+std::optional<WriteKey> WriteKey::fromText(const std::string& text) {
+    if (text.size() != 32) return std::nullopt;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+    return WriteKey(text);
+}
+
 }  // namespace remote

@@ -3,6 +3,7 @@
 // server runs the action once however often its request arrives.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace remote {
@@ -11,6 +12,9 @@ class WriteKey {
 public:
     // 128 random bits from the system's source, as 32 lower-case hex digits.
     static WriteKey make();
+    // A key made earlier and kept (by the offline queue); none when the text
+    // is not 32 lower-case hex digits.
+    static std::optional<WriteKey> fromText(const std::string& text);
 
     const std::string& text() const { return text_; }
     bool operator==(const WriteKey&) const = default;

@@ -1,0 +1,73 @@
+// Writes kept on this tablet while the server cannot be reached, in a SQLite
+// file of the user's data folder, until they have been sent. Each keeps the
+// whole request, its write key, who made it and when it was pressed, so that
+// it can be sent later exactly once.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct sqlite3;
+
+namespace offline {
+
+struct KeptWrite {
+    enum class State { Waiting, NotSent };
+
+    std::int64_t id = 0;
+    std::string path;  // the request's path on the server
+    std::string body;  // the request body as it would have gone, photos included
+    std::string key;   // its write key
+    QString database;  // the login database and the user who made it
+    QString username;
+    QDateTime pressed;  // when the user pressed the button
+    QString what;       // a line for the list ("IPM record 61234")
+    State state = State::Waiting;
+    QString reason;  // the server's, once it refused the write
+};
+
+class Queue {
+public:
+    // Opens the queue file, creating it; throws std::runtime_error naming it.
+    explicit Queue(const QString& file);
+    ~Queue();
+    Queue(const Queue&) = delete;
+    Queue& operator=(const Queue&) = delete;
+
+    // "offline-queue.db" in the application's data folder.
+    static QString defaultFile();
+
+    // On disk when it returns: what a screen reports as kept survives a
+    // crash or a kill. A write kept already (its key) is kept once.
+    // Returns the entry's number.
+    std::int64_t keep(const KeptWrite& write);
+
+    // The waiting writes of one user, in the order they were pressed.
+    std::vector<KeptWrite> waiting(const QString& database, const QString& username) const;
+    // Every entry, waiting and not sent, in the order pressed.
+    std::vector<KeptWrite> all() const;
+    int waitingCount() const;
+
+    // The server took it: the entry goes.
+    void sent(std::int64_t id);
+    // The server refused it: it moves to "Not sent" with the reason.
+    void refused(std::int64_t id, const QString& reason);
+    // Back from "Not sent" to the waiting ones, at its old place.
+    void retry(std::int64_t id);
+    void discard(std::int64_t id);
+
+private:
+    std::vector<KeptWrite> select(const char* where, const std::vector<QString>& values) const;
+    void run(const char* sql, std::int64_t id, const QString* text = nullptr);
+
+    mutable std::mutex mutex_;  // the sender's thread and the screens share it
+    sqlite3* db_ = nullptr;
+    QString file_;
+};
+
+}  // namespace offline
