@@ -5,21 +5,14 @@
 #include "offline/offline_queue.h"
 #include "offline/offline_sender.h"
 
-#include "remote/connection.h"
 #include "remote/providers.h"
 #include "remote/remote_error.h"
-#include "remote/server_methods.h"
 
-#include "fault_proxy.h"
-#include "running_server.h"
+#include "support/proxied_server.h"
 
-#include <gtest/gtest.h>
-
-#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -92,41 +85,10 @@ TEST(OfflineQueue, AFolderThatCannotHoldItIsAClearError) {
     }
 }
 
-class OfflineSending : public ::testing::Test {
+class OfflineSending : public ProxiedServerTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("ULMIRA_TRANSPORT_USER", server_test::kTransportUser, 1);
-        ::setenv("ULMIRA_TRANSPORT_PASSWORD", server_test::kTransportPassword, 1);
-        running = new server_test::RunningServer;
-        running->addUser("super", "super-pass");
-    }
-    static void TearDownTestSuite() {
-        delete running;
-        running = nullptr;
-    }
-    void SetUp() override {
-        connection.setParam(RemoteConnection::HostName, "127.0.0.1");
-        connection.setParam(RemoteConnection::Port, QString::number(proxy.port()));
-        connection.setParam(RemoteConnection::ConnectTimeout, "2000");
-        connection.setParam(RemoteConnection::CommunicationTimeout, "2000");
-        connection.open();
-        ASSERT_EQ(client.ULMIRA_AuthenticationTest("DEMO", "super", "super-pass", "127.0.0.1"), "Passed.");
-    }
-    static int logRows(const QString& action) {
-        QSqlQuery query(running->db());
-        query.prepare("SELECT COUNT(*) FROM module_log WHERE action = ?");
-        query.addBindValue(action);
-        query.exec();
-        query.next();
-        return query.value(0).toInt();
-    }
-
-    static inline server_test::RunningServer* running = nullptr;
     QTemporaryDir folder;
     Queue queue{folder.filePath("offline-queue.db")};
-    FaultProxy proxy{running->port()};
-    RemoteConnection connection;
-    TServerMethods1Client client{connection};
 };
 
 TEST_F(OfflineSending, AWriteThatCannotReachTheServerIsKeptAndSentOnceLater) {

@@ -7,67 +7,28 @@
 #include "remote/remote_error.h"
 #include "remote/server_methods.h"
 
-#include "fault_proxy.h"
-#include "running_server.h"
+#include "support/proxied_server.h"
 
-#include <gtest/gtest.h>
-
-#include <QSqlQuery>
-
-#include <cstdlib>
 #include <functional>
 
 namespace {
 
-using server_test::RunningServer;
 using Fault = FaultProxy::Fault;
 
-class LostAnswers : public ::testing::Test {
+class LostAnswers : public ProxiedServerTest {
 protected:
-    static void SetUpTestSuite() {
-        ::setenv("ULMIRA_TRANSPORT_USER", server_test::kTransportUser, 1);
-        ::setenv("ULMIRA_TRANSPORT_PASSWORD", server_test::kTransportPassword, 1);
-        running = new RunningServer;
-        running->addUser("super", "super-pass");
-    }
-    static void TearDownTestSuite() {
-        delete running;
-        running = nullptr;
-    }
-
     void SetUp() override {
-        connection.setParam(RemoteConnection::HostName, "127.0.0.1");
-        connection.setParam(RemoteConnection::Port, QString::number(proxy.port()));
-        connection.setParam(RemoteConnection::ConnectTimeout, "2000");
-        connection.setParam(RemoteConnection::CommunicationTimeout, "2000");
         connection.setRenewal([this] { return login() == "Passed."; });
-        connection.open();
-        ASSERT_EQ(login(), "Passed.");
+        ProxiedServerTest::SetUp();
     }
-
-    QString login() { return client.ULMIRA_AuthenticationTest("DEMO", "super", password, "127.0.0.1"); }
     void read() { OpenProvider(rows, "DSP_0003_GetMenu", {ProviderParam::String("USERNAME", "SUPER")}); }
-
-    static int logRows(const QString& action) {
-        QSqlQuery query(running->db());
-        query.prepare("SELECT COUNT(*) FROM module_log WHERE action = ?");
-        query.addBindValue(action);
-        query.exec();
-        query.next();
-        return query.value(0).toInt();
-    }
     int requestsTo(const std::string& part) const {
         int count = 0;
         for (const std::string& line : proxy.requests()) count += line.find(part) != std::string::npos;
         return count;
     }
 
-    static inline RunningServer* running = nullptr;
-    FaultProxy proxy{running->port()};
-    RemoteConnection connection;
-    TServerMethods1Client client{connection};
     RowSet rows{connection};
-    QString password = "super-pass";
 };
 
 // The two kinds of write: a command provider and the access-log method.
