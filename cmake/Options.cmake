@@ -24,3 +24,14 @@ if(ULMIRA_FUZZ)
                       -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# mold links the large test programs in a tenth of the time of the default
+# linker; script/bootstrap installs it, and without it the default one links.
+option(ULMIRA_LINK_WITH_MOLD "Link with mold when it is installed" ON)
+if(ULMIRA_LINK_WITH_MOLD)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -fuse-ld=mold ULMIRA_HAVE_MOLD)
+  if(ULMIRA_HAVE_MOLD)
+    add_link_options(-fuse-ld=mold)
+  endif()
+endif()
