@@ -4,14 +4,14 @@
 #include <QString>
 
 class QPushButton;
+class RemoteConnection;
 class QWidget;
 
 class LoginAccess {
 public:
     virtual ~LoginAccess() = default;
-    // The server the login connection reached, which the menu connection copies.
-    virtual QString loginHost() const = 0;
-    virtual QString loginPort() const = 0;
+    // The login connection, whose server, trust and credentials the menu connection copies.
+    virtual const RemoteConnection& loginConnection() const = 0;
     virtual QString typedPassword() const = 0;
     // The program version the access log names.
     virtual QString versionText() const = 0;

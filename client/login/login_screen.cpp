@@ -17,6 +17,7 @@
 #include "login/main_menu_access.h"
 #include "login/version/version_check.h"
 #include "remote/my_ip.h"
+#include "remote/remote_error.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -251,9 +252,7 @@ void TfrmLogin::Panel2Click() { platform::terminateNow(); }
 
 void TfrmLogin::btnKeyboardClick() { ShowOnScreenKeyboard(); }
 
-QString TfrmLogin::loginHost() const { return SQLC1.param(QLatin1String(RemoteConnection::HostName)); }
-
-QString TfrmLogin::loginPort() const { return SQLC1.param(QLatin1String(RemoteConnection::Port)); }
+const RemoteConnection& TfrmLogin::loginConnection() const { return SQLC1; }
 
 QString TfrmLogin::typedPassword() const { return edtPassword->text(); }
 
@@ -404,10 +403,27 @@ bool TfrmLogin::inputsComplete() {
 }
 
 bool TfrmLogin::connectOrExplain() {
-    if (connectToServers()) return true;
-    askAgain(session_.LoginDatabase + QStringLiteral(" Connection Error"),
-             QStringLiteral("Could not connect to either Relvane Server: ") + kTwoBreaks + QStringLiteral("    ") +
-                 settings_.values().relvaneOne + QStringLiteral("\n    ") + settings_.values().relvaneTwo + kTwoBreaks +
+    const QString LD = session_.LoginDatabase;
+    const login_settings::LoadedSettings& settings = settings_.values();
+    const QString servers = kTwoBreaks + QStringLiteral("    ") + settings.relvaneOne + QStringLiteral("\n    ") +
+                            settings.relvaneTwo + kTwoBreaks;
+    // A settings file whose TLS or transport password cannot be read must not
+    // fall back to plain http or to the build's password.
+    if (!settings.transport.problem.isEmpty()) {
+        askAgain(LD + QStringLiteral(" Connection Error"),
+                 settings.transport.problem + kTwoBreaks + QStringLiteral("Would you like to try again?"));
+        return false;
+    }
+    bool untrusted = false;
+    if (connectToServers(&untrusted)) return true;
+    if (untrusted) {
+        askAgain(LD + QStringLiteral(" Connection Error"),
+                 QStringLiteral("The server's certificate could not be verified.") + servers +
+                     QStringLiteral("Would you like to try again?"));
+        return false;
+    }
+    askAgain(LD + QStringLiteral(" Connection Error"),
+             QStringLiteral("Could not connect to either Relvane Server: ") + servers +
                  QStringLiteral("Please check that at least one Relvane Server is available and that you are "
                                 "connected to the same network.") +
                  kTwoBreaks + QStringLiteral(" Would you like to try again?"));
@@ -469,27 +485,45 @@ void TfrmLogin::handOver() {
     if (menu_ && shell_.menuHost()->isVisible()) menu_->logoutButton()->setFocus();
 }
 
+// The settings' TLS and transport credentials, else plain http and the build's.
+void TfrmLogin::setTransport() {
+    const login_settings::TransportSettings& transport = settings_.values().transport;
+    const auto set = [this](const char* name, const QString& value) { SQLC1.setParam(QLatin1String(name), value); };
+    set(RemoteConnection::Protocol, transport.trust == login_settings::TransportSettings::Trust::PlainHttp
+                                        ? QStringLiteral("http")
+                                        : QStringLiteral("https"));
+    set(RemoteConnection::CaBundle, QString::fromLatin1(transport.caCertificates));
+    set(RemoteConnection::DSAuthenticationUser,
+        transport.user.isEmpty() ? build_settings::value("ULMIRA_TRANSPORT_USER") : transport.user);
+    set(RemoteConnection::DSAuthenticationPassword,
+        transport.password.isEmpty() ? build_settings::value("ULMIRA_TRANSPORT_PASSWORD") : transport.password);
+}
+
 // Server one, else server two; an error of either open is not shown as such.
-bool TfrmLogin::connectToServers() {
+// `untrusted` tells whether a server failed its TLS verification.
+bool TfrmLogin::connectToServers(bool* untrusted) {
     SQLC1.close();
+    setTransport();
     const auto pointAt = [this](const ServerAddress& address) {
         SQLC1.setParam(QLatin1String(RemoteConnection::HostName), address.host);
         SQLC1.setParam(QLatin1String(RemoteConnection::Port), address.port);
     };
-    pointAt(parseServerAddress(settings_.values().relvaneOne, build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
-    showCaption(QStringLiteral("Connecting..."));
-    try {
-        SQLC1.open();
-    } catch (const std::exception&) {
-        SQLC1.close();
-        pointAt(parseServerAddress(settings_.values().relvaneTwo, QStringLiteral("127.0.0.1")));
-        showCaption(QStringLiteral("Redirecting..."));
+    const auto tryOpen = [this, untrusted] {
         try {
             SQLC1.open();
+        } catch (const RemoteError& error) {
+            if (error.kind() == RemoteError::Kind::Untrusted) *untrusted = true;
         } catch (const std::exception&) {
         }
-    }
-    return SQLC1.isOpen();
+        return SQLC1.isOpen();
+    };
+    pointAt(parseServerAddress(settings_.values().relvaneOne, build_settings::value("ULMIRA_DEFAULT_CENTRAL_HOST")));
+    showCaption(QStringLiteral("Connecting..."));
+    if (tryOpen()) return true;
+    SQLC1.close();
+    pointAt(parseServerAddress(settings_.values().relvaneTwo, QStringLiteral("127.0.0.1")));
+    showCaption(QStringLiteral("Redirecting..."));
+    return tryOpen();
 }
 
 void TfrmLogin::ShowVersion() {

@@ -53,8 +53,7 @@ public:
     static QString GetAppVersionStr();
     static QDateTime GetAppRevision();
 
-    QString loginHost() const override;
-    QString loginPort() const override;
+    const RemoteConnection& loginConnection() const override;
     QString typedPassword() const override;
     QString versionText() const override { return aVersion; }
     QPushButton* loginButton() const override { return btnLogin; }
@@ -99,7 +98,8 @@ private:
     void beginAttempt();
     bool inputsComplete();
     bool connectOrExplain();
-    bool connectToServers();
+    void setTransport();
+    bool connectToServers(bool* untrusted);
     LoginIdentity identify() const;
     QString authenticate(const LoginIdentity& identity);
     bool logLogin(const LoginIdentity& identity, std::int64_t start);

@@ -202,8 +202,7 @@ void TfrmMain::btnTitle7Click() {
 
     resetGrid();
     SQLConnection1.close();
-    SQLConnection1.setParam(QLatin1String(RemoteConnection::HostName), login_.loginHost());
-    SQLConnection1.setParam(QLatin1String(RemoteConnection::Port), login_.loginPort());
+    SQLConnection1.copyTargetFrom(login_.loginConnection());
     SQLConnection1.open();
     aClient = std::make_unique<TServerMethods1Client>(SQLConnection1);
     aClient->ULMIRA_AuthenticationTest(session_.TargetDatabase, session_.Username, login_.typedPassword(),

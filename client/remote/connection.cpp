@@ -46,6 +46,11 @@ constexpr const char* kSessionEnded = "Your session on the server has ended. Ple
 
 }  // namespace
 
+void RemoteConnection::copyTargetFrom(const RemoteConnection& other) {
+    for (const char* name : {HostName, Port, Protocol, CaBundle, DSAuthenticationUser, DSAuthenticationPassword})
+        setParam(QLatin1String(name), other.param(QLatin1String(name)));
+}
+
 QString RemoteConnection::serverName() const {
     return param(HostName).trimmed() + QLatin1Char(':') + param(Port).trimmed();
 }
@@ -65,7 +70,10 @@ RemoteConnection::Target RemoteConnection::readTarget() const {
     if (!protocol.isEmpty() && protocol != "http" && protocol != "https")
         throw RemoteError(RemoteError::Kind::Usage,
                           "The connection's protocol \"" + protocol.toStdString() + "\" is neither http nor https");
-    const QString scheme = protocol.isEmpty() ? QStringLiteral("http") : protocol;
+    const std::string caBundle = param(CaBundle).trimmed().toStdString();
+    if (protocol == "http" && !caBundle.empty())
+        throw RemoteError(RemoteError::Kind::Usage, "The connection trusts a CA but is set to plain http");
+    const QString scheme = !protocol.isEmpty() ? protocol : caBundle.empty() ? "http" : "https";
     // An IPv6 literal needs brackets inside a URL.
     const QString hostPart = host.contains(QLatin1Char(':')) ? "[" + host + "]" : host;
 
@@ -74,7 +82,8 @@ RemoteConnection::Target RemoteConnection::readTarget() const {
     target.connectTimeoutMs = timeoutParam(param(ConnectTimeout), kDefaultConnectTimeoutMs);
     target.communicationTimeoutMs = timeoutParam(param(CommunicationTimeout), kDefaultCommunicationTimeoutMs);
     target.ipv4Only = param(CommunicationIPVersion).trimmed().compare("IP_IPv4", Qt::CaseInsensitive) == 0;
-    target.caBundle = param(CaBundle).trimmed().toStdString();
+    target.https = scheme == "https";
+    target.caBundle = caBundle;
     return target;
 }
 
@@ -102,8 +111,12 @@ std::string RemoteConnection::openSession() {
     request.body = "{}";
     request.headers = &headers;
     request.basicAuth = true;
-    request.basicUser = build_settings::value("ULMIRA_TRANSPORT_USER").toStdString();
-    request.basicPassword = build_settings::value("ULMIRA_TRANSPORT_PASSWORD").toStdString();
+    // The site's own credentials replace the build's whole, never one half of them.
+    const bool own = !param(DSAuthenticationUser).isEmpty();
+    request.basicUser =
+        (own ? param(DSAuthenticationUser) : build_settings::value("ULMIRA_TRANSPORT_USER")).toStdString();
+    request.basicPassword =
+        (own ? param(DSAuthenticationPassword) : build_settings::value("ULMIRA_TRANSPORT_PASSWORD")).toStdString();
     const std::string body = successBody(send(std::move(request), nullptr));
     try {
         return wire::decodeSession(body);
@@ -209,7 +222,8 @@ remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request, const rem
     request.connectTimeoutMs = target_.connectTimeoutMs;
     request.totalTimeoutMs = target_.communicationTimeoutMs;
     request.ipv4Only = target_.ipv4Only;
-    request.caBundle = target_.caBundle;
+    request.httpsOnly = target_.https;
+    request.caCertificates = target_.caBundle;
     request.maxBodyBytes = wire::kMaxBodyBytes;
     request.resendable = key != nullptr;
     bool reached = false;
@@ -218,7 +232,7 @@ remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request, const rem
             return http_->perform(request);
         } catch (const remote::HttpFailure& failure) {
             reached = reached || failure.requestSent();
-            if (key && !failure.timedOut() && attempt == 1) continue;
+            if (key && !failure.timedOut() && !failure.untrusted() && attempt == 1) continue;
             const RemoteError::Write write = !key ? RemoteError::Write::None
                                              : reached ? RemoteError::Write::MaybeSaved
                                                        : RemoteError::Write::NotSaved;
@@ -226,6 +240,11 @@ remote::HttpAnswer RemoteConnection::send(remote::HttpRequest request, const rem
             if (failure.timedOut())
                 throw RemoteError(RemoteError::Kind::Transport,
                                   "The server at " + server + " did not answer in time: " + failure.what(), 0, write);
+            if (failure.untrusted())
+                throw RemoteError(RemoteError::Kind::Untrusted,
+                                  "The certificate of the server at " + server + " could not be verified: " +
+                                      failure.what(),
+                                  0, write);
             throw RemoteError(RemoteError::Kind::Transport,
                               "The connection to the server at " + server + " failed: " + failure.what(), 0, write);
         }

@@ -1,8 +1,8 @@
 // A client connection to the application server (the login connection and
 // the menu connection). Opening it opens a session on the server with the
-// transport credentials of the build; every later call of the server-method
-// client and of the row sets bound to it travels in that session, over one
-// kept-alive HTTP connection.
+// transport credentials (the site's, else those of the build); every later
+// call of the server-method client and of the row sets bound to it travels in
+// that session, over one kept-alive HTTP connection.
 #pragma once
 
 #include "remote/http_transfer.h"
@@ -25,8 +25,13 @@ public:
     static constexpr const char* ConnectTimeout = "ConnectTimeout";
     static constexpr const char* CommunicationTimeout = "CommunicationTimeout";
     static constexpr const char* CommunicationIPVersion = "CommunicationIPVersion";  // "IP_IPv4" forces IPv4
-    static constexpr const char* Protocol = "Protocol";                              // "http" (default) or "https"
-    static constexpr const char* CaBundle = "CaBundle";  // https: trusted certificates, empty for the system's
+    // "http" or "https"; empty: https when CaBundle is set, else http.
+    static constexpr const char* Protocol = "Protocol";
+    // https: PEM text of the certificates trusted, and no other; empty: the system's.
+    static constexpr const char* CaBundle = "CaBundle";
+    // The transport credentials; an empty user takes both from the build settings.
+    static constexpr const char* DSAuthenticationUser = "DSAuthenticationUser";
+    static constexpr const char* DSAuthenticationPassword = "DSAuthenticationPassword";
 
     // Used when a time-out parameter is missing, not a number or not positive.
     static constexpr long kDefaultConnectTimeoutMs = 10'000;
@@ -39,11 +44,15 @@ public:
     QString param(const QString& name) const { return params_.value(name); }
     void setParam(const QString& name, const QString& value) { params_.insert(name, value); }
     const QMap<QString, QString>& params() const { return params_; }
+    // The server, protocol, trust and credentials of `other`, for a second
+    // connection to the server it reached.
+    void copyTargetFrom(const RemoteConnection& other);
 
     // Opens a new session with the current parameters (an open connection is
     // closed first). Throws RemoteError when the server cannot be reached,
-    // does not answer in time, refuses, or answers something else than a
-    // session; the connection is then closed.
+    // does not answer in time, is not the TLS server the parameters trust
+    // (Kind::Untrusted, nothing sent), refuses, or answers something else
+    // than a session; the connection is then closed.
     void open();
     // Forgets the session and drops the HTTP connection. Harmless when closed.
     void close();
@@ -96,6 +105,7 @@ private:
         long connectTimeoutMs;
         long communicationTimeoutMs;
         bool ipv4Only;
+        bool https;
         std::string caBundle;
     };
     Target readTarget() const;

@@ -103,6 +103,21 @@ int beforeSend(void* user, char*, char*, int, int) {
     return CURL_PREREQFUNC_OK;
 }
 
+HttpFailure::Cause causeOf(CURLcode code) {
+    switch (code) {
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpFailure::Cause::TimedOut;
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:  // also a peer that answers a TLS hello in plain HTTP
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return HttpFailure::Cause::Untrusted;
+        default:
+            return HttpFailure::Cause::Other;
+    }
+}
+
 }  // namespace
 
 HeaderList::HeaderList(HeaderList&& other) noexcept : list_(std::exchange(other.list_, nullptr)) {}
@@ -163,7 +178,17 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
         curl_easy_setopt(curl_, CURLOPT_PASSWORD, request.basicPassword.c_str());
     }
     if (request.ipv4Only) curl_easy_setopt(curl_, CURLOPT_IPRESOLVE, CURL_IPRESOLVE_V4);
-    if (!request.caBundle.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, request.caBundle.c_str());
+    if (request.httpsOnly) curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "https");
+    curl_blob trusted{};
+    if (!request.caCertificates.empty()) {
+        // The site's CA alone: a certificate some other authority signed is refused.
+        trusted.data = const_cast<char*>(request.caCertificates.data());
+        trusted.len = request.caCertificates.size();
+        trusted.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &trusted);
+        curl_easy_setopt(curl_, CURLOPT_CAPATH, nullptr);
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, nullptr);
+    }
 
     const CURLcode code = curl_easy_perform(curl_);
     // The error buffer lives on this frame; libcurl must not keep it.
@@ -172,15 +197,15 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
     if (code != CURLE_OK) {
         const bool sent = sends.count > 0;
         if (receiver.overflowed)
-            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes", false,
-                              sent);
+            throw HttpFailure("the answer is larger than " + std::to_string(request.maxBodyBytes) + " bytes",
+                              HttpFailure::Cause::Other, sent);
         if (sends.refused)
-            throw HttpFailure("the connection was lost after the request was sent, and it is not sent twice", false,
-                              true);
+            throw HttpFailure("the connection was lost after the request was sent, and it is not sent twice",
+                              HttpFailure::Cause::Other, true);
         const std::string text = errorText[0] ? errorText : curl_easy_strerror(code);
-        throw HttpFailure(text, code == CURLE_OPERATION_TIMEDOUT, sent);
+        throw HttpFailure(text, causeOf(code), sent);
     }
-    if (!headComplete) throw HttpFailure("the answer was cut off in its head", false, true);
+    if (!headComplete) throw HttpFailure("the answer was cut off in its head", HttpFailure::Cause::Other, true);
     curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
     return answer;
 }

@@ -44,7 +44,10 @@ struct HttpRequest {
     std::string basicUser;
     std::string basicPassword;
     bool ipv4Only = false;
-    std::string caBundle;  // empty: the system's trust store
+    // Only https is spoken; with caCertificates (PEM text) only they are
+    // trusted, else the system's trust store.
+    bool httpsOnly = false;
+    std::string caCertificates;
     std::size_t maxBodyBytes = 0;
     // When set, the body of a 2xx answer goes here instead of into
     // HttpAnswer::body. What it throws ends the transfer and leaves perform().
@@ -62,17 +65,23 @@ struct HttpAnswer {
 };
 
 // The request never produced a complete answer: refused, timed out, closed
-// mid-answer, oversized. The text is libcurl's own description.
+// mid-answer, oversized, or no TLS peer whose certificate verified. The text
+// is libcurl's own description.
 class HttpFailure : public std::runtime_error {
 public:
-    HttpFailure(const std::string& message, bool timedOut, bool requestSent)
-        : std::runtime_error(message), timedOut_(timedOut), requestSent_(requestSent) {}
-    bool timedOut() const { return timedOut_; }
+    enum class Cause { Other, TimedOut, Untrusted };
+
+    HttpFailure(const std::string& message, Cause cause, bool requestSent)
+        : std::runtime_error(message), cause_(cause), requestSent_(requestSent) {}
+    bool timedOut() const { return cause_ == Cause::TimedOut; }
+    // The TLS handshake failed: a certificate that did not verify, or a peer
+    // that does not speak TLS. Nothing of the request was sent.
+    bool untrusted() const { return cause_ == Cause::Untrusted; }
     // False when the request cannot have reached the server (no connection).
     bool requestSent() const { return requestSent_; }
 
 private:
-    bool timedOut_;
+    Cause cause_;
     bool requestSent_;
 };
 

@@ -10,6 +10,7 @@ class RemoteError : public std::runtime_error {
 public:
     enum class Kind {
         Transport,     // refused, timed out, dropped, not open
+        Untrusted,     // TLS required, and the server's certificate did not verify (or it spoke no TLS)
         Server,        // the server answered with an error
         Answer,        // the answer was not what the protocol says
         Usage,         // the caller asked for something impossible (no such column, bad value)

@@ -38,6 +38,8 @@ QString writeReportFile(const QString& folder, const ErrorInfo& info, const QStr
                                   .arg(info.time.toString(QStringLiteral("yyyy-MM-dd-HHmmss")), info.trackingId));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) return {};
+    // A report names the account and what it was doing: the user's alone.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return {};
     file.write(text.toUtf8());
     return file.commit() ? path : QString();
 }

@@ -50,6 +50,11 @@ void writeSettingsFile(const QString& path, const IniDocument& document) {
     // write that fails while the buffer is flushed still lets commit() replace
     // the file with the part that was written.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) fail(cannotWrite, path, file.errorString());
+    // It holds enciphered passwords and the site's transport secret: its owner's alone.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        fail(cannotWrite, path, file.errorString());
+    }
     const QByteArray bytes = document.toText().toUtf8();
     if (file.write(bytes) != bytes.size()) {
         // A short write sets no error of its own.

@@ -51,6 +51,7 @@ LoadedSettings loadSettings(const QString& path) {
             "The stored default password could not be read and has been cleared; enter it again and press Apply.");
         settings.passwordProblem = QString::fromStdString(error.what());
     }
+    settings.transport = readTransport(document);
 
     for (int entry = 0; entry < kMaxDatabaseEntries; ++entry) {
         DatabaseEntry row = readEntry(document, entry);
@@ -71,6 +72,12 @@ void saveSettings(const QString& path, const SettingsValues& values) {
     document.setValue(kDefaults, QStringLiteral("RelvaneOne"), values.relvaneOne);
     document.setValue(kDefaults, QStringLiteral("RelvaneTwo"), values.relvaneTwo);
     document.replaceSection(kDatabases, databaseKeys(values.databases));
+    writeSettingsFile(path, document);
+}
+
+void saveTransport(const QString& path, const TransportSettings& transport) {
+    IniDocument document = readSettingsFile(path);
+    writeTransport(document, transport);
     writeSettingsFile(path, document);
 }
 

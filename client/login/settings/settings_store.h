@@ -3,6 +3,8 @@
 // read whole at each call and nothing is cached between calls.
 #pragma once
 
+#include "login/settings/transport_settings.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -43,6 +45,8 @@ struct LoadedSettings : SettingsValues {
     // is then empty, everything else is loaded and the file is left as it is.
     QString passwordNotice;   // for the user
     QString passwordProblem;  // why, for support; never holds the key or a password
+    // Section "Transport"; the save leaves it as it is.
+    TransportSettings transport;
 };
 
 // Row N of `databases` holds entry N; numbers missing in the file leave blank
@@ -56,6 +60,9 @@ LoadedSettings loadSettings(const QString& path);
 // trimmed, numbered from 0 without gaps. Everything else in the file stays.
 // Nothing is written when anything fails.
 void saveSettings(const QString& path, const SettingsValues& values);
+
+// Replaces the section "Transport" with `transport`; everything else stays.
+void saveTransport(const QString& path, const TransportSettings& transport);
 
 // The Labour Manager's worker filter ("Defaults-190-Labour", "WorkerList");
 // missing or empty reads as 0, text that is not a number throws SettingsValueError.

@@ -9,8 +9,12 @@
 #include "screens.h"
 
 #include "local_http_server.h"
+#include "test_pki.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,7 +127,7 @@ TEST_F(LoginTest, FallsBackToServerTwo) {
     values.relvaneTwo = QStringLiteral("127.0.0.1:%1").arg(server->port());
     startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
     ASSERT_TRUE(attemptLogin());
-    EXPECT_EQ(screens->frmLogin()->loginPort(), QString::number(server->port()));
+    EXPECT_EQ(screens->frmLogin()->loginConnection().param(RemoteConnection::Port), QString::number(server->port()));
 }
 
 TEST_F(LoginTest, NeitherServerReachable) {
@@ -184,4 +188,77 @@ TEST_F(LoginTest, AnAutoLoginThatRaisesShowsTheLoginScreen) {
     EXPECT_EQ(master->startupStep(), 19);
     runStepsTo(0);
     EXPECT_TRUE(master->loginHost()->isVisible());
+}
+
+// A tablet set up for TLS with the site's CA and its own transport password.
+class TlsLoginTest : public LoginTest {
+protected:
+    static void SetUpTestSuite() { pki = std::make_unique<test_pki::TestPki>(); }
+    static void TearDownTestSuite() { pki.reset(); }
+
+    TlsLoginTest() {
+        // Only the site's own password in the settings opens a session.
+        qputenv("ULMIRA_TRANSPORT_PASSWORD", "the build's, not the site's");
+        login_settings::TransportSettings transport;
+        transport.trust = login_settings::TransportSettings::Trust::SiteCa;
+        transport.caCertificates = pki->caPem();
+        transport.password = QString::fromLatin1(server_test::kTransportPassword);
+        QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
+        login_settings::saveTransport(settingsPath(), transport);
+    }
+
+    std::unique_ptr<server_test::RunningServer> tlsServer(test_pki::TestPki::Leaf leaf) const {
+        auto running = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, server_test::servedOverTls(*pki, leaf));
+        running->addUser(QStringLiteral("super"), "green-thumb");
+        return running;
+    }
+
+    static inline std::unique_ptr<test_pki::TestPki> pki;
+};
+
+TEST_F(TlsLoginTest, AServerThatFailsVerificationFallsOverToServerTwo) {
+    const auto untrusted = tlsServer(test_pki::TestPki::Leaf::UnknownCa);
+    const auto verified = tlsServer(test_pki::TestPki::Leaf::Verified);
+    login_settings::SettingsValues values = settingsFor(verified->port());
+    values.relvaneOne = QStringLiteral("127.0.0.1:%1").arg(untrusted->port());
+    values.relvaneTwo = QStringLiteral("127.0.0.1:%1").arg(verified->port());
+    startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
+    ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(", "));
+    const RemoteConnection& connection = screens->frmLogin()->loginConnection();
+    EXPECT_EQ(connection.param(RemoteConnection::Port), QString::number(verified->port()));
+    EXPECT_EQ(connection.param(RemoteConnection::Protocol), QStringLiteral("https"));
+    EXPECT_TRUE(master->menuHost()->isVisible());  // the menu connection reached it over TLS too
+}
+
+TEST_F(TlsLoginTest, NoServerThatVerifiesGivesThePlainNotice) {
+    const auto expired = tlsServer(test_pki::TestPki::Leaf::Expired);
+    login_settings::SettingsValues values = settingsFor(expired->port());
+    values.relvaneTwo = QStringLiteral("127.0.0.1:%1").arg(server->port());  // plain http
+    startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
+    EXPECT_FALSE(attemptLogin());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("DEMO Connection Error"));
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("The server's certificate could not be verified.\n\n    ") +
+                                           values.relvaneOne + QStringLiteral("\n    ") + values.relvaneTwo +
+                                           QStringLiteral("\n\nWould you like to try again?"));
+    QSqlQuery count(server->db());
+    count.exec(QStringLiteral("SELECT COUNT(*) FROM module_log"));
+    count.next();
+    EXPECT_EQ(count.value(0).toInt(), 0);
+}
+
+TEST_F(TlsLoginTest, AnUnreadableTransportSectionConnectsNowhere) {
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Transport]\nTLS=not a certificate\n");
+    file.close();
+    const auto verified = tlsServer(test_pki::TestPki::Leaf::Verified);
+    startAndFill(settingsFor(verified->port()), QStringLiteral("super"), QStringLiteral("green-thumb"));
+    EXPECT_FALSE(attemptLogin());
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(
+        QStringLiteral("The site's certificate in the settings file (section \"Transport\", key \"TLS\") cannot be "
+                       "used")))
+        << qPrintable(dialogs.shown()[0].text);
+    EXPECT_FALSE(screens->frmLogin()->loginConnection().isOpen());
 }

@@ -21,7 +21,6 @@
 namespace {
 
 using server_test::RunningServer;
-using server_test::servedOverTls;
 
 void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {}) {
     QSqlQuery query(db);
@@ -224,25 +223,6 @@ TEST_F(EndToEnd, ADroppedServerRaisesAndTheRowSetStaysClosed) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(droppedRows.Active());
     EXPECT_EQ(droppedClient.preparedCount(), 1);
-}
-
-TEST_F(EndToEnd, HttpsVerifiesTheServersCertificate) {
-    QTemporaryDir dir;
-    const QString cert = dir.filePath("cert.pem");
-    RunningServer tls({}, servedOverTls(dir));
-    tls.addUser("super", "super-pass");
-
-    RemoteConnection secure;
-    aim(secure, tls.port());
-    secure.setParam(RemoteConnection::Protocol, "https");
-    EXPECT_THROW(secure.open(), RemoteError);  // not signed by anyone the system trusts
-    secure.setParam(RemoteConnection::CaBundle, cert);
-    secure.open();
-    TServerMethods1Client secureClient(secure);
-    EXPECT_EQ(secureClient.ULMIRA_AuthenticationTest("DEMO", "super", "super-pass", ""), "Passed.");
-
-    secure.setParam(RemoteConnection::Protocol, "http");
-    EXPECT_THROW(secure.open(), RemoteError);
 }
 
 }  // namespace

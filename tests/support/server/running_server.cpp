@@ -110,4 +110,11 @@ std::function<void(server::Config&)> servedOverTls(const QTemporaryDir& folder) 
     };
 }
 
+std::function<void(server::Config&)> servedOverTls(const test_pki::TestPki& pki, test_pki::TestPki::Leaf leaf) {
+    return [certificate = pki.certificateFile(leaf), key = pki.keyFile(leaf)](server::Config& config) {
+        config.tlsCertificate = certificate;
+        config.tlsKey = key;
+    };
+}
+
 }  // namespace server_test

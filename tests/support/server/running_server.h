@@ -7,6 +7,7 @@
 #include "config.h"
 #include "http_server.h"
 #include "providers.h"
+#include "test_pki.h"
 
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -41,6 +42,8 @@ void addUser(QSqlDatabase& db, const QString& username, const std::string& passw
 // Makes a self-signed certificate for 127.0.0.1 in `folder` (cert.pem,
 // key.pem) and returns the set-up that serves HTTPS with it.
 std::function<void(server::Config&)> servedOverTls(const QTemporaryDir& folder);
+// Serves HTTPS with one of the test PKI's certificates.
+std::function<void(server::Config&)> servedOverTls(const test_pki::TestPki& pki, test_pki::TestPki::Leaf leaf);
 
 class RunningServer {
 public:

@@ -6,6 +6,7 @@
 #include "support/children.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -150,6 +151,9 @@ TEST_F(ErrorNotification, UnexpectedErrorInAClickIsShownWrittenAndMailedWithoutS
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files.first().contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))))
         << files.first().toStdString();
+    EXPECT_EQ(QFileInfo(QDir(reports.path()).filePath(files.first())).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser)
+        << "a report names the account: its user's alone";
     const QString report = onlyReport();
     for (const QString& field : {QStringLiteral("BugAccount: DB/INIT"), QStringLiteral("Tracking: ") + tracker,
                                  QStringLiteral("Version: 1.1.3.20"), QStringLiteral("Error class: fixture::DiskFault"),

@@ -3,6 +3,8 @@
 #include "settings_fixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -127,6 +129,21 @@ TEST_F(SettingsFile, FailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     }
     EXPECT_EQ(readBytes(path()), old);
     EXPECT_EQ(filesInFolder(), QStringList{QStringLiteral("UlmiraTablet.ini")});
+}
+
+TEST_F(SettingsFile, IsWrittenForItsOwnerAloneWhateverItWasBefore) {
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ReadUser | QFileDevice::WriteUser;
+    for (const bool existed : {false, true}) {
+        SCOPED_TRACE(existed ? "over a world-readable file" : "a new file");
+        QFile::remove(path());
+        if (existed) {
+            writeBytes(path(), "[Defaults]\n");
+            QFile::setPermissions(path(), QFileDevice::Permissions(0x6644));
+        }
+        writeSettingsFile(path(), IniDocument::parse(QStringLiteral("[Defaults]\nUsername=bob\n")));
+        EXPECT_EQ(QFileInfo(path()).permissions(), ownerOnly);
+    }
 }
 
 TEST_F(SettingsFile, FailedRenameOverAFolderLeavesIt) {

@@ -1,0 +1,51 @@
+// How the tablet reaches the application server: TLS and the site's own
+// transport credentials, in the settings file's section "Transport". A file
+// without the section speaks plain http with the build's credentials.
+#pragma once
+
+#include "login/settings/ini_document.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <vector>
+
+namespace login_settings {
+
+struct TransportSettings {
+    enum class Trust {
+        PlainHttp,    // no TLS
+        SystemStore,  // https, verified against the system's trusted CAs
+        SiteCa,       // https, verified against the site's CA alone
+    };
+    Trust trust = Trust::PlainHttp;
+    QByteArray caCertificates;  // PEM, with SiteCa
+    QString user;               // empty: the build's transport user
+    QString password;           // empty: the build's transport password
+    // Not empty when the section cannot be used as it stands (the stored CA
+    // or password cannot be read): the login then refuses to connect rather
+    // than fall back to plain http or the build's password.
+    QString problem;
+
+    bool operator==(const TransportSettings&) const = default;
+};
+
+TransportSettings readTransport(const IniDocument& document);
+// Writes the whole section from `transport` (its problem aside).
+void writeTransport(IniDocument& document, const TransportSettings& transport);
+
+struct CertificateSummary {
+    QString subject;
+    QDateTime notAfter;  // UTC
+    QString sha256;      // fingerprint, "AB:CD:..."
+};
+
+// The certificates of a PEM text, re-encoded as PEM (nothing else of the
+// text is kept), with what an operator compares. Throws SettingsValueError
+// when the text holds no certificate, holds a private key, or a
+// certificate that can be no trust anchor (neither a CA nor self-signed).
+QByteArray trustedCertificates(const QByteArray& pem);
+std::vector<CertificateSummary> describeCertificates(const QByteArray& pem);
+
+}  // namespace login_settings
