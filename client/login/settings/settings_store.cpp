@@ -62,7 +62,7 @@ LoadedSettings loadSettings(const QString& path) {
     return settings;
 }
 
-void saveSettings(const QString& path, const SettingsValues& values) {
+void saveSettings(const QString& path, const SettingsValues& values, const TransportChange* transport) {
     const QString password = encipherPassword(values.password);
     IniDocument document = readSettingsFile(path);
     document.setValue(kDefaults, QStringLiteral("Username"), values.username);
@@ -72,12 +72,7 @@ void saveSettings(const QString& path, const SettingsValues& values) {
     document.setValue(kDefaults, QStringLiteral("RelvaneOne"), values.relvaneOne);
     document.setValue(kDefaults, QStringLiteral("RelvaneTwo"), values.relvaneTwo);
     document.replaceSection(kDatabases, databaseKeys(values.databases));
-    writeSettingsFile(path, document);
-}
-
-void saveTransport(const QString& path, const TransportSettings& transport) {
-    IniDocument document = readSettingsFile(path);
-    writeTransport(document, transport);
+    if (transport) writeTransport(document, *transport);
     writeSettingsFile(path, document);
 }
 

@@ -57,12 +57,10 @@ LoadedSettings loadSettings(const QString& path);
 
 // Writes the defaults unchanged (not trimmed), the password enciphered, and
 // replaces the database list with the rows whose code is not blank, cells
-// trimmed, numbered from 0 without gaps. Everything else in the file stays.
-// Nothing is written when anything fails.
-void saveSettings(const QString& path, const SettingsValues& values);
-
-// Replaces the section "Transport" with `transport`; everything else stays.
-void saveTransport(const QString& path, const TransportSettings& transport);
+// trimmed, numbered from 0 without gaps; with `transport`, what it changes of
+// the section "Transport". Everything else in the file stays. Nothing is
+// written when anything fails.
+void saveSettings(const QString& path, const SettingsValues& values, const TransportChange* transport = nullptr);
 
 // The Labour Manager's worker filter ("Defaults-190-Labour", "WorkerList");
 // missing or empty reads as 0, text that is not a number throws SettingsValueError.

@@ -117,16 +117,17 @@ TransportSettings readTransport(const IniDocument& document) {
     return transport;
 }
 
-void writeTransport(IniDocument& document, const TransportSettings& transport) {
-    QString tls;
-    if (transport.trust == TransportSettings::Trust::SystemStore) tls = kSystem;
-    if (transport.trust == TransportSettings::Trust::SiteCa)
-        tls = QString::fromLatin1(trustedCertificates(transport.caCertificates).toBase64());
-    IniDocument::KeyValues keys;
-    if (!tls.isEmpty()) keys.emplace_back(kTls, tls);
-    if (!transport.user.isEmpty()) keys.emplace_back(kUser, transport.user);
-    if (!transport.password.isEmpty()) keys.emplace_back(kPassword, encipherPassword(transport.password));
-    document.replaceSection(kTransport, keys);
+void writeTransport(IniDocument& document, const TransportChange& change) {
+    if (change.trust) {
+        QString tls;  // empty: plain http
+        if (*change.trust == TransportSettings::Trust::SystemStore) tls = kSystem;
+        if (*change.trust == TransportSettings::Trust::SiteCa)
+            tls = QString::fromLatin1(trustedCertificates(change.caCertificates).toBase64());
+        document.setValue(kTransport, kTls, tls);
+    }
+    if (change.user) document.setValue(kTransport, kUser, *change.user);
+    if (change.password)
+        document.setValue(kTransport, kPassword, change.password->isEmpty() ? QString() : encipherPassword(*change.password));
 }
 
 }  // namespace login_settings

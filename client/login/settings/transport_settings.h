@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace login_settings {
@@ -31,9 +32,18 @@ struct TransportSettings {
     bool operator==(const TransportSettings&) const = default;
 };
 
+// What a change writes; what it leaves unset stays in the file as it is,
+// readable or not.
+struct TransportChange {
+    std::optional<TransportSettings::Trust> trust;
+    QByteArray caCertificates;  // PEM, with SiteCa; checked by trustedCertificates
+    std::optional<QString> user;
+    std::optional<QString> password;
+};
+
 TransportSettings readTransport(const IniDocument& document);
-// Writes the whole section from `transport` (its problem aside).
-void writeTransport(IniDocument& document, const TransportSettings& transport);
+// Throws SettingsValueError when the CA cannot be a trust anchor.
+void writeTransport(IniDocument& document, const TransportChange& change);
 
 struct CertificateSummary {
     QString subject;

@@ -199,12 +199,11 @@ protected:
     TlsLoginTest() {
         // Only the site's own password in the settings opens a session.
         qputenv("ULMIRA_TRANSPORT_PASSWORD", "the build's, not the site's");
-        login_settings::TransportSettings transport;
-        transport.trust = login_settings::TransportSettings::Trust::SiteCa;
-        transport.caCertificates = pki->caPem();
-        transport.password = QString::fromLatin1(server_test::kTransportPassword);
+        const login_settings::TransportChange transport{login_settings::TransportSettings::Trust::SiteCa,
+                                                        pki->caPem(), std::nullopt,
+                                                        QString::fromLatin1(server_test::kTransportPassword)};
         QDir().mkpath(QFileInfo(settingsPath()).absolutePath());
-        login_settings::saveTransport(settingsPath(), transport);
+        login_settings::saveSettings(settingsPath(), {}, &transport);
     }
 
     std::unique_ptr<server_test::RunningServer> tlsServer(test_pki::TestPki::Leaf leaf) const {

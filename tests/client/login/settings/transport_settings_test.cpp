@@ -38,22 +38,23 @@ TEST_F(TransportSection, AFileWithoutItSpeaksPlainHttpWithTheBuildsCredentials) 
 }
 
 TEST_F(TransportSection, RoundTripsAndSurvivesTheSettingsScreensSave) {
-    TransportSettings saved;
-    saved.trust = TransportSettings::Trust::SiteCa;
-    saved.caCertificates = trustedCertificates(pki->caPem());
-    saved.user = QStringLiteral("site-tablet");
-    saved.password = QStringLiteral("site-secret");
-    saveTransport(path(), saved);
-    saveSettings(path(), SettingsValues{.username = QStringLiteral("bob")});
+    TransportChange change{TransportSettings::Trust::SiteCa, pki->caPem(), QStringLiteral("site-tablet"),
+                           QStringLiteral("site-secret")};
+    saveSettings(path(), {}, &change);
+    saveSettings(path(), SettingsValues{.username = QStringLiteral("bob")});  // as "Apply" saves
 
-    EXPECT_EQ(loadSettings(path()).transport, saved);
+    const LoadedSettings loaded = loadSettings(path());
+    EXPECT_EQ(loaded.transport, (TransportSettings{TransportSettings::Trust::SiteCa, pki->caPem(),
+                                                   QStringLiteral("site-tablet"), QStringLiteral("site-secret"), {}}));
+    EXPECT_EQ(loaded.username, QStringLiteral("bob"));
     EXPECT_FALSE(fileBytes(path()).contains("site-secret"));  // enciphered as the user's password is
 
-    saved.trust = TransportSettings::Trust::SystemStore;
-    saved.caCertificates.clear();
-    saveTransport(path(), saved);
-    EXPECT_EQ(loadSettings(path()).transport, saved);
-    EXPECT_EQ(loadSettings(path()).username, QStringLiteral("bob"));
+    // A change writes what it names and nothing else.
+    const TransportChange trustOnly{TransportSettings::Trust::SystemStore, {}, std::nullopt, std::nullopt};
+    saveSettings(path(), loaded, &trustOnly);
+    EXPECT_EQ(loadSettings(path()).transport, (TransportSettings{TransportSettings::Trust::SystemStore, {},
+                                                                 QStringLiteral("site-tablet"),
+                                                                 QStringLiteral("site-secret"), {}}));
 }
 
 TEST_F(TransportSection, AStoredValueThatCannotBeReadIsAProblemNotAFallBack) {

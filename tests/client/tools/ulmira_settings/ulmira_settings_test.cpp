@@ -2,6 +2,7 @@
 #include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
 #include "settings_fixture.h"
+#include "test_pki.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -106,6 +107,8 @@ TEST_P(SettingsToolRefuses, WithAMessageAndTheFileUnchanged) {
 
     EXPECT_EQ(result.exitCode, GetParam().exitCode);
     EXPECT_TRUE(result.err.contains(GetParam().message)) << result.err.toStdString();
+    EXPECT_EQ(result.err.count('\n'), 1) << "one line: " << result.err.toStdString();
+    if (result.exitCode == 2) EXPECT_TRUE(result.err.endsWith("(see ulmira-settings --help)\n"));
     EXPECT_EQ(settings_test::readBytes(path()), file);
 }
 
@@ -138,9 +141,114 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"BlankCode",
                     {QStringLiteral("add-database"), QStringLiteral(" "), QStringLiteral("x"), {}, {}},
                     {},
-                    1,
-                    "A database entry needs a code."}),
+                    2,
+                    "A database entry needs a code."},
+        RefusedCase{"CodeWithAComma",
+                    {QStringLiteral("add-database"), QStringLiteral("A,B"), QStringLiteral("x"), {}, {}},
+                    {},
+                    2,
+                    "The database code \"A,B\" holds a blank or a comma."},
+        RefusedCase{"DefaultCodeWithABlank",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--database"), QStringLiteral("NORTH SITE")},
+                    {},
+                    2,
+                    "The database code \"NORTH SITE\" holds a blank or a comma."},
+        RefusedCase{"PortAbove65535",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--server-one"), QStringLiteral("host:99999")},
+                    {},
+                    2,
+                    "Server one \"host:99999\": the port must be a number from 1 to 65535."},
+        RefusedCase{"PortZero",
+                    {QStringLiteral("add-database"), QStringLiteral("X"), QStringLiteral("x"),
+                     QStringLiteral("host:0"), {}},
+                    {},
+                    2,
+                    "Server one \"host:0\": the port must be a number from 1 to 65535."},
+        RefusedCase{"PortMissing",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--server-two"), QStringLiteral("host:")},
+                    {},
+                    2,
+                    "the port must be a number from 1 to 65535."},
+        RefusedCase{"HostWithABlank",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--server-one"), QStringLiteral("ho st:80")},
+                    {},
+                    2,
+                    "Server one \"ho st:80\": \"ho st\" is not a host name or address."},
+        RefusedCase{"HostThatRedirects",
+                    {QStringLiteral("add-database"), QStringLiteral("X"), QStringLiteral("x"), {},
+                     QStringLiteral("evil.example/x@host:80")},
+                    {},
+                    2,
+                    "is not a host name or address."},
+        RefusedCase{"EmptyPassword", {QStringLiteral("set-password")}, "\n", 2, "The password is empty."},
+        RefusedCase{"EmptyTransportPassword",
+                    {QStringLiteral("set-transport-password")},
+                    "\n",
+                    2,
+                    "The password is empty."},
+        RefusedCase{"TwoWaysOfTls",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--tls-system"), QStringLiteral("--plain-http")},
+                    {},
+                    2,
+                    "Give one of --tls-ca, --tls-system and --plain-http."},
+        RefusedCase{"MissingCaFile",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--tls-ca"), QStringLiteral("/no/such/ca.pem")},
+                    {},
+                    2,
+                    "Cannot read the CA certificate \"/no/such/ca.pem\""},
+        RefusedCase{"CaFileThatIsNoCertificate",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--tls-ca"), QStringLiteral("/dev/null")},
+                    {},
+                    2,
+                    "The file holds no PEM certificate."}),
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsTool, ShowOfAMissingFileSaysSoAndFails) {
+    const ProcessResult result = tool({QStringLiteral("show")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.err, "ulmira-settings: There is no settings file \"" + path().toUtf8() + "\".\n");
+    EXPECT_TRUE(result.out.isEmpty());
+}
+
+TEST_F(SettingsTool, TellsItsVersion) {
+    const ProcessResult result = toolInHome({QStringLiteral("--version")});
+    expectSuccess(result);
+    EXPECT_TRUE(result.out.startsWith("ulmira-settings 1.")) << result.out.toStdString();
+}
+
+TEST_F(SettingsTool, SetsTheTabletUpForTlsWithTheSitesOwnTransportPassword) {
+    const test_pki::TestPki pki;
+    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--tls-ca"), pki.caFile()}));
+    expectSuccess(tool({QStringLiteral("set-transport-password")}, "site-transport-secret\n"));
+    LoadedSettings settings = loadSettings(path());
+    EXPECT_EQ(settings.transport.trust, TransportSettings::Trust::SiteCa);
+    EXPECT_EQ(settings.transport.caCertificates, pki.caPem());
+    EXPECT_EQ(settings.transport.password, QStringLiteral("site-transport-secret"));
+    EXPECT_TRUE(settings.transport.user.isEmpty());
+    EXPECT_FALSE(settings_test::readBytes(path()).contains("site-transport-secret"));
+    EXPECT_EQ(QFileInfo(path()).permissions(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    const QString shown = QString::fromUtf8(tool({QStringLiteral("show"), QStringLiteral("--reveal")}).out);
+    EXPECT_TRUE(shown.contains(QStringLiteral("TLS:           https, verified against the site's CA alone:\n"
+                                              "  CN=Ulmira Test Site CA, valid until ")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Transport:     user (the build's), password (set)\n")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("site-transport-secret")));
+
+    // A later change of the defaults keeps both; the user can be set with the password.
+    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--username"), QStringLiteral("ana")}));
+    expectSuccess(tool({QStringLiteral("set-transport-password"), QStringLiteral("--user"), QStringLiteral("site")},
+                       "second-secret\n"));
+    settings = loadSettings(path());
+    EXPECT_EQ(settings.transport.trust, TransportSettings::Trust::SiteCa);
+    EXPECT_EQ(settings.transport.user, QStringLiteral("site"));
+    EXPECT_EQ(settings.transport.password, QStringLiteral("second-secret"));
+
+    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--plain-http")}));
+    EXPECT_EQ(loadSettings(path()).transport.trust, TransportSettings::Trust::PlainHttp);
+    EXPECT_TRUE(tool({QStringLiteral("show")}).out.contains("TLS:           off: plain http"));
+}
 
 TEST_F(SettingsTool, KeepsAnUnreadablePasswordUntilItIsSetAgain) {
     QDir().mkpath(QFileInfo(path()).absolutePath());
