@@ -3,13 +3,20 @@
 #include "app/errors/ulmira_application.h"
 #include "app/master.h"
 #include "app/style.h"
+#include "base/build_settings.h"
 #include "screens.h"
 
 #include <QScreen>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv) {
+    // The one argument read, for an operator and the packages; launch options live in the settings file.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("ulmira %s\n", qPrintable(build_settings::version()));
+        return 0;
+    }
     UlmiraApplication application(argc, argv);
     const QString error = style::applyFile(style::locateFile());
     if (!error.isEmpty()) {

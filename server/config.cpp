@@ -10,6 +10,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <map>
+#include <numeric>
+#include <set>
 #include <stdexcept>
 
 namespace server {
@@ -17,118 +21,230 @@ namespace {
 
 using nlohmann::json;
 
-[[noreturn]] void fail(const std::string& message) { throw std::runtime_error("configuration: " + message); }
+std::string quoted(const std::string& key) { return "\"" + key + "\""; }
 
-QString text(const json& object, const char* key, bool required = false) {
-    const auto it = object.find(key);
-    if (it == object.end() || it->is_null()) {
-        if (required) fail(std::string("\"") + key + "\" is missing");
-        return {};
+std::size_t editDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    std::iota(row.begin(), row.end(), 0);
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
     }
-    if (!it->is_string()) fail(std::string("\"") + key + "\" must be a text");
-    return QString::fromStdString(it->get<std::string>());
+    return row[b.size()];
 }
 
-long long number(const json& object, const char* key, long long fallback, long long min, long long max) {
-    const auto it = object.find(key);
-    if (it == object.end()) return fallback;
-    if (!it->is_number_integer() || it->get<long long>() < min || it->get<long long>() > max)
-        fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(min) + " to " +
-             std::to_string(max));
-    return it->get<long long>();
-}
+// Reads the file's values and notes every key it asks for, so that a key
+// nobody asks for (a misspelt one) is named with the nearest known key at
+// its place. Problems are collected, so that one reading names them all.
+class Reader {
+public:
+    explicit Reader(std::vector<std::string>& problems) : problems_(problems) {}
+
+    void problem(const std::string& message) { problems_.push_back(message); }
+
+    const json* find(const json& object, const std::string& key) {
+        asked_[&object].insert(key);
+        const auto it = object.find(key);
+        return it == object.end() || it->is_null() ? nullptr : &*it;
+    }
+
+    QString text(const json& object, const char* key, bool required = false) {
+        const json* value = find(object, key);
+        if (!value) {
+            if (required) problem(quoted(key) + " is missing");
+            return {};
+        }
+        if (!value->is_string()) {
+            problem(quoted(key) + " must be a text");
+            return {};
+        }
+        return QString::fromStdString(value->get<std::string>());
+    }
+
+    long long number(const json& object, const char* key, long long fallback, long long min, long long max) {
+        const json* value = find(object, key);
+        if (!value) return fallback;
+        if (!value->is_number_integer() || value->get<long long>() < min || value->get<long long>() > max) {
+            problem(quoted(key) + " must be a whole number from " + std::to_string(min) + " to " +
+                    std::to_string(max));
+            return fallback;
+        }
+        return value->get<long long>();
+    }
+
+    bool flag(const json& object, const char* key) {
+        const json* value = find(object, key);
+        if (!value) return false;
+        if (!value->is_boolean()) problem(quoted(key) + " must be true or false");
+        return value->is_boolean() && value->get<bool>();
+    }
+
+    // An object's keys that were never asked for, `where` naming the object.
+    void unknownKeys(const json& object, const std::string& where) {
+        if (!object.is_object()) return;
+        const std::set<std::string>& known = asked_[&object];
+        for (const auto& [key, value] : object.items()) {
+            if (known.count(key)) continue;
+            std::string nearest;
+            for (const std::string& candidate : known)
+                if (nearest.empty() || editDistance(key, candidate) < editDistance(key, nearest)) nearest = candidate;
+            problem("unknown key " + quoted(where + key) +
+                    (nearest.empty() ? std::string() : " (the nearest known key is " + quoted(where + nearest) + ")"));
+        }
+    }
+
+private:
+    std::vector<std::string>& problems_;
+    std::map<const json*, std::set<std::string>> asked_;
+};
 
 QString resolve(const QString& path, const QString& baseFolder) {
     return path.isEmpty() ? path : QDir(baseFolder).absoluteFilePath(path);
 }
 
-DatabaseConfig database(const std::string& code, const json& entry, const QString& baseFolder) {
-    if (!entry.is_object()) fail("database \"" + code + "\" must be an object");
-    DatabaseConfig config{QString::fromStdString(code), text(entry, "driver", true), text(entry, "location", true)};
+DatabaseConfig database(Reader& reader, const std::string& code, const json& entry, const QString& baseFolder) {
+    if (!entry.is_object()) {
+        reader.problem("database " + quoted(code) + " must be an object");
+        return {};
+    }
+    DatabaseConfig config{QString::fromStdString(code), reader.text(entry, "driver", true),
+                          reader.text(entry, "location", true)};
     if (config.driver == QLatin1String("QSQLITE"))
         config.location = resolve(config.location, baseFolder);
-    else if (config.driver != QLatin1String("QPSQL"))
-        fail("database \"" + code + "\" has the driver \"" + config.driver.toStdString() + "\"; use QSQLITE or QPSQL");
+    else if (config.driver != QLatin1String("QPSQL") && !config.driver.isEmpty())
+        reader.problem("database " + quoted(code) + " has the driver " + quoted(config.driver.toStdString()) +
+                       "; use QSQLITE or QPSQL");
+    reader.unknownKeys(entry, "databases." + code + ".");
     return config;
 }
 
-std::chrono::seconds seconds(const json& object, const char* key, std::chrono::seconds fallback) {
-    return std::chrono::seconds(number(object, key, fallback.count(), 1, 24 * 60 * 60));
+std::chrono::seconds seconds(Reader& reader, const json& object, const char* key, std::chrono::seconds fallback) {
+    return std::chrono::seconds(reader.number(object, key, fallback.count(), 1, 24 * 60 * 60));
 }
 
-void front(const json& document, FrontLimits& limits) {
+void front(Reader& reader, const json& document, FrontLimits& limits) {
     limits.maxHeadBytes =
-        std::size_t(number(document, "max_head_bytes", (long long)limits.maxHeadBytes, 1024, 1 << 20));
-    limits.requestTime = seconds(document, "request_seconds", limits.requestTime);
-    limits.idleKeepAlive = seconds(document, "keep_alive_seconds", limits.idleKeepAlive);
-    limits.writeTime = seconds(document, "write_seconds", limits.writeTime);
-    limits.answerBufferBytes =
-        std::size_t(number(document, "answer_buffer_bytes", (long long)limits.answerBufferBytes, 0, 1ll << 40));
-    limits.maxConnections = int(number(document, "max_connections", limits.maxConnections, 1, 1 << 20));
+        std::size_t(reader.number(document, "max_head_bytes", (long long)limits.maxHeadBytes, 1024, 1 << 20));
+    limits.requestTime = seconds(reader, document, "request_seconds", limits.requestTime);
+    limits.idleKeepAlive = seconds(reader, document, "keep_alive_seconds", limits.idleKeepAlive);
+    limits.writeTime = seconds(reader, document, "write_seconds", limits.writeTime);
+    limits.answerBufferBytes = std::size_t(
+        reader.number(document, "answer_buffer_bytes", (long long)limits.answerBufferBytes, 0, 1ll << 40));
+    limits.maxConnections = int(reader.number(document, "max_connections", limits.maxConnections, 1, 1 << 20));
     limits.maxConnectionsPerAddress =
-        int(number(document, "max_connections_per_address", limits.maxConnectionsPerAddress, 1, 1 << 20));
-    limits.workers = int(number(document, "workers", limits.workers, 0, 256));
-    limits.networkThreads = int(number(document, "network_threads", limits.networkThreads, 1, 64));
+        int(reader.number(document, "max_connections_per_address", limits.maxConnectionsPerAddress, 1, 1 << 20));
+    limits.workers = int(reader.number(document, "workers", limits.workers, 0, 256));
+    limits.networkThreads = int(reader.number(document, "network_threads", limits.networkThreads, 1, 64));
+}
+
+void transport(Reader& reader, const json& document, Config& config) {
+    const json* transport = reader.find(document, "transport");
+    if (!transport || !transport->is_object()) {
+        reader.problem("\"transport\" (user and password_hash) is missing");
+        return;
+    }
+    config.transportUser = reader.text(*transport, "user", true);
+    config.transportPasswordHash = reader.text(*transport, "password_hash");
+    config.transportPassword = reader.text(*transport, "password");
+    if (config.transportPasswordHash.isEmpty() == config.transportPassword.isEmpty())
+        reader.problem("\"transport\" needs exactly one of \"password_hash\" and \"password\"");
+    reader.unknownKeys(*transport, "transport.");
+}
+
+void tls(Reader& reader, const json& document, const QString& baseFolder, Config& config) {
+    const json* tls = reader.find(document, "tls");
+    if (!tls) return;
+    if (!tls->is_object()) {
+        reader.problem("\"tls\" must be an object");
+        return;
+    }
+    config.tlsCertificate = resolve(reader.text(*tls, "certificate", true), baseFolder);
+    config.tlsKey = resolve(reader.text(*tls, "key", true), baseFolder);
+    reader.unknownKeys(*tls, "tls.");
+}
+
+bool isLoopback(const QString& address) {
+    return address.startsWith(QLatin1String("127.")) || address == QLatin1String("::1");
 }
 
 }  // namespace
 
+ConfigError::ConfigError(std::vector<std::string> problems)
+    : std::runtime_error([&] {
+          std::string text = "configuration: ";
+          for (std::size_t i = 0; i < problems.size(); ++i) text += (i ? "; " : "") + problems[i];
+          return text;
+      }()),
+      problems_(std::move(problems)) {}
+
 Config parseConfig(const QByteArray& bytes, const QString& baseFolder) {
     const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!document.is_object()) fail("the file is not a JSON object");
+    if (!document.is_object()) throw ConfigError({"the file is not a JSON object"});
+    std::vector<std::string> problems;
+    Reader reader(problems);
     Config config;
-    if (const QString address = text(document, "address"); !address.isEmpty()) config.address = address;
-    config.port = int(number(document, "port", config.port, 0, 65535));
+    if (const QString address = reader.text(document, "address"); !address.isEmpty()) config.address = address;
+    config.port = int(reader.number(document, "port", config.port, 0, 65535));
+    transport(reader, document, config);
+    tls(reader, document, baseFolder, config);
+    config.plainHttpFromNetwork = reader.flag(document, "plain_http_from_network");
 
-    const auto transport = document.find("transport");
-    if (transport == document.end() || !transport->is_object())
-        fail("\"transport\" (user and password_hash) is missing");
-    config.transportUser = text(*transport, "user", true);
-    config.transportPasswordHash = text(*transport, "password_hash");
-    config.transportPassword = text(*transport, "password");
-    if (config.transportPasswordHash.isEmpty() == config.transportPassword.isEmpty())
-        fail("\"transport\" needs exactly one of \"password_hash\" and \"password\"");
+    const json* databases = reader.find(document, "databases");
+    if (!databases || !databases->is_object() || databases->empty())
+        reader.problem("\"databases\" must name at least one database by its code");
+    else
+        for (const auto& [code, entry] : databases->items())
+            config.databases.push_back(database(reader, code, entry, baseFolder));
 
-    if (const auto tls = document.find("tls"); tls != document.end()) {
-        if (!tls->is_object()) fail("\"tls\" must be an object");
-        config.tlsCertificate = resolve(text(*tls, "certificate", true), baseFolder);
-        config.tlsKey = resolve(text(*tls, "key", true), baseFolder);
-    }
-
-    const auto databases = document.find("databases");
-    if (databases == document.end() || !databases->is_object() || databases->empty())
-        fail("\"databases\" must name at least one database by its code");
-    for (const auto& [code, entry] : databases->items()) config.databases.push_back(database(code, entry, baseFolder));
-
-    config.sessionStore = text(document, "session_store");
-    sessionStoreOf(config);
-    config.sessionIdle = std::chrono::minutes(number(document, "session_idle_minutes", 30, 1, 7 * 24 * 60));
-    config.writeKeyKeep = std::chrono::hours(number(document, "write_key_hours", 24, 24, 24 * 366));
+    config.sessionStore = reader.text(document, "session_store");
+    config.sessionIdle = std::chrono::minutes(reader.number(document, "session_idle_minutes", 30, 1, 7 * 24 * 60));
+    config.writeKeyKeep = std::chrono::hours(reader.number(document, "write_key_hours", 24, 24, 24 * 366));
     config.maxBodyBytes =
-        std::size_t(number(document, "max_body_bytes", config.maxBodyBytes, 1024, wire::kMaxBodyBytes));
-    front(document, config.front);
-    config.passwordChecks = int(number(document, "password_checks", config.passwordChecks, 1, 64));
+        std::size_t(reader.number(document, "max_body_bytes", config.maxBodyBytes, 1024, wire::kMaxBodyBytes));
+    front(reader, document, config.front);
+    config.passwordChecks = int(reader.number(document, "password_checks", config.passwordChecks, 1, 64));
     FailureDelays& delays = config.failureDelays;
-    delays.freeFailures = int(number(document, "auth_free_failures", delays.freeFailures, 0, 1000));
-    delays.firstDelay =
-        std::chrono::milliseconds(number(document, "auth_first_delay_ms", delays.firstDelay.count(), 1, 60000));
+    delays.freeFailures = int(reader.number(document, "auth_free_failures", delays.freeFailures, 0, 1000));
+    delays.firstDelay = std::chrono::milliseconds(
+        reader.number(document, "auth_first_delay_ms", delays.firstDelay.count(), 1, 60000));
     delays.maxDelay =
-        std::chrono::milliseconds(number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
+        std::chrono::milliseconds(reader.number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
+    reader.unknownKeys(document, "");
+
+    // The tablets' user passwords and the transport password would cross the site's network readable by all.
+    if (config.tlsCertificate.isEmpty() && !isLoopback(config.address) && !config.plainHttpFromNetwork)
+        reader.problem("plain HTTP on " + config.address.toStdString() +
+                       " would carry the passwords in clear over the network: configure \"tls\", listen on "
+                       "127.0.0.1, or set \"plain_http_from_network\": true");
+    if (problems.empty() && !config.databases.empty()) {
+        try {
+            sessionStoreOf(config);
+        } catch (const ConfigError& error) {
+            problems.insert(problems.end(), error.problems().begin(), error.problems().end());
+        }
+    }
+    if (!problems.empty()) throw ConfigError(std::move(problems));
     return config;
 }
 
 const DatabaseConfig& sessionStoreOf(const Config& config) {
-    if (config.databases.empty()) fail("no database is configured to hold the sessions");
+    if (config.databases.empty()) throw ConfigError({"no database is configured to hold the sessions"});
     if (config.sessionStore.isEmpty()) return config.databases.front();
     for (const DatabaseConfig& database : config.databases)
         if (sameName(database.code, config.sessionStore)) return database;
-    fail("\"session_store\" names \"" + config.sessionStore.toStdString() + "\", which is not among the \"databases\"");
+    throw ConfigError({"\"session_store\" names \"" + config.sessionStore.toStdString() +
+                       "\", which is not among the \"databases\""});
 }
 
 Config loadConfig(const QString& file) {
     QFile input(file);
     if (!input.open(QIODevice::ReadOnly))
-        fail("cannot read " + file.toStdString() + ": " + input.errorString().toStdString());
+        throw ConfigError({"cannot read " + file.toStdString() + ": " + input.errorString().toStdString()});
     return parseConfig(input.readAll(), QFileInfo(file).absolutePath());
 }
 

@@ -5,6 +5,8 @@
 
 #include <chrono>
 #include <cstddef>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace server {
@@ -46,6 +48,8 @@ struct Config {
     QString transportPassword;      // plain, for a test rig
     QString tlsCertificate;         // both empty: plain HTTP
     QString tlsKey;
+    // Plain HTTP on an address other than loopback only when this says so.
+    bool plainHttpFromNetwork = false;
     std::vector<DatabaseConfig> databases;
     // The code of the database whose table holds the sessions; every
     // instance serving one site names the same one. Empty: the first.
@@ -59,10 +63,21 @@ struct Config {
     FailureDelays failureDelays;
 };
 
+// What is wrong with a configuration, every problem found, each naming its
+// key (an unknown key with the nearest known one).
+class ConfigError : public std::runtime_error {
+public:
+    explicit ConfigError(std::vector<std::string> problems);
+    const std::vector<std::string>& problems() const { return problems_; }
+
+private:
+    std::vector<std::string> problems_;
+};
+
 // Reads a JSON configuration; relative paths are taken from the file's
-// folder. Throws std::runtime_error naming what is wrong.
+// folder. Throws ConfigError.
 Config loadConfig(const QString& file);
-// The database the sessions live in; throws std::runtime_error when the
+// The database the sessions live in; throws ConfigError when the
 // configuration names none that is configured.
 const DatabaseConfig& sessionStoreOf(const Config& config);
 Config parseConfig(const QByteArray& json, const QString& baseFolder);

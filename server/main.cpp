@@ -1,9 +1,11 @@
-// ulmira-server --config FILE | --init-demo FILE [--seed N] [--scale site] | --hash-password
+// ulmira-server: serves a site, and the operator's commands (--help).
+#include "admin/operator_commands.h"
 #include "config.h"
 #include "demo/demo_data.h"
 #include "http_server.h"
 #include "password.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
 #include <QTextStream>
@@ -13,7 +15,10 @@
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <termios.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -45,12 +50,81 @@ private:
     std::thread waiter_;
 };
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: ulmira-server --config FILE\n"
-                 "       ulmira-server --init-demo FILE [--seed N] [--scale demo|site]\n"
-                 "       ulmira-server --hash-password   (reads the password from stdin)\n");
+const char* const kUsage = R"(Usage: ulmira-server --config FILE [--check-config]
+       ulmira-server --config FILE COMMAND [--database CODE] ...
+       ulmira-server --init-demo FILE [--seed N] [--scale demo|site]
+       ulmira-server --hash-password | --version | --help
+
+  --config FILE        serve as FILE configures (docs/server.md)
+  --check-config       name every problem of FILE and try each TLS file and
+                       database it names, then exit
+  --init-demo FILE     create a demo plant database in a new file; its users
+                       have published passwords: never for a site
+  --hash-password      read a password on standard input, print its argon2id hash
+
+Commands, on the configured database (--database CODE when there are several):
+  init-site            create what is missing: the SQLite file, the tables, the
+                       menu groups of the client's modules
+  add-user NAME --employee N [--first-name T] [--last-name T]
+               [--team N]... [--menu-group N]...
+                       add a user; his password is read as set-password reads it
+  set-password NAME    read the new password at a prompt, or the first line of
+                       standard input; never from the command line
+  disable-user NAME    no password opens his account; ends his sessions
+  enable-user NAME     his password opens it again
+  list-users           users with employee number, state, teams and menu groups
+)";
+
+// One line, so that a script's log shows what went wrong where.
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "ulmira-server: %s (see ulmira-server --help)\n", message.c_str());
     return 2;
+}
+
+int failure(const std::string& message) {
+    std::fprintf(stderr, "ulmira-server: %s\n", message.c_str());
+    return 1;
+}
+
+// Hides what is typed when a person enters a password at a terminal.
+class EchoOff {
+public:
+    EchoOff() : active_(isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
+        if (!active_) return;
+        termios quiet = saved_;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    ~EchoOff() {
+        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+    }
+    EchoOff(const EchoOff&) = delete;
+    EchoOff& operator=(const EchoOff&) = delete;
+    bool active() const { return active_; }
+
+private:
+    termios saved_{};
+    bool active_;
+};
+
+std::string readLine(const char* prompt, const EchoOff& echo) {
+    if (echo.active()) std::fprintf(stderr, "%s", prompt);
+    std::string line;
+    const bool read = static_cast<bool>(std::getline(std::cin, line));
+    if (echo.active()) std::fprintf(stderr, "\n");
+    if (!read) throw std::runtime_error("no password on standard input");
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+}
+
+// At a terminal the password is asked twice, so that a typing error does not lock a user out.
+std::string readPassword(const QString& username) {
+    const EchoOff echo;
+    const std::string prompt = username.isEmpty() ? "Password: " : "Password for " + username.toStdString() + ": ";
+    std::string password = readLine(prompt.c_str(), echo);
+    if (password.empty()) throw std::runtime_error("the password is empty");
+    if (echo.active() && readLine("Again: ", echo) != password) throw std::runtime_error("the passwords differ");
+    return password;
 }
 
 int serve(const QString& configFile) {
@@ -81,37 +155,107 @@ int initDemo(const QString& file, unsigned seed, bool site) {
 }
 
 int hashFromStdin() {
-    std::string password;
-    std::getline(std::cin, password);
-    if (password.empty()) {
-        std::fprintf(stderr, "ulmira-server: the password is empty\n");
-        return 1;
+    try {
+        std::printf("%s\n", server::hashPassword(readPassword({})).c_str());
+        return 0;
+    } catch (const std::exception& error) {
+        return failure(error.what());
     }
-    std::printf("%s\n", server::hashPassword(password).c_str());
-    return 0;
+}
+
+std::vector<int> numbersOf(const QStringList& values, const char* option) {
+    std::vector<int> numbers;
+    for (const QString& value : values)
+        for (const QString& part : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            numbers.push_back(part.trimmed().toInt(&ok));
+            if (!ok) throw server::admin::UsageError(std::string("--") + option + " takes whole numbers: " +
+                                                     part.toStdString());
+        }
+    return numbers;
+}
+
+int operatorCommand(const QCommandLineParser& parser) {
+    const QStringList words = parser.positionalArguments();
+    server::admin::OperatorCommand command;
+    command.name = words.first();
+    if (words.size() - 1 != server::admin::wordsAfter(command.name))
+        return usageError(command.name.toStdString() + (server::admin::wordsAfter(command.name) ? " takes a user name"
+                                                                                                : " takes no user name"));
+    if (words.size() > 1) command.username = words[1];
+    command.database = parser.value(QStringLiteral("database"));
+    const bool adding = command.name == u"add-user";
+    for (const char* option : {"employee", "first-name", "last-name", "team", "menu-group"})
+        if (!adding && parser.isSet(QLatin1String(option)))
+            return usageError(command.name.toStdString() + " has no option --" + option);
+    try {
+        if (adding) {
+            bool ok = false;
+            command.employee = parser.value(QStringLiteral("employee")).toLongLong(&ok);
+            if (!ok || command.employee <= 0) return usageError("add-user needs --employee N, a whole number above 0");
+            command.firstName = parser.value(QStringLiteral("first-name"));
+            command.lastName = parser.value(QStringLiteral("last-name"));
+            command.teams = numbersOf(parser.values(QStringLiteral("team")), "team");
+            command.menuGroups = numbersOf(parser.values(QStringLiteral("menu-group")), "menu-group");
+        }
+        const server::Config config = server::loadConfig(parser.value(QStringLiteral("config")));
+        QTextStream out(stdout);
+        server::admin::runOperatorCommand(config, command, &readPassword, out);
+        return 0;
+    } catch (const server::admin::UsageError& error) {
+        return usageError(error.what());
+    } catch (const std::exception& error) {
+        return failure(error.what());
+    }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && args[0] == QLatin1String("--config")) return serve(args[1]);
-    if (args.size() == 1 && args[0] == QLatin1String("--hash-password")) return hashFromStdin();
-    if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == QLatin1String("--init-demo")) {
-        unsigned seed = 1;
-        bool site = false;
-        for (qsizetype i = 2; i < args.size(); i += 2) {
-            bool ok = true;
-            if (args[i] == QLatin1String("--seed"))
-                seed = args[i + 1].toUInt(&ok);
-            else if (args[i] == QLatin1String("--scale"))
-                ok = args[i + 1] == QLatin1String("demo") || (site = args[i + 1] == QLatin1String("site"));
-            else
-                ok = false;
-            if (!ok) return usage();
-        }
-        return initDemo(args[1], seed, site);
+    QCommandLineParser parser;
+    parser.addOptions({
+        {QStringLiteral("config"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("check-config"), QString()},
+        {QStringLiteral("init-demo"), QString(), QStringLiteral("FILE")},
+        {QStringLiteral("seed"), QString(), QStringLiteral("N")},
+        {QStringLiteral("scale"), QString(), QStringLiteral("demo|site")},
+        {QStringLiteral("hash-password"), QString()},
+        {QStringLiteral("version"), QString()},
+        {{QStringLiteral("h"), QStringLiteral("help")}, QString()},
+        {QStringLiteral("database"), QString(), QStringLiteral("CODE")},
+        {QStringLiteral("employee"), QString(), QStringLiteral("N")},
+        {QStringLiteral("first-name"), QString(), QStringLiteral("TEXT")},
+        {QStringLiteral("last-name"), QString(), QStringLiteral("TEXT")},
+        {QStringLiteral("team"), QString(), QStringLiteral("N")},
+        {QStringLiteral("menu-group"), QString(), QStringLiteral("N")},
+    });
+    if (!parser.parse(app.arguments())) return usageError(parser.errorText().toStdString());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    return usage();
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("ulmira-server %s\n", ULMIRA_VERSION);
+        return 0;
+    }
+    const QStringList words = parser.positionalArguments();
+    if (parser.isSet(QStringLiteral("hash-password")) && words.isEmpty()) return hashFromStdin();
+    if (parser.isSet(QStringLiteral("init-demo")) && words.isEmpty() && !parser.isSet(QStringLiteral("config"))) {
+        bool ok = true;
+        const unsigned seed = parser.isSet(QStringLiteral("seed")) ? parser.value(QStringLiteral("seed")).toUInt(&ok) : 1;
+        const QString scale = parser.isSet(QStringLiteral("scale")) ? parser.value(QStringLiteral("scale")) : "demo";
+        if (!ok) return usageError("--seed takes a whole number");
+        if (scale != u"demo" && scale != u"site") return usageError("--scale is demo or site");
+        return initDemo(parser.value(QStringLiteral("init-demo")), seed, scale == u"site");
+    }
+    if (!parser.isSet(QStringLiteral("config"))) return usageError("name the configuration with --config FILE");
+    if (parser.isSet(QStringLiteral("check-config")) && words.isEmpty()) {
+        QTextStream out(stdout);
+        return server::admin::checkConfiguration(parser.value(QStringLiteral("config")), out) ? 0 : 1;
+    }
+    if (words.isEmpty()) return serve(parser.value(QStringLiteral("config")));
+    if (!server::admin::isOperatorCommand(words.first()))
+        return usageError("unknown command \"" + words.first().toStdString() + "\"");
+    return operatorCommand(parser);
 }

@@ -108,6 +108,12 @@ void Sessions::remember(const std::string& token, const SessionLogin& login) {
         ->run({text(login.database), text(login.username), Value::integer(nowMs()), tokenHash(token)});
 }
 
+long long Sessions::endAllOf(const SessionLogin& login) {
+    auto ended = store().statement("DELETE FROM app_session WHERE database_code = :DATABASE AND username = :USERNAME");
+    ended->run({text(login.database), text(login.username)});
+    return ended->affected();
+}
+
 // Run on session opens, the only thing that adds rows, at most once a step
 // per instance: the table holds no more than the sessions opened within the
 // idle time and two steps.

@@ -42,6 +42,8 @@ public:
     // Finds a live session and marks it used; `login` receives what it remembers.
     SessionLookup touch(const std::string& token, std::optional<SessionLogin>* login);
     void remember(const std::string& token, const SessionLogin& login);
+    // Ends every session that acts as this user of this database; returns how many.
+    long long endAllOf(const SessionLogin& login);
 
     // Last use is written back only once it is older than this, so a call
     // costs a read; a session therefore lives from `idle` to `idle` plus

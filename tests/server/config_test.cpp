@@ -81,6 +81,52 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"{" TRANSPORT ", " DBS R"(, "port": 70000})", "\"port\" must be"},
         Broken{"{" TRANSPORT ", " DBS R"(, "session_idle_minutes": 0})", "\"session_idle_minutes\""},
         Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"},
-        Broken{"{" TRANSPORT ", " DBS R"(, "session_store": "OTHER"})", "not among the \"databases\""}));
+        Broken{"{" TRANSPORT ", " DBS R"(, "session_store": "OTHER"})", "not among the \"databases\""},
+        // A misspelt key is named with the nearest key known at its place.
+        Broken{"{" TRANSPORT ", " DBS R"(, "adress": "0.0.0.0"})",
+               "unknown key \"adress\" (the nearest known key is \"address\")"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "session_idle": 5})",
+               "unknown key \"session_idle\" (the nearest known key is \"session_idle_minutes\")"},
+        Broken{R"({"transport": {"user": "u", "password_hash": "h", "pasword": "p"}, )" DBS "}",
+               "unknown key \"transport.pasword\" (the nearest known key is \"transport.password\")"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c", "key": "k", "chain": "x"}})",
+               "unknown key \"tls.chain\" (the nearest known key is \"tls.certificate\")"},
+        Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QSQLITE", "locaton": "d"}}})",
+               "unknown key \"databases.D.locaton\" (the nearest known key is \"databases.D.location\")"},
+        // Plain HTTP beyond loopback carries the passwords in clear.
+        Broken{"{" TRANSPORT ", " DBS R"(, "address": "0.0.0.0"})", "plain HTTP on 0.0.0.0 would carry"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "address": "192.0.2.7", "plain_http_from_network": "yes"})",
+               "\"plain_http_from_network\" must be true or false"}));
+
+TEST(Config, EveryProblemIsNamedAtOnce) {
+    try {
+        server::parseConfig(R"({"prot": 1, "transport": {"user": "u"}, "databases": {}})", "/");
+        FAIL() << "accepted";
+    } catch (const server::ConfigError& error) {
+        EXPECT_EQ(error.problems(),
+                  (std::vector<std::string>{"\"transport\" needs exactly one of \"password_hash\" and \"password\"",
+                                            "\"databases\" must name at least one database by its code",
+                                            "unknown key \"prot\" (the nearest known key is \"port\")"}));
+    }
+}
+
+TEST(Config, PlainHttpIsServedBeyondLoopbackOnlyWhenTheFileSaysSo) {
+    struct Case {
+        const char* settings;
+        bool accepted;
+    };
+    for (const Case& c : {Case{R"("address": "127.0.0.1")", true}, Case{R"("address": "127.0.0.2")", true},
+                          Case{R"("address": "::1")", true}, Case{R"("address": "::")", false},
+                          Case{R"("address": "0.0.0.0", "tls": {"certificate": "c", "key": "k"})", true},
+                          Case{R"("address": "0.0.0.0", "plain_http_from_network": true)", true},
+                          Case{R"("address": "0.0.0.0", "plain_http_from_network": false)", false}}) {
+        SCOPED_TRACE(c.settings);
+        const QByteArray json = QByteArray("{" TRANSPORT ", " DBS ", ") + c.settings + "}";
+        if (c.accepted)
+            EXPECT_NO_THROW(server::parseConfig(json, "/"));
+        else
+            EXPECT_THROW(server::parseConfig(json, "/"), server::ConfigError);
+    }
+}
 
 }  // namespace
