@@ -14,6 +14,7 @@ QString plainNotice(const RemoteError& error) {
         return QStringLiteral("The server cannot be reached. Check the network and try again.");
     case RemoteError::Kind::Kept:
         return QStringLiteral("Saved on this tablet; it will be sent when the server can be reached.");
+    case RemoteError::Kind::Untrusted: return QStringLiteral("The server's certificate could not be verified.");
     case RemoteError::Kind::SessionEnded:
         return QStringLiteral("Your session has ended. Please log in again.");
     case RemoteError::Kind::Server:

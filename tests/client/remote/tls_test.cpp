@@ -3,6 +3,7 @@
 // real server speaking plain http where TLS is required.
 #include "remote/connection.h"
 #include "remote/remote_error.h"
+#include "remote/remote_notice.h"
 #include "remote/server_methods.h"
 
 #include "running_server.h"
@@ -70,6 +71,8 @@ protected:
             connection.open();
         } catch (const RemoteError& error) {
             EXPECT_FALSE(connection.isOpen());
+            if (error.kind() == RemoteError::Kind::Untrusted)
+                EXPECT_EQ(plainNotice(error), QStringLiteral("The server's certificate could not be verified."));
             return error.kind();
         }
         ADD_FAILURE() << "the connection opened";
