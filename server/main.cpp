@@ -64,7 +64,8 @@ const char* const kUsage = R"(Usage: ulmira-server --config FILE [--check-config
 
 Commands, on the configured database (--database CODE when there are several):
   init-site            create what is missing: the SQLite file, the tables, the
-                       menu groups of the client's modules
+                       menu groups of the client's modules (every database
+                       without --database)
   add-user NAME --employee N [--first-name T] [--last-name T]
                [--team N]... [--menu-group N]...
                        add a user; his password is read as set-password reads it

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 #include <map>
 
 namespace server::admin {
@@ -59,6 +61,16 @@ void createSqliteFile(const DatabaseConfig& database) {
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup))
         throw std::runtime_error("cannot create " + database.location.toStdString() + ": " +
                                  file.errorString().toStdString());
+}
+
+// Root would leave journal files the service's account cannot open.
+void refuseForeignOwner(const DatabaseConfig& database) {
+    if (database.driver != QLatin1String("QSQLITE") || ::geteuid() != 0) return;
+    const QFileInfo file(database.location);
+    const QFileInfo owner = file.exists() ? file : QFileInfo(file.absolutePath());
+    if (owner.exists() && owner.ownerId() != 0)
+        throw UsageError("run it as the owner of " + owner.filePath().toStdString() + " (sudo -u " +
+                         owner.owner().toStdString() + " ulmira-server ...), not as root");
 }
 
 void writeCatalogue(db::Connection& db, QTextStream& out) {
@@ -117,7 +129,16 @@ int wordsAfter(const QString& name) { return kCommands.at(name); }
 
 void runOperatorCommand(const Config& config, const OperatorCommand& command, const PasswordSource& password,
                         QTextStream& out) {
+    if (command.name == u"init-site" && command.database.isEmpty() && config.databases.size() > 1) {
+        for (const DatabaseConfig& each : config.databases) {
+            OperatorCommand one = command;
+            one.database = each.code;
+            runOperatorCommand(config, one, password, out);
+        }
+        return;
+    }
     const DatabaseConfig& database = chosenDatabase(config, command.database);
+    refuseForeignOwner(database);
     if (command.name == u"init-site") createSqliteFile(database);
     Databases databases(config.databases);
     QString error;

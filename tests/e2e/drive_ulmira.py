@@ -127,12 +127,17 @@ def start_server(processes, arguments, work, environment):
 def write_settings(arguments, environment, port):
     server = "127.0.0.1:%d" % port
     tool = arguments.settings_tool
-    subprocess.run([tool, "set-defaults", "--username", "super", "--database", "DEMO", "--parameters", "",
-                    "--server-one", server, "--server-two", server], env=environment, check=True,
+    tls = ["--tls-ca", arguments.tls_ca] if arguments.tls_ca else []
+    subprocess.run([tool, "set-defaults", "--username", arguments.user, "--database", arguments.database,
+                    "--parameters", "", "--server-one", server, "--server-two", server] + tls, env=environment,
+                   check=True, stdout=subprocess.DEVNULL)
+    subprocess.run([tool, "set-password"], input=arguments.password + "\n", env=environment, check=True, text=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run([tool, "set-password"], input="super-demo\n", env=environment, check=True, text=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run([tool, "add-database", "DEMO", "Demo Greenhouses", server, server], env=environment, check=True,
+    if arguments.transport_password_file:
+        with open(arguments.transport_password_file) as password:
+            subprocess.run([tool, "set-transport-password"], stdin=password, env=environment, check=True,
+                           stdout=subprocess.DEVNULL)
+    subprocess.run([tool, "add-database", arguments.database, "Site", server, server], env=environment, check=True,
                    stdout=subprocess.DEVNULL)
 
 
@@ -211,6 +216,35 @@ def start_mail_relay(processes, arguments, work):
     return "smtp://127.0.0.1:%d" % port
 
 
+def drive_site_login(user, database):
+    """A user the operator added logs in to the site's own database and out again."""
+    user.wait_for("push button", "Login " + database)
+    user.press("push button", "Login " + database)
+    user.wait_for("push button", "Logout " + database)
+    user.press("push button", "Logout " + database)
+    user.wait_for("push button", "Login " + database)
+
+
+def drive_untrusted(user, database):
+    """A server whose certificate the tablet's CA did not sign gets no login."""
+    user.wait_for("push button", "Login " + database)
+    user.press("push button", "Login " + database)
+    notice = user.wait_for("dialog", database + " Connection Error")
+
+    def names(accessible):
+        for child in accessible:
+            if child is not None:
+                yield child.name or ""
+                yield from names(child)
+    text = " ".join(names(notice))
+    print("refused: " + text)
+    if "The server's certificate could not be verified." not in text:
+        raise Failure("the refusal does not say the certificate could not be verified: " + text)
+    user.press("push button", "Ok")
+    user.gone("dialog", database + " Connection Error")
+    user.wait_for("push button", "Login " + database)
+
+
 def drive(user, work):
     user.wait_for("push button", "Login DEMO")
     user.press("push button", "Login DEMO")
@@ -258,10 +292,17 @@ def main():
     parser.add_argument("--settings-tool", required=True)
     parser.add_argument("--style", help="copied into the working folder; without it the client finds its own")
     parser.add_argument("--mail-relay", required=True)
+    parser.add_argument("--database", default="DEMO")
+    parser.add_argument("--user", default="super")
+    parser.add_argument("--password", default="super-demo")
+    parser.add_argument("--tls-ca", help="the tablet speaks https to the server, trusting this CA certificate")
+    parser.add_argument("--transport-password-file", help="the site's transport password, stored in the settings")
+    parser.add_argument("--expect", choices=("demo", "site-login", "untrusted"), default="demo",
+                        help="what the run does: the demo's whole tour, a site user's login, or a refused server")
     arguments = parser.parse_args()
     if bool(arguments.server) == bool(arguments.running_server_port):
         parser.error("give either --server or --running-server-port")
-    for name in ("client", "server", "settings_tool", "style", "mail_relay"):
+    for name in ("client", "server", "settings_tool", "style", "mail_relay", "tls_ca", "transport_password_file"):
         if getattr(arguments, name):
             setattr(arguments, name, os.path.abspath(getattr(arguments, name)))
 
@@ -306,7 +347,13 @@ def main():
         # pyatspi finds the accessibility bus through the session bus of this environment.
         os.environ.update(environment)
         import pyatspi
-        drive(User(pyatspi, client), work)
+        user = User(pyatspi, client)
+        if arguments.expect == "site-login":
+            drive_site_login(user, arguments.database)
+        elif arguments.expect == "untrusted":
+            drive_untrusted(user, arguments.database)
+        else:
+            drive(user, work)
         failed = False
         print("passed in %.1f s" % (time.monotonic() - started))
     except Exception as error:  # reported with the logs; the processes end either way
