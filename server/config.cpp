@@ -88,11 +88,15 @@ public:
     void unknownKeys(const json& object, const std::string& where) {
         if (!object.is_object()) return;
         const std::set<std::string>& known = asked_[&object];
+        // A key cut short ("session_idle") is nearest to the key it begins.
+        const auto distance = [](const std::string& key, const std::string& candidate) {
+            return candidate.rfind(key, 0) == 0 ? 1 : editDistance(key, candidate);
+        };
         for (const auto& [key, value] : object.items()) {
             if (known.count(key)) continue;
             std::string nearest;
             for (const std::string& candidate : known)
-                if (nearest.empty() || editDistance(key, candidate) < editDistance(key, nearest)) nearest = candidate;
+                if (nearest.empty() || distance(key, candidate) < distance(key, nearest)) nearest = candidate;
             problem("unknown key " + quoted(where + key) +
                     (nearest.empty() ? std::string() : " (the nearest known key is " + quoted(where + nearest) + ")"));
         }
@@ -183,9 +187,19 @@ ConfigError::ConfigError(std::vector<std::string> problems)
       problems_(std::move(problems)) {}
 
 Config parseConfig(const QByteArray& bytes, const QString& baseFolder) {
-    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (!document.is_object()) throw ConfigError({"the file is not a JSON object"});
     std::vector<std::string> problems;
+    Config config = parseConfig(bytes, baseFolder, &problems);
+    if (!problems.empty()) throw ConfigError(std::move(problems));
+    return config;
+}
+
+Config parseConfig(const QByteArray& bytes, const QString& baseFolder, std::vector<std::string>* found) {
+    std::vector<std::string>& problems = *found;
+    const json document = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (!document.is_object()) {
+        problems.push_back("the file is not a JSON object");
+        return {};
+    }
     Reader reader(problems);
     Config config;
     if (const QString address = reader.text(document, "address"); !address.isEmpty()) config.address = address;
@@ -228,7 +242,6 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder) {
             problems.insert(problems.end(), error.problems().begin(), error.problems().end());
         }
     }
-    if (!problems.empty()) throw ConfigError(std::move(problems));
     return config;
 }
 
@@ -242,10 +255,19 @@ const DatabaseConfig& sessionStoreOf(const Config& config) {
 }
 
 Config loadConfig(const QString& file) {
+    std::vector<std::string> problems;
+    Config config = loadConfig(file, &problems);
+    if (!problems.empty()) throw ConfigError(std::move(problems));
+    return config;
+}
+
+Config loadConfig(const QString& file, std::vector<std::string>* problems) {
     QFile input(file);
-    if (!input.open(QIODevice::ReadOnly))
-        throw ConfigError({"cannot read " + file.toStdString() + ": " + input.errorString().toStdString()});
-    return parseConfig(input.readAll(), QFileInfo(file).absolutePath());
+    if (!input.open(QIODevice::ReadOnly)) {
+        problems->push_back("cannot read " + file.toStdString() + ": " + input.errorString().toStdString());
+        return {};
+    }
+    return parseConfig(input.readAll(), QFileInfo(file).absolutePath(), problems);
 }
 
 }  // namespace server

@@ -77,9 +77,12 @@ private:
 // Reads a JSON configuration; relative paths are taken from the file's
 // folder. Throws ConfigError.
 Config loadConfig(const QString& file);
+// The same, naming every problem in `problems` instead, with what could be read.
+Config loadConfig(const QString& file, std::vector<std::string>* problems);
 // The database the sessions live in; throws ConfigError when the
 // configuration names none that is configured.
 const DatabaseConfig& sessionStoreOf(const Config& config);
 Config parseConfig(const QByteArray& json, const QString& baseFolder);
+Config parseConfig(const QByteArray& json, const QString& baseFolder, std::vector<std::string>* problems);
 
 }  // namespace server

@@ -171,16 +171,12 @@ void runOperatorCommand(const Config& config, const OperatorCommand& command, co
 }
 
 bool checkConfiguration(const QString& file, QTextStream& out) {
-    Config config;
-    try {
-        config = loadConfig(file);
-    } catch (const ConfigError& error) {
-        for (const std::string& problem : error.problems())
-            out << "problem: configuration: " << QString::fromStdString(problem) << '\n';
-        return false;
-    }
-    out << "ok: " << file << " is a valid configuration\n";
-    bool healthy = true;
+    std::vector<std::string> problems;
+    const Config config = loadConfig(file, &problems);
+    for (const std::string& problem : problems)
+        out << "problem: configuration: " << QString::fromStdString(problem) << '\n';
+    if (problems.empty()) out << "ok: " << file << " is a valid configuration\n";
+    bool healthy = problems.empty();
     for (const QString& path : {config.tlsCertificate, config.tlsKey}) {
         if (path.isEmpty()) continue;
         QFile tlsFile(path);
@@ -189,7 +185,7 @@ bool checkConfiguration(const QString& file, QTextStream& out) {
             << (readable ? QString() : QStringLiteral(" cannot be read: ") + tlsFile.errorString()) << '\n';
         healthy = healthy && readable;
     }
-    if (healthy && !config.tlsCertificate.isEmpty()) {
+    if (healthy && !config.tlsCertificate.isEmpty()) {  // needs a whole configuration
         try {
             const Server tlsCheck(config);
             out << "ok: the TLS certificate and key belong together\n";

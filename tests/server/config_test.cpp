@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                "unknown key \"session_idle\" (the nearest known key is \"session_idle_minutes\")"},
         Broken{R"({"transport": {"user": "u", "password_hash": "h", "pasword": "p"}, )" DBS "}",
                "unknown key \"transport.pasword\" (the nearest known key is \"transport.password\")"},
-        Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c", "key": "k", "chain": "x"}})",
-               "unknown key \"tls.chain\" (the nearest known key is \"tls.certificate\")"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certficate": "c", "key": "k"}})",
+               "unknown key \"tls.certficate\" (the nearest known key is \"tls.certificate\")"},
         Broken{"{" TRANSPORT R"(, "databases": {"D": {"driver": "QSQLITE", "locaton": "d"}}})",
                "unknown key \"databases.D.locaton\" (the nearest known key is \"databases.D.location\")"},
         // Plain HTTP beyond loopback carries the passwords in clear.
