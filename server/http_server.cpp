@@ -9,6 +9,7 @@
 #include "front/http_front.h"
 #include "front/request_log.h"
 #include "server_methods.h"
+#include "service/journal.h"
 #include "sessions.h"
 #include "standard_providers.h"
 #include "write_keys.h"
@@ -266,6 +267,9 @@ Server::Server(Config config, ProviderRegistry providers)
 Server::~Server() { stop(); }
 
 int Server::bind() {
+    impl_->databases.upgradeAll([](const QString& warning) {
+        service::log(service::Priority::Warning, "ulmira-server: " + warning.toStdString());
+    });
     impl_->sessions.check();
     return impl_->http.bind();
 }

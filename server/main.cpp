@@ -3,6 +3,8 @@
 #include "demo/demo_data.h"
 #include "http_server.h"
 #include "password.h"
+#include "service/journal.h"
+#include "service/readiness.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -34,6 +36,7 @@ public:
               const sigset_t stopSet = stopSignals();
               int signal = 0;
               sigwait(&stopSet, &signal);
+              server::service::notifyStopping();
               server.stop();
           }) {}
     ~StopOnSignal() {
@@ -54,17 +57,28 @@ int usage() {
 }
 
 int serve(const QString& configFile) {
+    using server::service::Priority;
+    server::Config config;
+    try {
+        config = server::loadConfig(configFile);
+    } catch (const std::exception& error) {
+        server::service::log(Priority::Error, std::string("ulmira-server: ") + error.what(),
+                             {{"config", configFile.toStdString()}});
+        return 1;
+    }
     try {
         const sigset_t stopSet = stopSignals();
         pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);  // before the server makes its threads
-        server::Server server(server::loadConfig(configFile));
+        server::Server server(std::move(config));
         const StopOnSignal stopper(server);
-        const int port = server.bind();
-        std::fprintf(stderr, "ulmira-server listening on port %d\n", port);
+        const std::string port = std::to_string(server.bind());
+        server::service::log(Priority::Notice, "ulmira-server listening on port " + port, {{"port", port}});
+        server::service::notifyReady("listening on port " + port);
         server.run();
+        server::service::log(Priority::Notice, "ulmira-server stopped");
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ulmira-server: %s\n", error.what());
+        server::service::log(Priority::Error, std::string("ulmira-server: ") + error.what());
         return 1;
     }
 }
