@@ -1,5 +1,7 @@
-// ulmira-server --config FILE | --init-demo FILE [--seed N] [--scale site] | --hash-password
+// ulmira-server --config FILE [--backup FILE [--database CODE]] | --init-demo FILE [--seed N] [--scale site]
+//               | --hash-password
 #include "config.h"
+#include "db/sqlite_backup.h"
 #include "demo/demo_data.h"
 #include "http_server.h"
 #include "password.h"
@@ -15,7 +17,9 @@
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -51,6 +55,7 @@ private:
 int usage() {
     std::fprintf(stderr,
                  "usage: ulmira-server --config FILE\n"
+                 "       ulmira-server --config FILE --backup FILE [--database CODE]\n"
                  "       ulmira-server --init-demo FILE [--seed N] [--scale demo|site]\n"
                  "       ulmira-server --hash-password   (reads the password from stdin)\n");
     return 2;
@@ -83,6 +88,35 @@ int serve(const QString& configFile) {
     }
 }
 
+// The SQLite database the configuration names by `code`, or its only one.
+const server::DatabaseConfig& sqliteToBackUp(const server::Config& config, const QString& code) {
+    std::vector<const server::DatabaseConfig*> candidates;
+    for (const server::DatabaseConfig& database : config.databases)
+        if (database.driver == QLatin1String("QSQLITE") &&
+            (code.isEmpty() || database.code.compare(code, Qt::CaseInsensitive) == 0))
+            candidates.push_back(&database);
+    if (candidates.size() == 1) return *candidates.front();
+    if (candidates.empty())
+        throw std::runtime_error(code.isEmpty() ? "the configuration names no SQLite database"
+                                                : "the configuration names no SQLite database " + code.toStdString());
+    throw std::runtime_error("the configuration names several SQLite databases; choose one with --database CODE");
+}
+
+int backup(const QString& configFile, const QString& destination, const QString& code) {
+    try {
+        const server::Config config = server::loadConfig(configFile);
+        const server::DatabaseConfig& database = sqliteToBackUp(config, code);
+        const server::db::BackupSummary summary =
+            server::db::backupSqlite(database.location.toStdString(), destination.toStdString());
+        std::printf("ulmira-server: database %s backed up to %s (%lld pages, %lld bytes)\n",
+                    qPrintable(database.code), qPrintable(destination), summary.pages, summary.bytes);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ulmira-server: backup failed: %s\n", error.what());
+        return 1;
+    }
+}
+
 int initDemo(const QString& file, unsigned seed, bool site) {
     QTextStream out(stdout);
     QString error;
@@ -111,6 +145,11 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("--config")) return serve(args[1]);
+    if ((args.size() == 4 || args.size() == 6) && args[0] == QLatin1String("--config") &&
+        args[2] == QLatin1String("--backup")) {
+        if (args.size() == 6 && args[4] != QLatin1String("--database")) return usage();
+        return backup(args[1], args[3], args.size() == 6 ? args[5] : QString());
+    }
     if (args.size() == 1 && args[0] == QLatin1String("--hash-password")) return hashFromStdin();
     if (args.size() >= 2 && args.size() % 2 == 0 && args[0] == QLatin1String("--init-demo")) {
         unsigned seed = 1;
