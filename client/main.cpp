@@ -3,6 +3,7 @@
 #include "app/errors/ulmira_application.h"
 #include "app/master.h"
 #include "app/style.h"
+#include "base/log.h"
 #include "screens.h"
 
 #include <QScreen>
@@ -11,6 +12,7 @@
 
 int main(int argc, char** argv) {
     UlmiraApplication application(argc, argv);
+    if (!client_log::install()) std::fprintf(stderr, "ulmira: cannot write the log %s\n", qPrintable(client_log::defaultPath()));
     const QString error = style::applyFile(style::locateFile());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "ulmira: %s\n", qPrintable(error));
