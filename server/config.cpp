@@ -4,6 +4,8 @@
 
 #include "wire/json.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -114,6 +116,15 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder) {
         std::chrono::milliseconds(number(document, "auth_first_delay_ms", delays.firstDelay.count(), 1, 60000));
     delays.maxDelay =
         std::chrono::milliseconds(number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
+    if (const auto watch = document.find("watch_addresses"); watch != document.end()) {
+        if (!watch->is_array()) fail("\"watch_addresses\" must be a list of client addresses");
+        for (const json& entry : *watch) {
+            boost::system::error_code error;
+            if (!entry.is_string() || (boost::asio::ip::make_address(entry.get<std::string>(), error), error))
+                fail("\"watch_addresses\" holds " + entry.dump() + ", which is not an IP address");
+            config.watchAddresses.push_back(entry.get<std::string>());
+        }
+    }
     return config;
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 namespace server {
@@ -57,6 +58,8 @@ struct Config {
     FrontLimits front;
     int passwordChecks = 2;  // argon2id checks at once
     FailureDelays failureDelays;
+    // Client addresses besides loopback that may read /healthz and /metrics.
+    std::vector<std::string> watchAddresses;
 };
 
 // Reads a JSON configuration; relative paths are taken from the file's

@@ -119,6 +119,15 @@ bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QString* error,
     return true;
 }
 
+std::map<QString, int> Databases::openConnections() {
+    std::map<QString, int> counts;
+    for (const DatabaseConfig& database : databases_) counts[database.code] = 0;
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, connection] : connections_)
+        if (connection->healthy()) ++counts[key.first];
+    return counts;
+}
+
 void Databases::upgradeAll(const std::function<void(const QString& warning)>& warn) {
     for (const DatabaseConfig& database : databases_) {
         QString error;

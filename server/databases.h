@@ -31,6 +31,9 @@ public:
     // `error` set when the database cannot be opened.
     db::Connection* open(const DatabaseConfig& database, QString* error);
 
+    // Open connections by database code, as the workers keep them.
+    std::map<QString, int> openConnections();
+
     // Brings every reachable database to this program's schema (at start);
     // throws std::runtime_error for one it refuses (newer, or a step that
     // fails). One it cannot reach gets `warn` and is tried again when used.

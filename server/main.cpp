@@ -1,5 +1,6 @@
 // ulmira-server --config FILE [--backup FILE [--database CODE]] | --init-demo FILE [--seed N] [--scale site]
 //               | --hash-password
+#include "ascii_case.h"
 #include "config.h"
 #include "db/sqlite_backup.h"
 #include "demo/demo_data.h"
@@ -93,7 +94,7 @@ const server::DatabaseConfig& sqliteToBackUp(const server::Config& config, const
     std::vector<const server::DatabaseConfig*> candidates;
     for (const server::DatabaseConfig& database : config.databases)
         if (database.driver == QLatin1String("QSQLITE") &&
-            (code.isEmpty() || database.code.compare(code, Qt::CaseInsensitive) == 0))
+            (code.isEmpty() || server::sameName(database.code, code)))
             candidates.push_back(&database);
     if (candidates.size() == 1) return *candidates.front();
     if (candidates.empty())
