@@ -100,7 +100,23 @@ bool hasVersionTable(QSqlDatabase& db) {
 
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> steps{
-        {1, QStringLiteral("the plant tables of release 1.1.3"), schemaStatements()},
+        {1, QStringLiteral("the plant tables of release 1.1.3.20"), schemaStatements()},
+        // The answer given to a write, per write key and user, so that a
+        // repeat of the request is answered without running again. `status`
+        // is null while the write runs; times as in app_session.
+        {2,
+         QStringLiteral("write keys"),
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS write_key (\n"
+                         "  database_code VARCHAR(64) NOT NULL,\n"
+                         "  username VARCHAR(64) NOT NULL,\n"
+                         "  write_key VARCHAR(64) NOT NULL,\n"
+                         "  request_hash VARCHAR(64) NOT NULL,\n"
+                         "  created BIGINT NOT NULL,\n"
+                         "  status INTEGER,\n"
+                         "  answer TEXT,\n"
+                         "  PRIMARY KEY (database_code, username, write_key))"),
+          // The clean-up of forgotten write keys.
+          QStringLiteral("CREATE INDEX IF NOT EXISTS write_key_by_age ON write_key (created)")}},
     };
     return steps;
 }
