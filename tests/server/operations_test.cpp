@@ -32,10 +32,10 @@ TEST(Healthz, OkWithItsDatabasesUpAndTheFailingOneNamedWhenOneIsDown) {
         int status;
         std::string body;
     };
+    const std::string gone = std::string("database ") + kUnreachableDatabase + " unreachable\n";
     const Case cases[] = {
         {"up", onlyTheServedDatabase, 200, "ok\n"},
-        {"one of two down (its file is missing)", nullptr, 503, std::string("database ") + kUnreachableDatabase +
-                                                                     " unreachable\n"},
+        {"one of two down (its file is missing)", nullptr, 503, gone},
     };
     for (const Case& c : cases) {
         RunningServer server({}, c.adjust);
