@@ -32,7 +32,7 @@ TEST(Healthz, OkWithItsDatabasesUpAndTheFailingOneNamedWhenOneIsDown) {
         int status;
         std::string body;
     };
-    const std::string gone = std::string("database ") + kUnreachableDatabase + " unreachable\n";
+    const std::string gone = QStringLiteral("database %1 unreachable\n").arg(kUnreachableDatabase).toStdString();
     const Case cases[] = {
         {"up", onlyTheServedDatabase, 200, "ok\n"},
         {"one of two down (its file is missing)", nullptr, 503, gone},
