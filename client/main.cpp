@@ -4,6 +4,7 @@
 #include "app/master.h"
 #include "app/style.h"
 #include "base/build_settings.h"
+#include "base/log.h"
 #include "screens.h"
 
 #include <QScreen>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     UlmiraApplication application(argc, argv);
+    if (!client_log::install()) std::fprintf(stderr, "ulmira: cannot write the log %s\n", qPrintable(client_log::defaultPath()));
     const QString error = style::applyFile(style::locateFile());
     if (!error.isEmpty()) {
         std::fprintf(stderr, "ulmira: %s\n", qPrintable(error));

@@ -4,6 +4,8 @@
 
 #include "wire/json.h"
 
+#include <boost/asio/ip/address.hpp>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -228,6 +230,18 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder, std::vect
         reader.number(document, "auth_first_delay_ms", delays.firstDelay.count(), 1, 60000));
     delays.maxDelay =
         std::chrono::milliseconds(reader.number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
+    if (const json* watch = reader.find(document, "watch_addresses")) {
+        if (!watch->is_array())
+            reader.problem("\"watch_addresses\" must be a list of client addresses");
+        else
+            for (const json& entry : *watch) {
+                boost::system::error_code error;
+                if (!entry.is_string() || (boost::asio::ip::make_address(entry.get<std::string>(), error), error))
+                    reader.problem("\"watch_addresses\" holds " + entry.dump() + ", which is not an IP address");
+                else
+                    config.watchAddresses.push_back(entry.get<std::string>());
+            }
+    }
     reader.unknownKeys(document, "");
 
     // The tablets' user passwords and the transport password would cross the site's network readable by all.

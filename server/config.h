@@ -61,6 +61,8 @@ struct Config {
     FrontLimits front;
     int passwordChecks = 2;  // argon2id checks at once
     FailureDelays failureDelays;
+    // Client addresses besides loopback that may read /healthz and /metrics.
+    std::vector<std::string> watchAddresses;
 };
 
 // What is wrong with a configuration, every problem found, each naming its

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <stdexcept>
 
 namespace server {
 namespace {
@@ -55,20 +56,23 @@ void configure(QSqlDatabase& db, const DatabaseConfig& database) {
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=10000"));
 }
 
-// The schema is created once per database through Qt SQL, which speaks both
-// engines' dialects of it; requests then run on the engines' own libraries.
-bool ensureSchemaThroughQt(const DatabaseConfig& database, const QString& name, QString* error) {
-    bool ready = false;
+enum class SchemaState { Ready, Unreachable, Refused };
+
+// The schema is brought up to date once per database through Qt SQL, which
+// speaks both engines' dialects of it; requests then run on the engines' own
+// libraries.
+SchemaState ensureSchemaThroughQt(const DatabaseConfig& database, const QString& name, QString* error) {
+    SchemaState state = SchemaState::Unreachable;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(database.driver, name);
         configure(db, database);
         if (!db.open())
             *error = db.lastError().text();
         else
-            ready = ensureSchema(db, error);
+            state = ensureSchema(db, error) ? SchemaState::Ready : SchemaState::Refused;
     }
     QSqlDatabase::removeDatabase(name);
-    return ready;
+    return state;
 }
 
 }  // namespace
@@ -105,12 +109,34 @@ db::Connection* Databases::open(const DatabaseConfig& database, QString* error) 
     return slot.get();
 }
 
-bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QString* error) {
+bool Databases::ensureSchemaOnce(const DatabaseConfig& database, QString* error, bool* reachable) {
     std::lock_guard lock(schemaMutex_);
     if (schemaReady_.count(database.code)) return true;
-    if (!ensureSchemaThroughQt(database, prefix_ + database.code, error)) return false;
+    const SchemaState state = ensureSchemaThroughQt(database, prefix_ + database.code, error);
+    if (reachable) *reachable = state != SchemaState::Unreachable;
+    if (state != SchemaState::Ready) return false;
     schemaReady_.insert(database.code);
     return true;
+}
+
+std::map<QString, int> Databases::openConnections() {
+    std::map<QString, int> counts;
+    for (const DatabaseConfig& database : databases_) counts[database.code] = 0;
+    std::lock_guard lock(mutex_);
+    for (const auto& [key, connection] : connections_)
+        if (connection->healthy()) ++counts[key.first];
+    return counts;
+}
+
+void Databases::upgradeAll(const std::function<void(const QString& warning)>& warn) {
+    for (const DatabaseConfig& database : databases_) {
+        QString error;
+        bool reachable = true;
+        if (ensureSchemaOnce(database, &error, &reachable)) continue;
+        if (reachable) throw std::runtime_error("database " + database.code.toStdString() + ": " + error.toStdString());
+        warn(QStringLiteral("database %1 cannot be reached yet, it is upgraded when first used: %2")
+                 .arg(database.code, error));
+    }
 }
 
 }  // namespace server

@@ -6,6 +6,7 @@
 #include "config.h"
 #include "db/statement.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,8 +31,16 @@ public:
     // `error` set when the database cannot be opened.
     db::Connection* open(const DatabaseConfig& database, QString* error);
 
+    // Open connections by database code, as the workers keep them.
+    std::map<QString, int> openConnections();
+
+    // Brings every reachable database to this program's schema (at start);
+    // throws std::runtime_error for one it refuses (newer, or a step that
+    // fails). One it cannot reach gets `warn` and is tried again when used.
+    void upgradeAll(const std::function<void(const QString& warning)>& warn);
+
 private:
-    bool ensureSchemaOnce(const DatabaseConfig& database, QString* error);
+    bool ensureSchemaOnce(const DatabaseConfig& database, QString* error, bool* reachable = nullptr);
 
     const std::vector<DatabaseConfig> databases_;
     const QString prefix_;

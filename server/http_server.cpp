@@ -8,7 +8,9 @@
 #include "databases.h"
 #include "front/http_front.h"
 #include "front/request_log.h"
+#include "operations/metrics.h"
 #include "server_methods.h"
+#include "service/journal.h"
 #include "sessions.h"
 #include "standard_providers.h"
 #include "write_keys.h"
@@ -38,6 +40,10 @@ constexpr std::string_view kProviderPrefix = "/datasnap/provider/";
 Answer error(int status, const std::string& message) { return Answer{status, wire::encodeError(message), {}, {}}; }
 
 Answer json(std::string body) { return Answer{200, std::move(body), {}, {}}; }
+
+Answer plainText(int status, std::string body, const char* type = "text/plain; charset=utf-8") {
+    return Answer{status, std::move(body), {{"Content-Type", type}}, {}};
+}
 
 std::string headerAfter(const Request& req, const char* scheme) {
     const std::string prefix = std::string(scheme) + " ";
@@ -98,6 +104,8 @@ struct Server::Impl final : front::Application {
     // The request's live session; an error answer when there is none.
     std::optional<Answer> session(const Request& req, std::string* token, std::optional<SessionLogin>* login);
     Answer openSession(const Request& req);
+    Answer health();
+    Answer metricsPage();
     Answer callMethod(const Request& req, const std::string& name);
     Answer callProvider(const Request& req, const std::string& name, bool open);
     void failed(const Request& req, const QString& username);
@@ -112,6 +120,7 @@ struct Server::Impl final : front::Application {
     TransportCheck transport;
     FailureThrottle throttle;
     ServerMethods methods;
+    operations::Metrics metrics;
     front::HttpFront http;  // last: its workers end before what they use
 };
 
@@ -167,7 +176,47 @@ Answer Server::Impl::openSession(const Request& req) {
         return refused;
     }
     throttle.passed(addressKey(req));
-    return json(wire::encodeSession(sessions.open()));
+    Answer opened = json(wire::encodeSession(sessions.open()));
+    metrics.sessionOpened();
+    return opened;
+}
+
+// "ok", or the first part that fails: a database this worker cannot reach.
+Answer Server::Impl::health() {
+    for (const DatabaseConfig& database : config.databases) {
+        QString error;
+        db::Connection* connection = databases.open(database, &error);
+        try {
+            if (connection) {
+                db::StatementLease probe = connection->statement("SELECT 1");
+                probe->run({});
+                if (probe->next()) continue;
+            }
+        } catch (const std::exception&) {
+        }
+        return plainText(503, "database " + database.code.toStdString() + " unreachable\n");
+    }
+    return plainText(200, "ok\n");
+}
+
+Answer Server::Impl::metricsPage() {
+    operations::Gauges gauges;
+    gauges.passwordChecksRunning = checks.running();
+    gauges.passwordChecksWaiting = checks.waiting();
+    gauges.passwordChecksTotal = checks.count();
+    for (const auto& [code, count] : databases.openConnections()) gauges.connections[code.toStdString()] = count;
+    QString error;
+    if (db::Connection* store = databases.open(sessionStoreOf(config), &error)) {
+        try {
+            db::StatementLease live = store->statement("SELECT COUNT(*) FROM app_session WHERE last_used >= :SINCE");
+            const auto since = std::chrono::system_clock::now() - config.sessionIdle;
+            live->run({wire::Value::integer(
+                std::chrono::duration_cast<std::chrono::milliseconds>(since.time_since_epoch()).count())});
+            if (live->next()) gauges.sessions = live->cell(0).integer;
+        } catch (const std::exception&) {
+        }
+    }
+    return plainText(200, metrics.page(gauges), "text/plain; version=0.0.4; charset=utf-8");
 }
 
 Answer Server::Impl::callMethod(const Request& req, const std::string& name) {
@@ -237,9 +286,24 @@ Answer Server::Impl::route(const Request& req) {
             const std::string_view rest = path.substr(kProviderPrefix.size());
             const auto slash = rest.find('/');
             const std::string_view action = slash == rest.npos ? "" : rest.substr(slash + 1);
-            if (isName(rest.substr(0, slash)) && (action == "open" || action == "execute"))
-                return callProvider(req, std::string(rest.substr(0, slash)), action == "open");
+            if (isName(rest.substr(0, slash)) && (action == "open" || action == "execute")) {
+                const std::string name(rest.substr(0, slash));
+                if (!providers.count(name)) return callProvider(req, name, action == "open");
+                const auto started = std::chrono::steady_clock::now();
+                try {
+                    Answer answer = callProvider(req, name, action == "open");
+                    metrics.providerCall(name, std::chrono::steady_clock::now() - started, answer.status >= 400);
+                    return answer;
+                } catch (...) {
+                    metrics.providerCall(name, std::chrono::steady_clock::now() - started, true);
+                    throw;
+                }
+            }
         }
+    }
+    if (req.method == "GET" && (path == "/healthz" || path == "/metrics")) {
+        if (!operations::mayWatch(req.peer, config.watchAddresses)) return error(403, "Not from this address.");
+        return path == "/healthz" ? health() : metricsPage();
     }
     return error(404, "There is no such resource.");
 }
@@ -266,6 +330,9 @@ Server::Server(Config config, ProviderRegistry providers)
 Server::~Server() { stop(); }
 
 int Server::bind() {
+    impl_->databases.upgradeAll([](const QString& warning) {
+        service::log(service::Priority::Warning, "ulmira-server: " + warning.toStdString());
+    });
     impl_->sessions.check();
     return impl_->http.bind();
 }

@@ -1,9 +1,13 @@
 // ulmira-server: serves a site, and the operator's commands (--help).
 #include "admin/operator_commands.h"
+#include "ascii_case.h"
 #include "config.h"
+#include "db/sqlite_backup.h"
 #include "demo/demo_data.h"
 #include "http_server.h"
 #include "password.h"
+#include "service/journal.h"
+#include "service/readiness.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -15,6 +19,7 @@
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <stdexcept>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -39,6 +44,7 @@ public:
               const sigset_t stopSet = stopSignals();
               int signal = 0;
               sigwait(&stopSet, &signal);
+              server::service::notifyStopping();
               server.stop();
           }) {}
     ~StopOnSignal() {
@@ -51,6 +57,7 @@ private:
 };
 
 const char* const kUsage = R"(Usage: ulmira-server --config FILE [--check-config]
+       ulmira-server --config FILE --backup COPY [--database CODE]
        ulmira-server --config FILE COMMAND [--database CODE] ...
        ulmira-server --init-demo FILE [--seed N] [--scale demo|site]
        ulmira-server --hash-password | --version | --help
@@ -58,6 +65,8 @@ const char* const kUsage = R"(Usage: ulmira-server --config FILE [--check-config
   --config FILE        serve as FILE configures (docs/server.md)
   --check-config       name every problem of FILE and try each TLS file and
                        database it names, then exit
+  --backup COPY        copy a served SQLite database, consistent while it is
+                       served, into the new file COPY
   --init-demo FILE     create a demo plant database in a new file; its users
                        have published passwords: never for a site
   --hash-password      read a password on standard input, print its argon2id hash
@@ -129,17 +138,57 @@ std::string readPassword(const QString& username) {
 }
 
 int serve(const QString& configFile) {
+    using server::service::Priority;
+    server::Config config;
+    try {
+        config = server::loadConfig(configFile);
+    } catch (const std::exception& error) {
+        server::service::log(Priority::Error, std::string("ulmira-server: ") + error.what(),
+                             {{"config", configFile.toStdString()}});
+        return 1;
+    }
     try {
         const sigset_t stopSet = stopSignals();
         pthread_sigmask(SIG_BLOCK, &stopSet, nullptr);  // before the server makes its threads
-        server::Server server(server::loadConfig(configFile));
+        server::Server server(std::move(config));
         const StopOnSignal stopper(server);
-        const int port = server.bind();
-        std::fprintf(stderr, "ulmira-server listening on port %d\n", port);
+        const std::string port = std::to_string(server.bind());
+        server::service::log(Priority::Notice, "ulmira-server listening on port " + port, {{"port", port}});
+        server::service::notifyReady("listening on port " + port);
         server.run();
+        server::service::log(Priority::Notice, "ulmira-server stopped");
         return 0;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "ulmira-server: %s\n", error.what());
+        server::service::log(Priority::Error, std::string("ulmira-server: ") + error.what());
+        return 1;
+    }
+}
+
+// The SQLite database the configuration names by `code`, or its only one.
+const server::DatabaseConfig& sqliteToBackUp(const server::Config& config, const QString& code) {
+    std::vector<const server::DatabaseConfig*> candidates;
+    for (const server::DatabaseConfig& database : config.databases)
+        if (database.driver == QLatin1String("QSQLITE") &&
+            (code.isEmpty() || server::sameName(database.code, code)))
+            candidates.push_back(&database);
+    if (candidates.size() == 1) return *candidates.front();
+    if (candidates.empty())
+        throw std::runtime_error(code.isEmpty() ? "the configuration names no SQLite database"
+                                                : "the configuration names no SQLite database " + code.toStdString());
+    throw std::runtime_error("the configuration names several SQLite databases; choose one with --database CODE");
+}
+
+int backup(const QString& configFile, const QString& destination, const QString& code) {
+    try {
+        const server::Config config = server::loadConfig(configFile);
+        const server::DatabaseConfig& database = sqliteToBackUp(config, code);
+        const server::db::BackupSummary summary =
+            server::db::backupSqlite(database.location.toStdString(), destination.toStdString());
+        std::printf("ulmira-server: database %s backed up to %s (%lld pages, %lld bytes)\n",
+                    qPrintable(database.code), qPrintable(destination), summary.pages, summary.bytes);
+        return 0;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "ulmira-server: backup failed: %s\n", error.what());
         return 1;
     }
 }
@@ -218,6 +267,7 @@ int main(int argc, char** argv) {
     parser.addOptions({
         {QStringLiteral("config"), QString(), QStringLiteral("FILE")},
         {QStringLiteral("check-config"), QString()},
+        {QStringLiteral("backup"), QString(), QStringLiteral("COPY")},
         {QStringLiteral("init-demo"), QString(), QStringLiteral("FILE")},
         {QStringLiteral("seed"), QString(), QStringLiteral("N")},
         {QStringLiteral("scale"), QString(), QStringLiteral("demo|site")},
@@ -255,6 +305,9 @@ int main(int argc, char** argv) {
         QTextStream out(stdout);
         return server::admin::checkConfiguration(parser.value(QStringLiteral("config")), out) ? 0 : 1;
     }
+    if (parser.isSet(QStringLiteral("backup")) && words.isEmpty())
+        return backup(parser.value(QStringLiteral("config")), parser.value(QStringLiteral("backup")),
+                      parser.value(QStringLiteral("database")));
     if (words.isEmpty()) return serve(parser.value(QStringLiteral("config")));
     if (!server::admin::isOperatorCommand(words.first()))
         return usageError("unknown command \"" + words.first().toStdString() + "\"");

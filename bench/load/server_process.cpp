@@ -66,7 +66,7 @@ ServerProcess::ServerProcess(ServerSetup setup)
         if (!runToEnd({setup_.binary, "--init-demo", setup_.database.location}, setup_.folder + "/demo.txt"))
             throw std::runtime_error("the demo database could not be made: " + lastLine(setup_.folder + "/demo.txt"));
     }
-    const std::string config = setup_.folder + "/server.json";
+    const std::string config = configFile();
     writeConfig(config);
 
     std::vector<std::string> command;

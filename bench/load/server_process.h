@@ -39,6 +39,7 @@ public:
     const std::string& transportUser() const { return transportUser_; }
     const std::string& transportPassword() const { return transportPassword_; }
     std::string logFile() const { return setup_.folder + "/server.log"; }
+    std::string configFile() const { return setup_.folder + "/server.json"; }
 
     // Sends `signal` and waits for the process to end; false when it had not
     // ended within 30 s and was killed.

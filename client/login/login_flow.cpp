@@ -1,5 +1,6 @@
 #include "login/login_flow.h"
 
+#include "base/log.h"
 #include "remote/my_ip.h"
 
 #include <QLocale>
@@ -41,6 +42,7 @@ std::optional<LoginNotice> noticeForOutcome(LoginOutcome outcome, const QString&
     for (const OutcomeNotice& notice : kOutcomeNotices) {
         if (notice.outcome != outcome) continue;
         QString text = QString::fromLatin1(notice.text).arg(database);
+        qCWarning(lcLogin).noquote() << "login to" << database << "failed:" << notice.title << answer;
         if (notice.showsAnswer) text += twoBreaks + answer;
         return LoginNotice{database + QLatin1String(notice.title), text + twoBreaks + QStringLiteral("Try again?")};
     }

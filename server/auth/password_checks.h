@@ -13,16 +13,21 @@ namespace server {
 
 class PasswordChecks {
 public:
-    explicit PasswordChecks(int parallel) : free_(parallel < 1 ? 1 : parallel) {}
+    explicit PasswordChecks(int parallel) : parallel_(parallel < 1 ? 1 : parallel), free_(parallel_) {}
 
     bool verify(const std::string& hash, std::string_view password);
     // Checks run so far.
     long count() const { return count_; }
+    // Checks running now, and waiting for their turn.
+    int running() const;
+    int waiting() const;
 
 private:
-    std::mutex mutex_;
+    const int parallel_;
+    mutable std::mutex mutex_;
     std::condition_variable freed_;
     int free_;
+    int waiting_ = 0;
     std::atomic<long> count_{0};
 };
 

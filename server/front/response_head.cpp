@@ -13,8 +13,13 @@ std::string responseHead(int status, unsigned version, bool keepAlive, std::opti
     head += std::to_string(status);
     head += ' ';
     head += std::string_view(http::obsolete_reason(http::int_to_status(unsigned(status))));
-    head += "\r\nContent-Type: application/json; charset=utf-8\r\n";
-    for (const auto& [name, value] : answer.headers) head += name + ": " + value + "\r\n";
+    head += "\r\n";
+    bool typed = false;
+    for (const auto& [name, value] : answer.headers) {
+        head += name + ": " + value + "\r\n";
+        typed = typed || name == "Content-Type";
+    }
+    if (!typed) head += "Content-Type: application/json; charset=utf-8\r\n";
     if (contentLength)
         head += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
     else if (version != 10)

@@ -269,19 +269,6 @@ const char* const kTables[] = {
   last_used BIGINT NOT NULL,
   database_code TEXT,
   username TEXT))",
-
-    // The answer given to a write, per write key and user, so that a repeat
-    // of the request is answered without running again. `status` is null
-    // while the write runs; times as in app_session.
-    R"(CREATE TABLE IF NOT EXISTS write_key (
-  database_code VARCHAR(64) NOT NULL,
-  username VARCHAR(64) NOT NULL,
-  write_key VARCHAR(64) NOT NULL,
-  request_hash VARCHAR(64) NOT NULL,
-  created BIGINT NOT NULL,
-  status INTEGER,
-  answer TEXT,
-  PRIMARY KEY (database_code, username, write_key)))",
 };
 
 // Each index serves a provider's lookup; keys and UNIQUE columns (the
@@ -305,8 +292,6 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ipm_photo_link_by_record ON ipm_photo_link (ipm_id)",
     // The clean-up of expired sessions.
     "CREATE INDEX IF NOT EXISTS app_session_by_last_use ON app_session (last_used)",
-    // The clean-up of forgotten write keys.
-    "CREATE INDEX IF NOT EXISTS write_key_by_age ON write_key (created)",
 };
 
 }  // namespace

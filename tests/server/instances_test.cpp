@@ -2,54 +2,17 @@
 // session either one opened is honoured by the other, with the user it was
 // authenticated for, and refused by both once it is gone.
 #include "running_server.h"
+#include "server_program.h"
 #include "wire_client.h"
 
-#include "password.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace server_test {
 namespace {
-
-// One ulmira-server process on `config`, its log in a file beside it.
-class ServerProcess {
-public:
-    ServerProcess(const QString& config, const QString& log) {
-        process_.setStandardErrorFile(log);
-        process_.setStandardOutputFile(QProcess::nullDevice());
-        process_.start(QStringLiteral(ULMIRA_SERVER_PROGRAM), {QStringLiteral("--config"), config});
-        const QRegularExpression listening(QStringLiteral("listening on port (\\d+)"));
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (port_ == 0 && process_.state() != QProcess::NotRunning && std::chrono::steady_clock::now() < deadline) {
-            QFile file(log);
-            if (file.open(QIODevice::ReadOnly))
-                if (const auto match = listening.match(QString::fromUtf8(file.readAll())); match.hasMatch())
-                    port_ = match.captured(1).toInt();
-            if (port_ == 0) process_.waitForFinished(50);
-        }
-    }
-    ~ServerProcess() {
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) process_.kill();
-        process_.waitForFinished(5000);
-    }
-    int port() const { return port_; }
-
-private:
-    QProcess process_;
-    int port_ = 0;
-};
 
 Answer menuOf(WireClient& client, const char* user) {
     return client.provider("DSP_0003_GetMenu", "open", {{"USERNAME", wire::Value::string(user)}});
@@ -61,23 +24,11 @@ protected:
         const server::DatabaseConfig served = createPlantDatabase(dir.path(), "instances", &db);
         addUser(db, "super", "super-pass");
         addUser(db, "scout", "scout-pass");
-        const QString hash =
-            QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
-        const QJsonObject config{
-            {"address", "127.0.0.1"},
-            {"port", 0},
-            {"transport", QJsonObject{{"user", kTransportUser}, {"password_hash", hash}}},
-            {"databases",
-             QJsonObject{{served.code, QJsonObject{{"driver", served.driver}, {"location", served.location}}}}},
-            {"workers", 2},
-        };
         const QString file = dir.filePath("server.json");
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(QJsonDocument(config).toJson());
-        out.close();
+        writeServerConfig(file, served);
         for (const char* name : {"one", "two"}) {
-            servers.push_back(std::make_unique<ServerProcess>(file, dir.filePath(name) + ".log"));
+            servers.push_back(
+                std::make_unique<ServerProgram>(QStringList{"--config", file}, dir.filePath(name) + ".log"));
             ASSERT_NE(servers.back()->port(), 0) << "instance " << name << " did not start";
         }
         one = std::make_unique<WireClient>(servers[0]->port());
@@ -91,7 +42,7 @@ protected:
 
     QTemporaryDir dir;
     QSqlDatabase db;
-    std::vector<std::unique_ptr<ServerProcess>> servers;
+    std::vector<std::unique_ptr<ServerProgram>> servers;
     std::unique_ptr<WireClient> one, two;
 };
 

@@ -5,6 +5,7 @@
 #include "app/errors/error_dialogs.h"
 #include "app/errors/error_report.h"
 #include "app/errors/report_mailer.h"
+#include "base/log.h"
 #include "base/platform.h"
 
 #include <chrono>
@@ -25,9 +26,11 @@ void notifyError(const ErrorInfo& raw) {
         return;
     }
     if (classifyError(raw.message)) {
+        qCWarning(lcErrors).noquote() << "error shown as a notice:" << info.message;
         showExpectedError(info.message);
         return;
     }
+    qCCritical(lcErrors).noquote() << "unexpected error" << info.trackingId << info.className + ":" << info.message;
     const QString account = currentAccount();
     const QString report = scrubSecrets(reportText(info, account));
     const QString file = writeReportFile(reportFolder(), info, report);

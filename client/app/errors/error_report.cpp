@@ -1,6 +1,7 @@
 #include "app/errors/error_report.h"
 
 #include "base/build_settings.h"
+#include "base/log.h"
 #include "base/platform.h"
 
 #include <QDir>
@@ -8,6 +9,11 @@
 #include <QStandardPaths>
 
 namespace errors {
+namespace {
+
+constexpr int kReportLogLines = 50;
+
+}  // namespace
 
 QString reportText(const ErrorInfo& info, const QString& account) {
     QStringList lines = {
@@ -22,6 +28,8 @@ QString reportText(const ErrorInfo& info, const QString& account) {
         QStringLiteral("Stack trace:"),
     };
     for (const QString& frame : info.stackTrace) lines << QStringLiteral("  ") + frame;
+    lines << QStringLiteral("Last log lines:");
+    for (const QString& line : client_log::lastLines(kReportLogLines)) lines << QStringLiteral("  ") + line;
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }
 

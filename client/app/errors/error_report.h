@@ -6,7 +6,7 @@
 namespace errors {
 
 // Every field of the report, one "Name: value" line each, then the stack
-// trace. Not yet scrubbed of secrets.
+// trace and the last lines of the log. Not yet scrubbed of secrets.
 QString reportText(const ErrorInfo& info, const QString& account);
 
 // ULMIRA_REPORT_DIR when set, else "reports" in the application's data folder.

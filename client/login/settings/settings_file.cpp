@@ -1,5 +1,6 @@
 #include "login/settings/settings_file.h"
 
+#include "base/log.h"
 #include "base/platform.h"
 #include "login/settings/text_encoding.h"
 
@@ -11,6 +12,7 @@ namespace login_settings {
 namespace {
 
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& cause) {
+    qCWarning(lcSettings).noquote() << what << path << cause;
     throw SettingsFileError(QStringLiteral("%1 \"%2\": %3").arg(what, path, cause).toStdString());
 }
 

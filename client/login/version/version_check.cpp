@@ -1,5 +1,6 @@
 #include "login/version/version_check.h"
 
+#include "base/log.h"
 #include "login/version/server_list.h"
 
 namespace {
@@ -40,8 +41,10 @@ VersionCheckResult checkVersion(const WebSource& source, const QString& runningV
         result.serverList = client.get(QStringLiteral("/ulmira_servers.txt"));
     } catch (const WebError& error) {
         result.lines << errorLine(error);
+        qCWarning(lcVersion).noquote() << "version check failed:" << result.lines.last();
     } catch (const std::exception& error) {
         result.lines << QStringLiteral("ERR:") + QString::fromUtf8(error.what());
+        qCWarning(lcVersion).noquote() << "version check failed:" << result.lines.last();
     }
 
     if (version != kUnknown) {

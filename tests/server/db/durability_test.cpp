@@ -1,11 +1,14 @@
-// A real ulmira-server process under writes when it is killed, and when its
-// disk fills up: every acknowledged write is there afterwards, none twice,
-// the database is intact, and the server goes on.
+// A real ulmira-server process under writes when it is killed, when its disk
+// fills up, and while a backup is taken: every acknowledged write is there
+// afterwards, none twice, the database is intact, and the server goes on.
+#include "load_run.h"
+#include "postgres_server.h"
 #include "running_server.h"
 #include "server_process.h"
 #include "tablet.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -61,6 +64,12 @@ public:
                               {}});
     }
     load::ServerProcess& server() { return *server_; }
+    const server::DatabaseConfig& served() const { return served_; }
+    QString folder() const { return folder_.path(); }
+    int count(const QString& statement) {
+        QSqlQuery query(db_);
+        return query.exec(statement) && query.next() ? query.value(0).toInt() : -1;
+    }
 
     std::unique_ptr<load::Tablet> tablet() {
         auto tablet = std::make_unique<load::Tablet>(
@@ -155,6 +164,110 @@ TEST(Durability, SigtermUnderLoadStopsTheServer) {
         EXPECT_TRUE(served.server().stop(SIGTERM)) << "round " << round;
         writers.clear();
     }
+}
+
+// One of the cluster's databases by its libpq text: "... port=N dbname=D ...".
+QString locationValue(const QString& location, const QString& key) {
+    for (const QString& pair : location.split(' ', Qt::SkipEmptyParts))
+        if (pair.startsWith(key + "=")) return pair.mid(key.size() + 1);
+    return {};
+}
+
+// Runs a program to its end; its output when it fails.
+std::string run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000)) return "did not end: " + program.toStdString();
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0) return {};
+    return program.toStdString() + ": " + process.readAll().toStdString();
+}
+
+// A backup as docs/operations.md takes it, restored as a new database: on
+// SQLite `ulmira-server --backup` while the server runs, the copy then put
+// in place of a database; on PostgreSQL pg_dump and pg_restore.
+load::DatabaseLocation backUpAndRestore(ServedPlant& served, const QString& folder, std::string* failure) {
+    if (!onPostgres()) {
+        const QString copy = QDir(folder).filePath("backup.sqlite");
+        *failure = run(ULMIRA_SERVER_BINARY, {"--config", QString::fromStdString(served.server().configFile()),
+                                              "--backup", copy});
+        const QString restored = QDir(folder).filePath("restored.sqlite");
+        if (failure->empty() && !QFile::copy(copy, restored)) *failure = "cannot copy the backup";
+        return {"QSQLITE", restored.toStdString()};
+    }
+    QString why;
+    PostgresServer* cluster = PostgresServer::shared(&why);
+    if (!cluster) {
+        *failure = why.toStdString();
+        return {};
+    }
+    const QString location = served.served().location;
+    const QString bin = PostgresServer::programFolder() + "/";
+    const QString dump = QDir(folder).filePath("backup.dump");
+    const QStringList connection{"-h", "127.0.0.1", "-p", locationValue(location, "port"), "-U", "postgres"};
+    *failure = run(bin + "pg_dump", connection + QStringList{"-Fc", "-f", dump, locationValue(location, "dbname")});
+    const QString restored = cluster->createDatabase("restored");
+    if (failure->empty())
+        *failure = run(bin + "pg_restore", connection + QStringList{"--no-owner", "--exit-on-error", "-d", restored, dump});
+    return {"QPSQL", cluster->location(restored).toStdString()};
+}
+
+TEST(Durability, ABackupTakenUnderWritesHoldsEveryWriteAcknowledgedBeforeItAndRestores) {
+    QTemporaryDir dir;
+    ServedPlant served(dir.path());
+    served.start({{"workers", 4}});
+    // 50 tablets of 200 calls each, half of them writes, for at most 6 s: a
+    // SQLite file on a slow disk takes that many commits longer.
+    const auto load = [&](const std::string& marker, int calls) {
+        load::RunOptions options;
+        options.port = served.server().port();
+        options.credentials = {served.server().transportUser(), served.server().transportPassword(), kDatabase,
+                               "SUPER", kPassword};
+        options.sessions = 50;
+        options.callsPerSession = calls;
+        options.duration = 6s;
+        options.mix = load::Mix::MenuLog;
+        options.marker = marker;
+        return load::run(options);
+    };
+    const load::RunResult before = load("backup before", 10);
+    load::RunResult during;
+    std::jthread writer([&] { during = load("backup during", 200); });
+    for (int i = 0; i < 3000 && served.count("SELECT COUNT(*) FROM module_log WHERE action LIKE 'backup during%'") < 500;
+         ++i)
+        std::this_thread::sleep_for(10ms);
+    std::string failure;
+    const load::DatabaseLocation restored = backUpAndRestore(served, dir.path(), &failure);
+    const int writtenAfter = served.count("SELECT COUNT(*) FROM module_log WHERE action LIKE 'backup during%'");
+    writer.join();
+    ASSERT_EQ(failure, "");
+    ASSERT_EQ(before.phases.size(), 1u);
+    ASSERT_EQ(during.phases.size(), 1u);
+    EXPECT_TRUE(before.phases[0].errors.empty() && during.phases[0].errors.empty());
+    EXPECT_LT(writtenAfter, 50 * 100) << "the load was over before the backup ended";
+
+    // Everything acknowledged before the backup began is in it, once; of the
+    // writes during it, some are in it and none twice.
+    const load::WriteCount earlier =
+        load::countWrites(restored, "backup before", before.phases[0].acknowledged, before.phases[0].unanswered);
+    EXPECT_EQ(earlier.acknowledged, 50 * 5);
+    EXPECT_EQ(earlier.missing, 0);
+    EXPECT_EQ(earlier.doubled, 0);
+    const load::WriteCount meanwhile =
+        load::countWrites(restored, "backup during", during.phases[0].acknowledged, during.phases[0].unanswered);
+    EXPECT_GT(meanwhile.acknowledged - meanwhile.missing, 0);
+    EXPECT_EQ(meanwhile.doubled, 0);
+    const load::WriteCount live = load::countWrites(served.server().database(), "backup during",
+                                                    during.phases[0].acknowledged, during.phases[0].unanswered);
+    EXPECT_EQ(live.missing, 0);
+
+    // The restored database serves: a tablet logs in and writes.
+    QTemporaryDir restoredFolder;
+    load::ServerProcess again({ULMIRA_SERVER_BINARY, restoredFolder.path().toStdString(), restored, {}, {}});
+    load::Tablet tablet("127.0.0.1", again.port(),
+                        {again.transportUser(), again.transportPassword(), kDatabase, "SUPER", kPassword});
+    EXPECT_NO_THROW(tablet.login());
+    EXPECT_NO_THROW(tablet.logAccess(217, "after the restore"));
 }
 
 // A small filesystem of its own for the database, made for the test and

@@ -55,7 +55,8 @@ QByteArray contentHash(SqliteFile& file) {
         while (query.next()) {
             const QSqlRecord record = query.record();
             for (int i = 0; i < record.count(); ++i) {
-                if (record.fieldName(i) == "password_hash") continue;
+                // Salted hashes, and when the schema steps ran, differ between two runs.
+                if (record.fieldName(i) == "password_hash" || record.fieldName(i) == "applied") continue;
                 hash.addData(query.value(i).toByteArray());
                 hash.addData(QByteArrayView("\x1f", 1));
             }

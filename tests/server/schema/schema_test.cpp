@@ -1,12 +1,17 @@
+#include "schema/migrations.h"
 #include "schema/schema.h"
 #include "postgres_server.h"
 #include "sqlite_file.h"
 
+#include <QCryptographicHash>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -14,7 +19,8 @@ const QStringList kTables = {
     "activity",      "app_session",    "app_user",        "bay",     "employee",         "greenhouse",
     "ipm_photo",     "ipm_photo_link", "ipm_record",      "logo",    "menu_group",       "module",
     "module_access", "module_group",   "module_log",      "path",    "period",           "phase",
-    "plant_lookup",  "section",        "shared_lookup",   "shift",   "shift_assignment", "skill",
+    "plant_lookup",
+    "schema_version", "section",      "shared_lookup",   "shift",   "shift_assignment", "skill",
     "supervisor",    "team",           "team_assignment", "variety", "work_data",        "worker",
     "worker_note",   "write_key",
 };
@@ -97,7 +103,9 @@ TEST(SchemaSqlite, FailingStatementLeavesNoHalfSchema) {
     QString error;
     EXPECT_FALSE(ensureSchema(file.db(), &error));
     EXPECT_TRUE(error.contains("end_date")) << error.toStdString();
-    EXPECT_EQ(sqliteObjects(file, "table"), QStringList{"period"});
+    EXPECT_TRUE(error.contains("step 1")) << error.toStdString();
+    EXPECT_EQ(sqliteObjects(file, "table"), (QStringList{"period", "schema_version"}));
+    EXPECT_EQ(schemaVersion(file.db()), 0);
 }
 
 TEST(SchemaSqlite, KeysAndChecksAllowWhatTheClientDoes) {
@@ -107,6 +115,103 @@ TEST(SchemaSqlite, KeysAndChecksAllowWhatTheClientDoes) {
     QString error;
     ASSERT_TRUE(ensureSchema(file.db(), &error)) << error.toStdString();
     checkConstraints(file.db());
+}
+
+// Every table's columns and every index, as SQLite states them.
+QStringList sqliteSchema(SqliteFile& file) {
+    QStringList schema;
+    for (const QString& table : sqliteObjects(file, "table")) {
+        QSqlQuery columns(file.db());
+        columns.exec("PRAGMA table_info(" + table + ")");
+        while (columns.next())
+            schema << table + "." + columns.value(1).toString() + " " + columns.value(2).toString() +
+                          (columns.value(3).toBool() ? " NOT NULL" : "") + " " + columns.value(4).toString();
+    }
+    return schema + sqliteObjects(file, "index");
+}
+
+// Each table's rows in a fixed order, blobs included, as one digest per table.
+std::map<QString, QByteArray> rowDigests(SqliteFile& file) {
+    std::map<QString, QByteArray> digests;
+    for (const QString& table : sqliteObjects(file, "table")) {
+        if (table == "schema_version") continue;
+        QSqlQuery rows(file.db());
+        EXPECT_TRUE(rows.exec("SELECT * FROM " + table + " ORDER BY 1, 2")) << table.toStdString();
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        int count = 0;
+        for (; rows.next(); ++count)
+            for (int column = 0; column < rows.record().count(); ++column)
+                hash.addData(rows.value(column).toByteArray().toHex() + (rows.value(column).isNull() ? "N|" : "|"));
+        digests[table] = hash.result().toHex() + " " + QByteArray::number(count);
+    }
+    return digests;
+}
+
+TEST(SchemaSqlite, UpgradesTheLastReleasesDatabaseKeepingEveryRow) {
+    QTemporaryDir folder;
+    QFile fixture(QStringLiteral(ULMIRA_SCHEMA_FIXTURES "/release-1.1.3.20.sql"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(qPrintable(folder.filePath("old.db")), &raw), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, fixture.readAll().constData(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "");
+        sqlite3_free(message);
+        sqlite3_close(raw);
+    }
+    SqliteFile old(folder.filePath("old.db"));
+    const std::map<QString, QByteArray> before = rowDigests(old);
+    ASSERT_GT(before.size(), 20u);
+    ASSERT_EQ(schemaVersion(old.db()), 0);
+
+    QString error;
+    ASSERT_TRUE(ensureSchema(old.db(), &error)) << error.toStdString();
+    EXPECT_EQ(schemaVersion(old.db()), migrations().back().version);
+    EXPECT_EQ(old.count("SELECT COUNT(*) FROM schema_version"), int(migrations().size()));
+    for (const auto& [table, digest] : rowDigests(old))
+        if (before.count(table)) EXPECT_EQ(digest, before.at(table)) << table.toStdString();
+    EXPECT_GT(old.count("SELECT COUNT(*) FROM work_data"), 0);
+
+    SqliteFile fresh(folder.filePath("fresh.db"));
+    ASSERT_TRUE(ensureSchema(fresh.db(), &error)) << error.toStdString();
+    EXPECT_EQ(sqliteSchema(old), sqliteSchema(fresh)) << "an upgraded database has the schema of a new one";
+}
+
+TEST(SchemaSqlite, StepsApplyInOrderEachUndoneWholeWhenItFails) {
+    QTemporaryDir folder;
+    SqliteFile file(folder.filePath("plant.db"));
+    const Migration first{1, "a table", {"CREATE TABLE crop (id INTEGER PRIMARY KEY, name TEXT)"}};
+    const Migration second{2, "a row", {"INSERT INTO crop VALUES (1, 'tomato')"}};
+    const Migration broken{3, "a column and a typo", {"ALTER TABLE crop ADD COLUMN sown DATE", "INSRT INTO crop"}};
+    const Migration mended{3, "a column", {"ALTER TABLE crop ADD COLUMN sown DATE"}};
+    QString error;
+    EXPECT_FALSE(migrate(file.db(), {first, second, broken}, &error));
+    EXPECT_TRUE(error.contains("step 3 (a column and a typo)")) << error.toStdString();
+    EXPECT_EQ(schemaVersion(file.db()), 2);
+    EXPECT_EQ(file.column("SELECT name FROM crop"), QStringList{"tomato"});
+    EXPECT_FALSE(execute(file.db(), "SELECT sown FROM crop")) << "the failed step's first statement stayed";
+
+    ASSERT_TRUE(migrate(file.db(), {first, second, mended}, &error)) << error.toStdString();
+    EXPECT_EQ(file.column("SELECT version || ' ' || name FROM schema_version ORDER BY version"),
+              (QStringList{"1 a table", "2 a row", "3 a column"}));
+    EXPECT_EQ(file.column("SELECT name FROM crop"), QStringList{"tomato"}) << "a step already there ran again";
+}
+
+TEST(SchemaSqlite, ADatabaseNewerThanTheProgramIsRefusedUntouched) {
+    QTemporaryDir folder;
+    SqliteFile file(folder.filePath("plant.db"));
+    QString error;
+    ASSERT_TRUE(ensureSchema(file.db(), &error)) << error.toStdString();
+    const int newer = migrations().back().version + 1;
+    ASSERT_TRUE(execute(file.db(), QString("INSERT INTO schema_version VALUES (%1, 'from a later release', "
+                                           "'2027-01-01 00:00:00')")
+                                       .arg(newer)));
+    const QStringList schema = sqliteSchema(file);
+    EXPECT_FALSE(ensureSchema(file.db(), &error));
+    EXPECT_TRUE(error.contains(QString("schema version %1, newer than this ulmira-server knows").arg(newer)))
+        << error.toStdString();
+    EXPECT_EQ(sqliteSchema(file), schema);
 }
 
 TEST(SchemaPostgres, CreatesEverythingTwiceWithTheSameKeys) {

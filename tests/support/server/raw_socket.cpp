@@ -12,8 +12,15 @@
 
 namespace server_test {
 
-RawSocket::RawSocket(int port) {
+RawSocket::RawSocket(int port, const char* from) {
     socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from && socket_ >= 0) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from, &local.sin_addr);
+        if (::bind(socket_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0)
+            throw std::runtime_error(std::string("raw socket from ") + from + ": " + std::strerror(errno));
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

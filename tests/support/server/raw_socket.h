@@ -11,7 +11,8 @@ namespace server_test {
 
 class RawSocket {
 public:
-    explicit RawSocket(int port);
+    // `from`: the local address to connect from (another of 127.0.0.0/8).
+    explicit RawSocket(int port, const char* from = nullptr);
     ~RawSocket();
     RawSocket(const RawSocket&) = delete;
     RawSocket& operator=(const RawSocket&) = delete;

@@ -1,6 +1,7 @@
 #include "app/errors/error_context.h"
 #include "app/errors/report_mailer.h"
 #include "app/message_dialog.h"
+#include "base/log.h"
 #include "base/platform.h"
 #include "smtp_sink.h"
 #include "support/children.h"
@@ -176,6 +177,22 @@ TEST_F(ErrorNotification, UnexpectedErrorInAClickIsShownWrittenAndMailedWithoutS
         EXPECT_FALSE(mailBody(mails[0]).contains(secret));
     }
     EXPECT_FALSE(terminated);
+}
+
+TEST_F(ErrorNotification, TheReportEndsWithTheLogsLastLinesScrubbedOfSecrets) {
+    QTemporaryDir state;
+    ASSERT_TRUE(client_log::install(state.filePath("ulmira.log")));
+    qCWarning(lcRemote).noquote() << "the server 127.0.0.1:9 refused; typed" << kTypedPassword;
+    raiseInTimer([] { fixture::raiseDiskFault(QStringLiteral("Disk full")); });
+    client_log::uninstall();
+
+    const QString report = onlyReport();
+    const QString tail = report.section(QStringLiteral("Last log lines:\n"), 1);
+    EXPECT_TRUE(tail.contains(" warning ulmira.remote: the server 127.0.0.1:9 refused; typed ********\n"))
+        << report.toStdString();
+    EXPECT_TRUE(tail.contains(" critical ulmira.errors: unexpected error " + trackerOf(shown.back())))
+        << report.toStdString();
+    EXPECT_FALSE(report.contains(kTypedPassword));
 }
 
 TEST(SecretScrubbing, ReplacesOnlyWholeSecretsTooLongToBeOrdinaryText) {
