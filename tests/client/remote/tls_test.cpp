@@ -71,8 +71,9 @@ protected:
             connection.open();
         } catch (const RemoteError& error) {
             EXPECT_FALSE(connection.isOpen());
-            if (error.kind() == RemoteError::Kind::Untrusted)
+            if (error.kind() == RemoteError::Kind::Untrusted) {
                 EXPECT_EQ(plainNotice(error), QStringLiteral("The server's certificate could not be verified."));
+            }
             return error.kind();
         }
         ADD_FAILURE() << "the connection opened";
