@@ -48,6 +48,11 @@ NumberRange numberRangeOf(long long employee) { return {employee * 100000, emplo
 
 void enforceBinds(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
                   const SessionLogin& login) {
+    if (provider.module != 0 &&
+        !firstRow(db, "SELECT 1 FROM module_access WHERE username = :USERNAME AND module = :MODULE",
+                  {wire::Value::string(asciiUpper(login.username).toStdString()),
+                   wire::Value::integer(provider.module)}))
+        throw RequestError(403, "The user of this session may not use module " + std::to_string(provider.module) + ".");
     std::optional<std::optional<long long>> employee;  // looked up once, when needed
     for (std::size_t i = 0; i < provider.params.size(); ++i) {
         const ProviderParam& param = provider.params[i];

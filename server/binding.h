@@ -1,6 +1,7 @@
 // Holds the parameters that say who is acting to the session's user: the
 // acting user must be that user, a record-number range that user's own, a
-// worker written for one of the user's visible teams.
+// worker written for one of the user's visible teams; and a provider's
+// module one the user has.
 #pragma once
 
 #include "providers.h"

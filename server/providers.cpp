@@ -112,9 +112,17 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
 }
 
 ProviderRows::ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values)
-    : provider_(provider), query_(prepared(db, provider, values)) {
-    if (query_->columnCount() != int(provider.columns.size()))
-        throw std::logic_error("a provider's statement selects " + std::to_string(query_->columnCount()) +
+    : provider_(provider) {
+    if (provider.rows) {
+        writer_.columns(provider.columns);
+        provider.rows(db, values, writer_);
+        writer_.finish();
+        complete_ = true;
+        return;
+    }
+    query_.emplace(prepared(db, provider, values));
+    if ((*query_)->columnCount() != int(provider.columns.size()))
+        throw std::logic_error("a provider's statement selects " + std::to_string((*query_)->columnCount()) +
                                " columns for " + std::to_string(provider.columns.size()) + " declared");
     writer_.columns(provider.columns);
 }
@@ -122,13 +130,13 @@ ProviderRows::ProviderRows(db::Connection& db, const Provider& provider, const s
 bool ProviderRows::fill(std::size_t bytes) {
     const int width = int(provider_.columns.size());
     while (!complete_ && pending_.size() < bytes) {
-        if (!query_->next()) {
+        if (!(*query_)->next()) {
             writer_.finish();
             complete_ = true;
             break;
         }
         writer_.beginRow();
-        for (int c = 0; c < width; ++c) writeCell(writer_, provider_.columns[std::size_t(c)].type, query_->cell(c));
+        for (int c = 0; c < width; ++c) writeCell(writer_, provider_.columns[std::size_t(c)].type, (*query_)->cell(c));
         writer_.endRow();
     }
     return complete_;
@@ -147,6 +155,7 @@ std::string openProvider(db::Connection& db, const Provider& provider, const std
 }
 
 int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values) {
+    if (provider.run) return provider.run(db, values);
     return int(prepared(db, provider, values)->affected());
 }
 

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ struct Provider {
         std::function<QVariant()> value;
     };
     std::vector<ServerValue> serverValues;
+    // A provider the server works out in code rather than in one statement
+    // (`sql` unused): an Open one writes its rows of `columns`, an Execute
+    // one returns the rows it changed. Both may throw RequestError.
+    std::function<void(db::Connection&, const std::vector<wire::Value>&, wire::RowsWriter&)> rows;
+    std::function<int(db::Connection&, const std::vector<wire::Value>&)> run;
+    // A menu module the session's user must have in module_access; 0 for none.
+    int module = 0;
 };
 
 using ProviderRegistry = std::map<std::string, Provider>;
@@ -86,7 +94,7 @@ public:
 
 private:
     const Provider& provider_;
-    db::StatementLease query_;
+    std::optional<db::StatementLease> query_;  // none for a provider worked out in code
     std::string pending_;
     wire::RowsWriter writer_{pending_};
     bool complete_ = false;

@@ -5,11 +5,6 @@ namespace {
 
 using wire::Type;
 
-// An IPM Issue record fills every whole-number measurement; a sticky-card
-// record only the count in DATA1.
-const char* const kIsIssue = "r.data2 IS NOT NULL";
-const char* const kIsStickyCard = "r.data2 IS NULL";
-
 // Names of a record's codes. Lookup rows may be stored twice, hence MIN; a
 // greenhouse is named as it was in the year of the record.
 QString lookupName(int groupType, const char* column) {
@@ -50,7 +45,7 @@ Provider toDoListProvider() {
                    "SELECT r.ipmid, r.ipmref, r.ipmstamp, r.greenhouse, r.phase, r.ipmtype, r.ipmseverity, %1 "
                    "FROM ipm_record r WHERE %2 AND (r.resolution IS NULL OR TRIM(r.resolution) = '') "
                    "AND r.ipmstamp >= :SINCE1 ORDER BY r.ipmstamp DESC, r.ipmid DESC")
-                   .arg(recordNames(), QLatin1String(kIsIssue));
+                   .arg(recordNames(), issueCondition());
     toDo.params = {{QStringLiteral("SINCE1"), Type::Date}};
     toDo.columns = recordColumns({{"IPMID", Type::Integer},
                                   {"IPMREF", Type::String},
@@ -74,11 +69,11 @@ Provider photoThumbnailProvider() {
 Provider historyProvider() {
     Provider history;
     history.sql = QStringLiteral(
-                      "SELECT r.ipmid, r.ipmref, r.ipmstamp, CASE WHEN %1 THEN 2 ELSE 1 END, r.greenhouse, "
+                      "SELECT r.ipmid, r.ipmref, r.ipmstamp, %1, r.greenhouse, "
                       "r.ipmtype, r.data1, %2 "
                       "FROM ipm_record r WHERE UPPER(r.modifier) = :USERNAME AND r.ipmstamp >= :SINCE1 "
                       "ORDER BY r.ipmstamp DESC, r.ipmid DESC")
-                      .arg(QLatin1String(kIsStickyCard), recordNames());
+                      .arg(recordKind(), recordNames());
     history.params = {{QStringLiteral("USERNAME"), Type::String, 32, true, Binds::ActingUser},
                       {QStringLiteral("SINCE1"), Type::Date}};
     history.columns = recordColumns({{"IPMID", Type::Integer},
@@ -103,7 +98,7 @@ Provider stickyCardWeeksProvider() {
                     "GROUP BY w.start_date, w.fiscal_year, w.week_number, r.ipmtype "
                     "ORDER BY w.start_date, r.ipmtype")
                     .arg(lookupName(182, "r.ipmtype"), columnDay(QStringLiteral("w.start_date")), day,
-                         columnDay(QStringLiteral("w.end_date")), QLatin1String(kIsStickyCard));
+                         columnDay(QStringLiteral("w.end_date")), stickyCardCondition());
     weeks.params = {{QStringLiteral("GREENHOUSE"), Type::Integer}, {QStringLiteral("SINCE1"), Type::Date}};
     weeks.columns = {{"WEEKSTART", Type::Date},  {"FISCALYEAR", Type::Integer}, {"WEEKNUMBER", Type::Integer},
                      {"IPMTYPE", Type::Integer}, {"TYPENAME", Type::String},    {"CARDS", Type::Integer},

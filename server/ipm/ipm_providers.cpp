@@ -18,6 +18,18 @@ ProviderRegistry ipmProviders() {
         {"D0022_IPMPhotoThumbnail", photoThumbnailProvider()},
         {"D0023_IPMHistory", historyProvider()},
         {"D0024_IPMStickyCardWeeks", stickyCardWeeksProvider()},
+        {"D0050_IPMCardDayWeeks", cardDayWeeksProvider()},
+        {"D0051_IPMThresholds", thresholdsProvider()},
+        {"D0052_IPMHeatMap", heatMapProvider()},
+        {"D0053_IPMPlaceLights", placeLightsProvider()},
+        {"D0054_IPMGreenhouseLights", greenhouseLightsProvider()},
+        {"D0055_IPMOpenItems", openItemsProvider()},
+        {"D0056_IPMResolve", resolveProvider()},
+        {"D0057_IPMRecordHistory", recordHistoryProvider()},
+        {"D0058_IPMAddTemplateRecord", addTemplateRecordProvider()},
+        {"D0059_IPMAddRecordPlace", addRecordPlaceProvider()},
+        {"D0060_IPMTreatments", treatmentsProvider()},
+        {"D0061_IPMTreatmentEffect", treatmentEffectProvider()},
     };
 }
 

@@ -52,12 +52,9 @@ Provider stampedInsert(const QString& intoValues, std::vector<ProviderParam> par
     return insert;
 }
 
-}  // namespace
-
 // Columns of the same names take the parameters; the user name becomes the
 // modifier, and the key on IPMID refuses a number stored before.
-Provider addRecordProvider() {
-    std::vector<ProviderParam> params = recordParams();
+Provider recordInsert(std::vector<ProviderParam> params) {
     QStringList columns{QStringLiteral("ipmstamp"), QStringLiteral("modified"), QStringLiteral("modifier")};
     QStringList values{QStringLiteral(":IPMSTAMP"), QStringLiteral(":MODIFIED"), QStringLiteral(":USERNAME6")};
     for (const ProviderParam& param : params) {
@@ -69,6 +66,40 @@ Provider addRecordProvider() {
                                      .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", "))),
                                  std::move(params));
     add.serverNow << QStringLiteral("IPMSTAMP");
+    return add;
+}
+
+}  // namespace
+
+Provider addRecordProvider() { return recordInsert(recordParams()); }
+
+// The record as the original save stores it, with the template it was made
+// with, so that every template's records can be told apart.
+Provider addTemplateRecordProvider() {
+    std::vector<ProviderParam> params = recordParams();
+    params.push_back({QStringLiteral("IPMTEMPLATE"), Type::Integer});
+    Provider add = recordInsert(params);
+    Provider checked = add;
+    checked.module = kIpmModule;
+    checked.run = [add](db::Connection& db, const std::vector<wire::Value>& values) {
+        const wire::Value& kind = values.back();
+        if (kind.isNull() || kind.integer() < 1 || kind.integer() > 6)
+            throw RequestError(400, "The parameter IPMTEMPLATE must be 1 (IPM Issue) to 6 (Application).");
+        return executeProvider(db, add, values);
+    };
+    return checked;
+}
+
+// A place a treatment covered; like a photo link it may come before its record.
+Provider addRecordPlaceProvider() {
+    Provider add = stampedInsert(QStringLiteral("ipm_record_place (ipm_id, greenhouse, path, bay, modified, modifier) "
+                                                "VALUES (:IPM_ID, :GREENHOUSE, :PATH, :BAY, :MODIFIED, :MODIFIER)"),
+                                 {ownNumberParam("IPM_ID"),
+                                  {QStringLiteral("GREENHOUSE"), Type::Integer},
+                                  {QStringLiteral("PATH"), Type::Integer},
+                                  {QStringLiteral("BAY"), Type::Integer},
+                                  modifierParam()});
+    add.module = kIpmModule;
     return add;
 }
 

@@ -117,6 +117,37 @@ const std::vector<Migration>& migrations() {
                          "  PRIMARY KEY (database_code, username, write_key))"),
           // The clean-up of forgotten write keys.
           QStringLiteral("CREATE INDEX IF NOT EXISTS write_key_by_age ON write_key (created)")}},
+        // Pest pressure: action levels per pest (variety 0: every crop), one
+        // resolution per record with who gave it, the places a treatment
+        // covered, and the template a record was made with (null: a record of
+        // the two original templates, told apart by its measurements).
+        {3,
+         QStringLiteral("IPM thresholds, resolutions, treated places and templates"),
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS ipm_threshold (\n"
+                         "  ipmtype INTEGER NOT NULL,\n"
+                         "  variety INTEGER NOT NULL DEFAULT 0,\n"
+                         "  yellow DOUBLE PRECISION NOT NULL,\n"
+                         "  red DOUBLE PRECISION NOT NULL,\n"
+                         "  modified TIMESTAMP NOT NULL,\n"
+                         "  modifier VARCHAR(32) NOT NULL,\n"
+                         "  PRIMARY KEY (ipmtype, variety),\n"
+                         "  CHECK (yellow > 0 AND red > yellow))"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS ipm_resolution (\n"
+                         "  ipmid INTEGER PRIMARY KEY,\n"
+                         "  resolution TEXT NOT NULL,\n"
+                         "  resolved TIMESTAMP NOT NULL,\n"
+                         "  resolver VARCHAR(32) NOT NULL)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS ipm_record_place (\n"
+                         "  ipm_id INTEGER NOT NULL,\n"
+                         "  greenhouse INTEGER NOT NULL,\n"
+                         "  path INTEGER NOT NULL,\n"
+                         "  bay INTEGER NOT NULL,\n"
+                         "  modified TIMESTAMP NOT NULL,\n"
+                         "  modifier VARCHAR(32) NOT NULL,\n"
+                         "  PRIMARY KEY (ipm_id, greenhouse, path, bay))"),
+          QStringLiteral("ALTER TABLE ipm_record ADD COLUMN ipmtemplate INTEGER"),
+          // The card counts of one house over a span of days.
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ipm_record_by_house ON ipm_record (greenhouse, ipmstamp)")}},
     };
     return steps;
 }

@@ -20,6 +20,9 @@ TEST(IpmBinds, ActingUserAndOwnRangeParametersAreDeclaredSoAndNoOthers) {
         {"D0020_IPMAddPhotoID",
          {{"PHOTO_ID", Binds::OwnNumberRange}, {"IPM_ID", Binds::OwnNumberRange}, {"MODIFIER", Binds::ActingUser}}},
         {"D0023_IPMHistory", {{"USERNAME", Binds::ActingUser}}},
+        {"D0056_IPMResolve", {{"MODIFIER", Binds::ActingUser}}},
+        {"D0058_IPMAddTemplateRecord", {{"IPMID", Binds::OwnNumberRange}, {"USERNAME6", Binds::ActingUser}}},
+        {"D0059_IPMAddRecordPlace", {{"IPM_ID", Binds::OwnNumberRange}, {"MODIFIER", Binds::ActingUser}}},
     };
     for (const auto& [name, provider] : server::ipmProviders()) {
         const auto expected = bound.find(name);

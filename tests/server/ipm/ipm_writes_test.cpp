@@ -135,7 +135,7 @@ TEST_P(IpmWrites, RecordWithoutValuesStoresNulls) {
     const Answer answer = writer.execute("DSP_0013_IPM_ADD", recordParams(4500002, {{"IPMREF", Value::string("B")}}));
     ASSERT_EQ(answer.status, 200) << answer.error();
     const std::map<std::string, QString> stored = storedRecord(4500002);
-    ASSERT_EQ(stored.size(), 57u);
+    ASSERT_EQ(stored.size(), 58u);  // the record's 57 columns and IPMTEMPLATE, which this save leaves null
     for (const auto& [column, value] : stored) {
         const bool set = column == "IPMID" || column == "IPMREF" || column == "IPMSTAMP" || column == "MODIFIED" ||
                          column == "MODIFIER";

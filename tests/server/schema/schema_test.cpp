@@ -17,7 +17,8 @@ namespace {
 
 const QStringList kTables = {
     "activity",      "app_session",    "app_user",        "bay",     "employee",         "greenhouse",
-    "ipm_photo",     "ipm_photo_link", "ipm_record",      "logo",    "menu_group",       "module",
+    "ipm_photo",     "ipm_photo_link", "ipm_record",      "ipm_record_place", "ipm_resolution", "ipm_threshold",
+    "logo",          "menu_group",     "module",
     "module_access", "module_group",   "module_log",      "path",    "period",           "phase",
     "plant_lookup",
     "schema_version", "section",      "shared_lookup",   "shift",   "shift_assignment", "skill",
@@ -131,12 +132,26 @@ QStringList sqliteSchema(SqliteFile& file) {
 }
 
 // Each table's rows in a fixed order, blobs included, as one digest per table.
-std::map<QString, QByteArray> rowDigests(SqliteFile& file) {
+// Each table's columns, by name.
+std::map<QString, QStringList> tableColumns(SqliteFile& file) {
+    std::map<QString, QStringList> columns;
+    for (const QString& table : sqliteObjects(file, "table")) {
+        const QSqlRecord record = file.db().record(table);
+        for (int column = 0; column < record.count(); ++column) columns[table] << record.fieldName(column);
+    }
+    return columns;
+}
+
+// Each table's rows, over the columns given for it (all of them otherwise):
+// a column a later step adds changes no row that was there.
+std::map<QString, QByteArray> rowDigests(SqliteFile& file, const std::map<QString, QStringList>& columnsOf = {}) {
     std::map<QString, QByteArray> digests;
     for (const QString& table : sqliteObjects(file, "table")) {
         if (table == "schema_version") continue;
+        const auto named = columnsOf.find(table);
+        const QString columns = named == columnsOf.end() ? QStringLiteral("*") : named->second.join(", ");
         QSqlQuery rows(file.db());
-        EXPECT_TRUE(rows.exec("SELECT * FROM " + table + " ORDER BY 1, 2")) << table.toStdString();
+        EXPECT_TRUE(rows.exec("SELECT " + columns + " FROM " + table + " ORDER BY 1, 2")) << table.toStdString();
         QCryptographicHash hash(QCryptographicHash::Sha256);
         int count = 0;
         for (; rows.next(); ++count)
@@ -162,6 +177,7 @@ TEST(SchemaSqlite, UpgradesTheLastReleasesDatabaseKeepingEveryRow) {
     }
     SqliteFile old(folder.filePath("old.db"));
     const std::map<QString, QByteArray> before = rowDigests(old);
+    const std::map<QString, QStringList> columnsBefore = tableColumns(old);
     ASSERT_GT(before.size(), 20u);
     ASSERT_EQ(schemaVersion(old.db()), 0);
 
@@ -169,7 +185,7 @@ TEST(SchemaSqlite, UpgradesTheLastReleasesDatabaseKeepingEveryRow) {
     ASSERT_TRUE(ensureSchema(old.db(), &error)) << error.toStdString();
     EXPECT_EQ(schemaVersion(old.db()), migrations().back().version);
     EXPECT_EQ(old.count("SELECT COUNT(*) FROM schema_version"), int(migrations().size()));
-    for (const auto& [table, digest] : rowDigests(old))
+    for (const auto& [table, digest] : rowDigests(old, columnsBefore))
         if (before.count(table)) EXPECT_EQ(digest, before.at(table)) << table.toStdString();
     EXPECT_GT(old.count("SELECT COUNT(*) FROM work_data"), 0);
 
