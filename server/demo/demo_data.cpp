@@ -47,6 +47,9 @@ const char* const kSummaryTables[] = {
     "ipm_record",
     "ipm_photo",
     "ipm_photo_link",
+    "ipm_threshold",
+    "ipm_resolution",
+    "ipm_record_place",
 };
 
 // A site's years of work are planned and written a worker at a time, so that

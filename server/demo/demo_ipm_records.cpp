@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -17,7 +18,36 @@ constexpr int kWeeks = 12;
 // The sticky-card settings of group 207 (demo_ipm_lists.cpp): class, severity,
 // scale, status, scope and unit of every card record.
 constexpr int kCardClass = 1, kCardSeverity = 1, kCardScale = 3, kCardStatus = 3, kCardScope = 2, kCardUnit = 2;
-const std::vector<int> kCardTypes{2, 3, 5, 12};
+// Card places: every path of a house by every fourth bay, one post each.
+const std::vector<int> kCardBays{2, 6, 10};
+constexpr int kThrips = 3, kWhitefly = 2, kPowderyMildew = 6;
+// The hot spot of Thrips in house 2 moves one bay a week or so along its middle paths.
+constexpr int kHotHouse = 2;
+// Whitefly built up on house 3's first two paths until it was sprayed five weeks back.
+constexpr int kSprayedHouse = 3, kSprayedWeeksBack = 5;
+// House 5's cards were not read one week: the charts show a gap there.
+constexpr int kUnreadHouse = 5, kUnreadWeeksBack = 7;
+// House 6 notes the day each card was hung, two days after the last reading.
+constexpr int kHangingNotedHouse = 6;
+
+double hotSpotCenter(int weeksBack) { return 2.0 + (kWeeks - 1 - weeksBack) * 9.0 / (kWeeks - 1); }
+
+// The count per card per day of a pest at a place.
+double pressure(int greenhouse, int path, int bay, int type, int weeksBack) {
+    double rate = 0.3 + ((greenhouse * 7 + type * 13) % 40) / 20.0;
+    rate *= 1.0 + ((greenhouse + type) % 3 - 1) * 0.05 * (kWeeks - weeksBack);
+    const int slot = path % 100;
+    if (greenhouse == kHotHouse && type == kThrips) {
+        const double along = bay - hotSpotCenter(weeksBack), across = slot - 2.5;
+        rate += 5.5 * std::exp(-(along * along) / 8.0 - (across * across) / 1.5);
+    }
+    if (greenhouse == kSprayedHouse && type == kWhitefly && slot <= 2) {
+        // The round of the spraying week was read the day before the spray.
+        if (weeksBack >= kSprayedWeeksBack) rate += 1.2 * (kWeeks - weeksBack);
+        else rate *= 0.25 + 0.12 * (kSprayedWeeksBack - 1 - weeksBack);
+    }
+    return std::max(0.0, rate);
+}
 const std::vector<int> kIssueTypes{1, 2, 3, 4, 5, 6, 7, 8, 12, 15};
 
 // An empty memo or text box is stored as empty text, as the client sends it.
@@ -52,7 +82,8 @@ QStringList recordColumns() {
     for (int n = 1; n <= 16; ++n) columns << QStringLiteral("data%1").arg(n);
     for (int n = 1; n <= 16; ++n) columns << QStringLiteral("dataunits%1").arg(n);
     columns << QStringList{"reportedemployee", "reportedactivity", "reportedstarting", "bay",     "section",
-                           "supervisor",       "variety",          "modified",         "modifier"};
+                           "supervisor",       "variety",          "modified",         "modifier",
+                           "ipmtemplate"};
     return columns;
 }
 
@@ -63,7 +94,45 @@ public:
           columns_(recordColumns()),
           records_(context.db, QStringLiteral("ipm_record"), columns_),
           photos_(context.db, QStringLiteral("ipm_photo"), {"photo_id", "photo", "photo_tn", "modified", "modifier"}),
-          links_(context.db, QStringLiteral("ipm_photo_link"), {"photo_id", "ipm_id", "modified", "modifier"}) {}
+          links_(context.db, QStringLiteral("ipm_photo_link"), {"photo_id", "ipm_id", "modified", "modifier"}),
+          resolutions_(context.db, QStringLiteral("ipm_resolution"), {"ipmid", "resolution", "resolved", "resolver"}),
+          places_(context.db, QStringLiteral("ipm_record_place"),
+                  {"ipm_id", "greenhouse", "path", "bay", "modified", "modifier"}) {}
+
+    // A house of the day's year past propagation (house 1).
+    int cropHouse(const QDate& day) {
+        const std::vector<int> houses = greenhouses(day);
+        return houses[std::size_t(context_.random.between(1, int(houses.size()) - 1))];
+    }
+
+    std::vector<DemoPath> paths(int greenhouse, const QDate& day) const {
+        std::vector<DemoPath> paths;
+        for (const DemoPath& path : pathsOfYear(day.year(), context_.today.year()))
+            if (path.greenhouse == greenhouse) paths.push_back(path);
+        return paths;
+    }
+
+    // The codes of one place, as the location bar gives them.
+    QVariantMap place(const DemoPath& path, int bay, int post) {
+        return {{"greenhouse", path.greenhouse},
+                {"phase", path.phase},
+                {"path", path.path},
+                {"post", post},
+                {"bay", bay},
+                {"section", context_.random.between(1, 4)},
+                {"supervisor", context_.random.between(1, 4)},
+                {"variety", std::min(path.greenhouse, 6)},
+                {"ipmzone", context_.random.between(1, 3)}};
+    }
+
+    // Who resolved a record and when, as a resolution on the tablet stores it.
+    void resolved(int record, const QString& resolution, const QDateTime& when) {
+        resolutions_.add({record, resolution, when, QStringLiteral("SUPER")});
+    }
+
+    void covered(int record, int greenhouse, int path, const Reporter& reporter, const QDateTime& stamp) {
+        places_.add({record, greenhouse, path, 0, stamp, reporter.user});
+    }
 
     // The greenhouses of the day's year (last year had one house fewer).
     std::vector<int> greenhouses(const QDate& day) const {
@@ -76,19 +145,8 @@ public:
     // The location of a round: a path of the house in the day's year, and
     // the codes of the location bar.
     QVariantMap location(int greenhouse, const QDate& day) {
-        std::vector<DemoPath> paths;
-        for (const DemoPath& path : pathsOfYear(day.year(), context_.today.year()))
-            if (path.greenhouse == greenhouse) paths.push_back(path);
-        const DemoPath& path = context_.random.pick(paths);
-        return {{"greenhouse", greenhouse},
-                {"phase", path.phase},
-                {"path", path.path},
-                {"post", context_.random.between(1, 8)},
-                {"bay", context_.random.between(1, 12)},
-                {"section", context_.random.between(1, 4)},
-                {"supervisor", context_.random.between(1, 4)},
-                {"variety", std::min(greenhouse, 6)},
-                {"ipmzone", context_.random.between(1, 3)}};
+        const DemoPath path = context_.random.pick(paths(greenhouse, day));
+        return place(path, context_.random.between(1, 12), context_.random.between(1, 8));
     }
 
     int addRecord(const Reporter& reporter, const QDateTime& stamp, int activity, QVariantMap values) {
@@ -126,44 +184,184 @@ private:
     TableWriter records_;
     TableWriter photos_;
     TableWriter links_;
+    TableWriter resolutions_;
+    TableWriter places_;
     std::map<int, int> lastRecord_;
     std::map<int, int> lastPhoto_;
 };
 
-// Each house's pests rise or fall steadily over the weeks.
-int cardCount(DemoRandom& random, int greenhouse, int type, int weeksBack) {
-    const int base = (greenhouse * 7 + type * 13) % 40;
-    const int trend = (greenhouse + type) % 3 - 1;  // -1, 0 or +1 a week
-    return std::clamp(base + trend * 3 * (kWeeks - weeksBack) + random.between(-4, 4), 0, 200);
+// The demo's action levels; house 2's cherry crop (variety 2) has lower Thrips levels.
+struct Level {
+    int type;
+    int variety;
+    double yellow;
+    double red;
+};
+const Level kLevels[] = {{kWhitefly, 0, 3, 6}, {kThrips, 0, 2, 4}, {kThrips, 2, 1.5, 3}, {5, 0, 2, 5}, {12, 0, 3, 6}};
+
+double redLevel(int type, int variety) {
+    double red = 0;
+    for (const Level& level : kLevels)
+        if (level.type == type && (level.variety == variety || (level.variety == 0 && red == 0))) red = level.red;
+    return red;
 }
 
-void stickyCardRound(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int weeksBack) {
+void writeLevels(DemoContext& context) {
+    TableWriter levels(context.db, QStringLiteral("ipm_threshold"),
+                       {"ipmtype", "variety", "yellow", "red", "modified", "modifier"});
+    const QDateTime set(context.today.addDays(-120), QTime(8, 0));
+    for (const Level& level : kLevels)
+        levels.add({level.type, level.variety, level.yellow, level.red, set, QStringLiteral("SUPER")});
+}
+
+// One round of every house's cards, `days` after the round before. Older
+// counts over red were followed up: resolved, by the supervisor.
+void stickyCardRound(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int weeksBack, int days) {
     DemoRandom& random = writer.random();
     for (const int greenhouse : writer.greenhouses(stamp.date())) {
         if (greenhouse == 1) continue;  // propagation hangs no cards
-        const QVariantMap where = writer.location(greenhouse, stamp.date());
-        std::vector<int> types = kCardTypes;
-        types.erase(types.begin() + random.between(0, int(types.size()) - 1));
-        const QString comments =
-            random.chance(30) ? QStringLiteral("Cards changed at post %1.").arg(where.value("post").toInt()) : empty();
+        if (greenhouse == kUnreadHouse && weeksBack == kUnreadWeeksBack) continue;
+        const int sinceLast = greenhouse == kUnreadHouse && weeksBack == kUnreadWeeksBack - 1 ? days + 7 : days;
+        const bool hangingNoted = greenhouse == kHangingNotedHouse;
+        const int exposed = hangingNoted ? sinceLast - 2 : sinceLast;
         const bool photographed = greenhouse == 3 && weeksBack < 6;
-        const int photo = photographed ? writer.addPhoto(reporter, stamp, true) : 0;
-        for (const int type : types) {
-            QVariantMap values = where;
-            values.insert({{"ipmclass", kCardClass},
-                           {"ipmtype", type},
-                           {"ipmseverity", kCardSeverity},
-                           {"ipmscope", kCardScope},
-                           {"ipmscale", kCardScale},
-                           {"ipmstatus", kCardStatus},
-                           {"comments", comments},
-                           {"resolution", empty()},
-                           {"data1", cardCount(random, greenhouse, type, weeksBack)},
-                           {"dataunits1", kCardUnit}});
-            const int record = writer.addRecord(reporter, stamp, demo_activity::StickyCards, values);
-            if (photo) writer.link(photo, record, reporter, stamp);
-        }
+        int photo = photographed ? writer.addPhoto(reporter, stamp, true) : 0;
+        int post = 0;
+        for (const DemoPath& path : writer.paths(greenhouse, stamp.date()))
+            for (const int bay : kCardBays) {
+                const QVariantMap where = writer.place(path, bay, ++post);
+                const QString comments =
+                    random.chance(8) ? QStringLiteral("Card torn, replaced at post %1.").arg(post) : empty();
+                for (const int type : {kWhitefly, kThrips, random.chance(50) ? 5 : 12}) {
+                    const double rate = pressure(greenhouse, path.path, bay, type, weeksBack);
+                    const bool followedUp = weeksBack >= 6 && rate >= redLevel(type, where.value("variety").toInt());
+                    const QString resolution =
+                        !followedUp ? empty()
+                        : type == kThrips ? QStringLiteral("Released predatory mites; rechecked a week later.")
+                                          : QStringLiteral("Sprayed with the next round, see the Application record.");
+                    QVariantMap values = where;
+                    values.insert({{"ipmclass", kCardClass},
+                                   {"ipmtype", type},
+                                   {"ipmseverity", kCardSeverity},
+                                   {"ipmscope", kCardScope},
+                                   {"ipmscale", kCardScale},
+                                   {"ipmstatus", kCardStatus},
+                                   {"comments", comments},
+                                   {"resolution", resolution},
+                                   {"data1", std::max(0, int(std::lround(rate * exposed)) + random.between(-1, 1))},
+                                   {"dataunits1", kCardUnit}});
+                    if (hangingNoted)
+                        values.insert({{"ipmtemplate", 2}, {"data13", stamp.date().addDays(-exposed)}});
+                    const int record = writer.addRecord(reporter, stamp, demo_activity::StickyCards, values);
+                    if (photo) writer.link(photo, record, reporter, stamp);
+                    if (followedUp) writer.resolved(record, resolution, stamp.addDays(1));
+                }
+                photo = 0;  // the picture is of the first card
+            }
     }
+}
+
+// Scouting: a path of a house sampled, the pests found in some of the nine cells.
+void scoutingRound(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int daysOld) {
+    DemoRandom& random = writer.random();
+    const DemoPath path = random.pick(writer.paths(writer.cropHouse(stamp.date()), stamp.date()));
+    for (int cell = 1; cell <= 9; ++cell) {
+        if (!random.chance(40)) continue;
+        QVariantMap values = writer.place(path, random.between(1, 12), random.between(1, 8));
+        const bool resolved = daysOld > 14;
+        values.insert({{"ipmtemplate", 3},
+                       {"ipmclass", 1},
+                       {"ipmtype", random.pick(std::vector<int>{1, 2, 3, 4, 8})},
+                       {"ipmseverity", random.between(1, 3)},
+                       {"ipmscope", 1},
+                       {"ipmscale", 1},
+                       {"ipmstatus", resolved ? 4 : 3},
+                       {"comments", QStringLiteral("100 plants sampled on %1.").arg(path.path)},
+                       {"resolution", resolved ? QStringLiteral("Checked again: below the action level.") : empty()},
+                       {"data1", random.between(1, 14)},
+                       {"data2", cell},
+                       {"data3", 100},
+                       {"dataunits1", 1}});
+        const int record = writer.addRecord(reporter, stamp, demo_activity::Scouting, values);
+        if (resolved) writer.resolved(record, values.value("resolution").toString(), stamp.addDays(3));
+    }
+}
+
+const char* const kMaintenance[] = {
+    "Replaced the sticky card holders of the path.",
+    "Repaired the insect screen of a roof vent.",
+    "Cleared weeds along the outside wall.",
+};
+
+// Mapping (powdery mildew in house 4) and maintenance, now and then.
+void otherTemplates(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int weeksBack) {
+    DemoRandom& random = writer.random();
+    if (weeksBack % 2 == 0) {
+        const DemoPath path = random.pick(writer.paths(4, stamp.date()));
+        const int from = random.between(1, 8);
+        QVariantMap values = writer.place(path, from, random.between(1, 8));
+        const bool resolved = weeksBack >= 4;
+        values.insert({{"ipmtemplate", 4},
+                       {"ipmclass", 2},
+                       {"ipmtype", kPowderyMildew},
+                       {"ipmseverity", random.between(2, 3)},
+                       {"ipmscope", 2},
+                       {"ipmscale", 3},
+                       {"ipmstatus", resolved ? 4 : 1},
+                       {"comments", QStringLiteral("Mildew mapped on path %1, bays %2 to %3.")
+                                        .arg(path.path)
+                                        .arg(from)
+                                        .arg(from + random.between(1, 4))},
+                       {"resolution", resolved ? QStringLiteral("Sulphur burners on; no new patches.") : empty()},
+                       {"data1", random.between(5, 60)},
+                       {"dataunits1", 1}});
+        const int record = writer.addRecord(reporter, stamp.addSecs(3600), demo_activity::Scouting, values);
+        if (random.chance(50)) writer.link(writer.addPhoto(reporter, stamp, false), record, reporter, stamp);
+        if (resolved) writer.resolved(record, values.value("resolution").toString(), stamp.addDays(2));
+    }
+    if (weeksBack % 3 == 1) {
+        QVariantMap values = writer.location(writer.cropHouse(stamp.date()), stamp.date());
+        const bool resolved = weeksBack >= 3;
+        values.insert({{"ipmtemplate", 5},
+                       {"ipmclass", 3},
+                       {"ipmstatus", resolved ? 4 : 1},
+                       {"comments", empty()},
+                       {"resolution", resolved ? QStringLiteral("Done.") : empty()},
+                       {"data15", QString::fromLatin1(kMaintenance[random.between(0, 2)])}});
+        const int record = writer.addRecord(reporter, stamp.addSecs(7200), demo_activity::Maintenance, values);
+        if (resolved) writer.resolved(record, QStringLiteral("Done."), stamp.addDays(1));
+    }
+}
+
+struct Spray {
+    int greenhouse;
+    std::vector<int> paths;
+    int type;
+    const char* product;
+    double rate;
+    int unit;
+    const char* method;
+    const char* comments;
+};
+
+void application(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, const Spray& spray) {
+    const DemoPath first = writer.paths(spray.greenhouse, stamp.date()).front();
+    QVariantMap values = writer.place(first, 0, 0);
+    values.insert({{"ipmtemplate", 6},
+                   {"ipmclass", 1},
+                   {"ipmtype", spray.type},
+                   {"ipmstatus", 2},
+                   {"path", spray.paths.front()},
+                   {"bay", 0},
+                   {"comments", QString::fromLatin1(spray.comments)},
+                   {"resolution", empty()},
+                   {"data5", spray.rate},
+                   {"dataunits5", spray.unit},
+                   {"data13", stamp.date()},
+                   {"data15", QString::fromLatin1(spray.product)},
+                   {"data16", QString::fromLatin1(spray.method)}});
+    const int record = writer.addRecord(reporter, stamp, demo_activity::Spraying, values);
+    for (const int path : spray.paths) writer.covered(record, spray.greenhouse, path, reporter, stamp);
 }
 
 void issue(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, int daysOld) {
@@ -195,6 +393,7 @@ void issue(IpmWriter& writer, const Reporter& reporter, const QDateTime& stamp, 
     values.insert("data16", empty());
     const int record = writer.addRecord(reporter, stamp, demo_activity::Scouting, values);
     if (random.chance(50)) writer.link(writer.addPhoto(reporter, stamp, false), record, reporter, stamp);
+    if (resolved && daysOld >= 2) writer.resolved(record, values.value("resolution").toString(), stamp.addDays(1));
 }
 
 // The scouting team's other active worker, for records of a second scout.
@@ -213,12 +412,26 @@ void writeIpmRecords(DemoContext& context, const std::vector<DemoWorker>& roster
     const Reporter super{kSupervisorEmployee, QStringLiteral("SUPER")};
     const Reporter seasonal = seasonalScout(roster, scout);
     const std::vector<Reporter> finders{scout, scout, super, seasonal};
+    writeLevels(context);
     IpmWriter writer(context);
     for (int weeksBack = kWeeks - 1; weeksBack >= 0; --weeksBack) {
         // The weekly card change; today's round is done by the scout early this morning.
         const int daysBack = weeksBack == 0 ? 0 : 7 * weeksBack - 1;
         const Reporter& cards = weeksBack % 4 == 2 ? super : weeksBack % 3 == 1 ? seasonal : scout;
-        stickyCardRound(writer, cards, QDateTime(context.today.addDays(-daysBack), QTime(7, 10)), weeksBack);
+        const QDateTime round(context.today.addDays(-daysBack), QTime(7, 10));
+        stickyCardRound(writer, cards, round, weeksBack, weeksBack == 0 ? 6 : 7);
+        if (weeksBack > 0) {
+            scoutingRound(writer, scout, round.addSecs(2 * 3600), daysBack);
+            otherTemplates(writer, scout, round.addSecs(3 * 3600), weeksBack);
+        }
+        if (weeksBack == kSprayedWeeksBack)
+            application(writer, super, round.addDays(1),
+                        {kSprayedHouse, {301, 302}, kWhitefly, "Pyriproxyfen 100 EC", 50, 8,
+                         "High-volume spray, per 100 l", "Whitefly over red on the first two paths."});
+        if (weeksBack == 3)
+            application(writer, super, round.addDays(1),
+                        {kHotHouse, {202, 203}, kThrips, "Predatory mites (sachets)", 1, 1, "One sachet a plant row",
+                         "Against the Thrips hot spot of the middle paths."});
         for (int found = context.random.between(1, 3); found > 0; --found) {
             const int daysOld = std::max(0, 7 * weeksBack - context.random.between(0, 6));
             const Reporter& by = context.random.pick(finders);

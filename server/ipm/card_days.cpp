@@ -148,16 +148,22 @@ SiteNames SiteNames::load(db::Connection& db, int greenhouse) {
     SiteNames names;
     {
         db::StatementLease query = db.statement(
-            "SELECT lookup, MIN(response) FROM shared_lookup WHERE group_type = 182 GROUP BY lookup");
+            "SELECT group_type, lookup, MIN(response) FROM shared_lookup WHERE group_type IN (182, 183) "
+            "GROUP BY group_type, lookup");
         query->run({});
-        while (query->next()) names.types[cellInteger(query->cell(0))] = textOf(query->cell(1));
+        while (query->next())
+            (cellInteger(query->cell(0)) == 182 ? names.types : names.severities)[cellInteger(query->cell(1))] =
+                textOf(query->cell(2));
     }
     {
         db::StatementLease query =
-            db.statement("SELECT greenhouse, short_name, long_name FROM greenhouse ORDER BY fiscal_year");
+            db.statement("SELECT greenhouse, short_name, long_name, fiscal_year FROM greenhouse ORDER BY fiscal_year");
         query->run({});
-        while (query->next())
-            names.houses[cellInteger(query->cell(0))] = {textOf(query->cell(1)), textOf(query->cell(2))};
+        while (query->next()) {
+            const int house = cellInteger(query->cell(0));
+            names.houses[house] = {textOf(query->cell(1)), textOf(query->cell(2))};
+            names.housesOfYear[{cellInteger(query->cell(3)), house}] = names.houses[house];
+        }
     }
     if (greenhouse < 0) return names;
     std::string sql = "SELECT greenhouse, path, name FROM path";

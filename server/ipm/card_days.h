@@ -106,6 +106,8 @@ std::vector<Reading> loadReadings(db::Connection& db, const ReadingSpan& span);
 struct SiteNames {
     std::map<int, std::string> types;                          // pest types, lookup group 182
     std::map<int, std::pair<std::string, std::string>> houses;  // short and long name, latest year
+    std::map<std::pair<int, int>, std::pair<std::string, std::string>> housesOfYear;  // (year, house)
+    std::map<int, std::string> severities;                      // lookup group 183
     std::map<std::pair<int, int>, std::string> paths;           // (house, path), latest week
     static SiteNames load(db::Connection& db, int greenhouse);   // paths of one house, all (0), none (-1)
     std::string type(int code) const;

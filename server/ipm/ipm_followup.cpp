@@ -6,6 +6,7 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <tuple>
@@ -38,22 +39,18 @@ std::set<int> openAlerts(db::Connection& db) {
     return alerts;
 }
 
+// Everything a To-Do item shows but the names, which come from SiteNames:
+// one pass over the open records, whatever their number.
 QString itemSelect() {
-    const QString day = columnDay(QStringLiteral("r.ipmstamp"));
     return QStringLiteral(
-               "SELECT r.ipmid, r.ipmref, r.ipmstamp, %1, r.greenhouse, "
-               "(SELECT MIN(g.long_name) FROM greenhouse g WHERE g.greenhouse = r.greenhouse "
-               "AND g.fiscal_year = CAST(SUBSTR(%2, 1, 4) AS INTEGER)), r.path, "
-               "(SELECT MIN(p.name) FROM path p WHERE p.greenhouse = r.greenhouse AND p.path = r.path), r.bay, "
-               "r.ipmtype, (SELECT MIN(l.response) FROM shared_lookup l WHERE l.group_type = 182 AND l.lookup = "
-               "r.ipmtype), (SELECT MIN(l.response) FROM shared_lookup l WHERE l.group_type = 183 AND l.lookup = "
-               "r.ipmseverity), r.comments, COALESCE((SELECT e.first_name || ' ' || e.last_name FROM employee e "
-               "WHERE e.employee = r.reportedemployee), r.modifier), "
-               "(SELECT MIN(k.photo_id) FROM ipm_photo_link k WHERE k.ipm_id = r.ipmid), "
-               "(SELECT MIN(g.short_name) FROM greenhouse g WHERE g.greenhouse = r.greenhouse AND g.fiscal_year = "
-               "CAST(SUBSTR(%2, 1, 4) AS INTEGER)) FROM ipm_record r ")
-        .arg(recordKind(), day);
+               "SELECT r.ipmid, r.ipmref, r.ipmstamp, %1, r.greenhouse, r.path, r.bay, r.ipmtype, r.ipmseverity, "
+               "r.comments, COALESCE(e.first_name || ' ' || e.last_name, r.modifier), "
+               "(SELECT MIN(k.photo_id) FROM ipm_photo_link k WHERE k.ipm_id = r.ipmid) "
+               "FROM ipm_record r LEFT JOIN employee e ON e.employee = r.reportedemployee "
+               "WHERE (r.resolution IS NULL OR TRIM(r.resolution) = '') AND (%1 IN (1, 3, 4, 5) OR %2)")
+        .arg(recordKind(), stickyCardCondition());
 }
+enum ItemCell { ItemId, ItemRef, ItemStamp, ItemKind, ItemHouse, ItemPath, ItemBay, ItemType, ItemSeverity, ItemComments, ItemReporter, ItemPhoto };
 
 // A cell that outlives the statement's next row.
 struct KeptCell {
@@ -65,37 +62,50 @@ struct KeptCell {
         copy.bytes = bytes;
         return copy;
     }
+    bool null() const { return cell.kind == db::Cell::Kind::Null; }
+    int integer() const { return cellInteger(get()); }
     std::string text() const { return cell.kind == db::Cell::Kind::Text ? bytes : std::string(); }
 };
 
 struct Item {
-    std::vector<KeptCell> cells;  // as itemSelect() selects them
+    std::vector<KeptCell> cells;  // by ItemCell
     bool alert = false;
+    const KeptCell& operator[](ItemCell c) const { return cells[std::size_t(c)]; }
 };
 
 const char* const kKindWords[] = {"", "Issue", "Sticky card", "Scouting", "Mapping", "Maintenance", "Application"};
 
+const std::string* named(const std::map<int, std::string>& names, const KeptCell& code) {
+    if (code.null()) return nullptr;
+    const auto found = names.find(code.integer());
+    return found == names.end() ? nullptr : &found->second;
+}
+
+// The house's names in the year of the record.
+const std::pair<std::string, std::string>* houseOf(const SiteNames& names, const Item& item) {
+    if (item[ItemHouse].null()) return nullptr;
+    const std::string stamp = item[ItemStamp].text();
+    const int year = stamp.size() >= 4 ? std::atoi(stamp.substr(0, 4).c_str()) : 0;
+    const auto found = names.housesOfYear.find({year, item[ItemHouse].integer()});
+    return found == names.housesOfYear.end() ? nullptr : &found->second;
+}
+
 // "Thrips over red at GH2 / 201", "Aphids at GH3 / 301", "Maintenance at GH1".
-std::string titleOf(const Item& item) {
-    std::string what = item.cells[10].text();
-    const int kind = cellInteger(item.cells[3].get());
-    if (what.empty() && kind >= 1 && kind <= 6) what = kKindWords[kind];
-    std::string title = what + (item.alert ? " over red" : "");
-    std::string house = item.cells[15].text();
-    if (house.empty() && cellInteger(item.cells[4].get()) != 0) house = std::to_string(cellInteger(item.cells[4].get()));
-    if (!house.empty()) title += " at " + house;
-    const int path = cellInteger(item.cells[6].get());
-    if (!house.empty() && path != 0) title += " / " + std::to_string(path);
+std::string titleOf(const Item& item, const SiteNames& names) {
+    const std::string* type = named(names.types, item[ItemType]);
+    const int kind = item[ItemKind].integer();
+    std::string title = type ? *type : kind >= 1 && kind <= 6 ? kKindWords[kind] : "";
+    if (item.alert) title += " over red";
+    const auto* house = houseOf(names, item);
+    if (!house && item[ItemHouse].null()) return title;
+    title += " at " + (house ? house->first : std::to_string(item[ItemHouse].integer()));
+    if (!item[ItemPath].null() && item[ItemPath].integer() != 0) title += " / " + std::to_string(item[ItemPath].integer());
     return title;
 }
 
-void readItems(db::StatementLease& query, bool alert, std::vector<Item>& items) {
-    while (query->next()) {
-        Item item;
-        item.alert = alert;
-        for (int c = 0; c < query->columnCount(); ++c) item.cells.emplace_back(query->cell(c));
-        items.push_back(std::move(item));
-    }
+void writeName(wire::RowsWriter& out, const std::string* name) {
+    if (name) out.text(*name);
+    else out.null();
 }
 
 }  // namespace
@@ -111,39 +121,50 @@ Provider openItemsProvider() {
                      {"TITLE", Type::String},       {"COMMENTS", Type::WideString},
                      {"REPORTER", Type::String},    {"AGEDAYS", Type::Integer}, {"LIGHT", Type::Integer},
                      {"PHOTO_ID", Type::Integer}};
-    items.rows = [columns = items.columns](db::Connection& db, const std::vector<wire::Value>&,
-                                           wire::RowsWriter& out) {
+    items.rows = [](db::Connection& db, const std::vector<wire::Value>&, wire::RowsWriter& out) {
+        const std::set<int> alerts = openAlerts(db);
         std::vector<Item> found;
         {
-            db::StatementLease query = db.statement(
-                (itemSelect() + QStringLiteral("WHERE %1 IN (1, 3, 4, 5) AND (r.resolution IS NULL OR "
-                                               "TRIM(r.resolution) = '')")
-                                    .arg(recordKind()))
-                    .toStdString());
+            db::StatementLease query = db.statement(itemSelect().toStdString());
             query->run({});
-            readItems(query, false, found);
-        }
-        const std::string oneRecord = (itemSelect() + QStringLiteral("WHERE r.ipmid = :IPMID")).toStdString();
-        for (const int alert : openAlerts(db)) {
-            db::StatementLease query = db.statement(oneRecord);
-            query->run({wire::Value::integer(alert)});
-            readItems(query, true, found);
+            while (query->next()) {
+                const bool alert = alerts.count(cellInteger(query->cell(ItemId))) > 0;
+                if (cellInteger(query->cell(ItemKind)) == 2 && !alert) continue;
+                Item item;
+                item.alert = alert;
+                for (int c = 0; c <= ItemPhoto; ++c) item.cells.emplace_back(query->cell(c));
+                found.push_back(std::move(item));
+            }
         }
         std::sort(found.begin(), found.end(), [](const Item& a, const Item& b) {
-            const std::string sa = a.cells[2].text(), sb = b.cells[2].text();
-            return sa != sb ? sa > sb : cellInteger(a.cells[0].get()) > cellInteger(b.cells[0].get());
+            const std::string sa = a[ItemStamp].text(), sb = b[ItemStamp].text();
+            return sa != sb ? sa > sb : a[ItemId].integer() > b[ItemId].integer();
         });
+        const SiteNames names = SiteNames::load(db, 0);
         const int today = int(QDate::currentDate().toJulianDay());
         for (const Item& item : found) {
             out.beginRow();
-            for (int c = 0; c <= 11; ++c) writeCell(out, columns[std::size_t(c)].type, item.cells[std::size_t(c)].get());
-            out.text(titleOf(item));
-            writeCell(out, Type::WideString, item.cells[12].get());
-            writeCell(out, Type::String, item.cells[13].get());
-            out.integer(std::max(0, today - julianDay(item.cells[2].text())));
+            writeCell(out, Type::Integer, item[ItemId].get());
+            writeCell(out, Type::String, item[ItemRef].get());
+            writeCell(out, Type::DateTime, item[ItemStamp].get());
+            writeCell(out, Type::Integer, item[ItemKind].get());
+            writeCell(out, Type::Integer, item[ItemHouse].get());
+            const auto* house = houseOf(names, item);
+            writeName(out, house ? &house->second : nullptr);
+            writeCell(out, Type::Integer, item[ItemPath].get());
+            const auto path = names.paths.find({item[ItemHouse].integer(), item[ItemPath].integer()});
+            writeName(out, path == names.paths.end() || item[ItemPath].null() ? nullptr : &path->second);
+            writeCell(out, Type::Integer, item[ItemBay].get());
+            writeCell(out, Type::Integer, item[ItemType].get());
+            writeName(out, named(names.types, item[ItemType]));
+            writeName(out, named(names.severities, item[ItemSeverity]));
+            out.text(titleOf(item, names));
+            writeCell(out, Type::WideString, item[ItemComments].get());
+            writeCell(out, Type::String, item[ItemReporter].get());
+            out.integer(std::max(0, today - julianDay(item[ItemStamp].text())));
             if (item.alert) out.integer(int(Light::Red));
             else out.null();
-            writeCell(out, Type::Integer, item.cells[14].get());
+            writeCell(out, Type::Integer, item[ItemPhoto].get());
             out.endRow();
         }
     };
