@@ -18,7 +18,7 @@
 
 ModuleRegistry registeredModules() { return {labourModule(), ipmModule()}; }
 
-Screens::Screens(const ModuleRegistry& modules) {
+Screens::Screens(const ModuleRegistry& modules) : modules_(modules) {
     Q_INIT_RESOURCE(ulmira);
     master_ = std::make_unique<TMaster>(session_);
     errors::setAccountProvider([this] { return session_.LoginDatabase + QLatin1Char('/') + session_.Username; });
@@ -28,17 +28,13 @@ Screens::Screens(const ModuleRegistry& modules) {
                            loginSettings_ ? loginSettings_->typedPassword() : QString()};
     });
     master_->FormCreate();
-    loginSettings_ = std::make_unique<TfrmLoginSettings>(*master_, settings_, timeouts_);
     login_ = std::make_unique<TfrmLogin>(*master_, session_, settings_, timeouts_);
     login_->FormCreate();
     messageDlg_ = std::make_unique<TfrmMessageDlg>();
-    mainMenu_ = std::make_unique<TfrmMain>(*master_, session_, *login_, settings_, timeouts_, menuConnection_);
 
-    QObject::connect(login_.get(), &TfrmLogin::settingsRequested, loginSettings_.get(),
-                     &TfrmLoginSettings::openFromLogin);
-    QObject::connect(loginSettings_.get(), &TfrmLoginSettings::finished, login_.get(), &TfrmLogin::returnFromSettings);
-    login_->setMainMenu(mainMenu_.get());
-    mainMenu_->setModules(modules);
+    QObject::connect(login_.get(), &TfrmLogin::settingsRequested, login_.get(),
+                     [this] { frmLoginSettings()->openFromLogin(); });
+    login_->setMainMenu([this] { return frmMain(); });
 
     // An unreachable server or an ended session is a notice, not a crash
     // report; an ended session leads back to the login.
@@ -52,9 +48,28 @@ Screens::Screens(const ModuleRegistry& modules) {
     });
 
     master_->registerScreen(master_->loginHost(), login_.get());
-    master_->registerScreen(master_->settingsHost(), loginSettings_.get());
-    master_->registerScreen(master_->menuHost(), mainMenu_.get());
+    master_->registerScreen(master_->settingsHost(), [this] { frmLoginSettings(); });
+    master_->registerScreen(master_->menuHost(), [this] { frmMain(); });
     master_->setStartupClient(this);
+}
+
+TfrmLoginSettings* Screens::frmLoginSettings() {
+    if (!loginSettings_) {
+        loginSettings_ = std::make_unique<TfrmLoginSettings>(*master_, settings_, timeouts_);
+        QObject::connect(loginSettings_.get(), &TfrmLoginSettings::finished, login_.get(),
+                         &TfrmLogin::returnFromSettings);
+        master_->registerScreen(master_->settingsHost(), loginSettings_.get());
+    }
+    return loginSettings_.get();
+}
+
+TfrmMain* Screens::frmMain() {
+    if (!mainMenu_) {
+        mainMenu_ = std::make_unique<TfrmMain>(*master_, session_, *login_, settings_, timeouts_, menuConnection_);
+        mainMenu_->setModules(modules_);
+        master_->registerScreen(master_->menuHost(), mainMenu_.get());
+    }
+    return mainMenu_.get();
 }
 
 Screens::~Screens() {
@@ -66,13 +81,13 @@ Screens::~Screens() {
     errors::clearSecretSources();
 }
 
-void Screens::loadSettings() { loginSettings_->LoadSettings(); }
+void Screens::loadSettings() { frmLoginSettings()->LoadSettings(); }
 
 QString Screens::launchOptions() const { return settings_.launchOptions(); }
 
 void Screens::switchTimeoutsOff() { timeouts_.switchOff(); }
 
-void Screens::disableLogout() { mainMenu_->disableLogout(); }
+void Screens::disableLogout() { frmMain()->disableLogout(); }
 
 bool Screens::loginFilledIn() const { return login_->filledIn(); }
 

@@ -1,6 +1,7 @@
 // The program's composition root: owns the services the screens share,
-// creates every screen in its fixed order with the services it needs, and
-// answers the start-up sequence.
+// creates the screens in their fixed order with the services they need, and
+// answers the start-up sequence. The login settings screen and the menu,
+// which the first frames do not show, are made on their first use.
 #pragma once
 
 #include "app/session.h"
@@ -31,9 +32,9 @@ public:
     LoginTimeouts& timeouts() { return timeouts_; }
 
     TMaster* master() const { return master_.get(); }
-    TfrmLoginSettings* frmLoginSettings() const { return loginSettings_.get(); }
+    TfrmLoginSettings* frmLoginSettings();
     TfrmLogin* frmLogin() const { return login_.get(); }
-    TfrmMain* frmMain() const { return mainMenu_.get(); }
+    TfrmMain* frmMain();
 
     void loadSettings() override;
     QString launchOptions() const override;
@@ -51,6 +52,7 @@ public:
 
 private:
     // The services, before the screens that use them.
+    const ModuleRegistry modules_;
     Session session_;
     LoginSettings settings_;
     LoginTimeouts timeouts_;

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -44,13 +45,16 @@ constexpr int kSplashGone = 0;
 
 bool within(const Fade& fade, int step) { return step <= fade.first && step >= fade.last; }
 
+const char* const kBackground = ":/ulmira/background.png";
+// The picture's mean colour: the frames before it is decoded.
+constexpr QColor kBackgroundColour(23, 54, 36);
+
 }  // namespace
 
 TMaster::TMaster(Session& session) : session_(session) {
     setObjectName(QStringLiteral("Master"));
     setWindowTitle(QStringLiteral("Ulmira"));
     resize(1024, 768);
-    background_ = QPixmap(QStringLiteral(":/ulmira/background.png"));
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -120,6 +124,8 @@ void TMaster::stopStartup() { SplashTimer->stop(); }
 void TMaster::registerScreen(QFrame* host, HostedScreen* screen) { screens_[host] = screen; }
 
 void TMaster::installScreen(QFrame* host) {
+    if (!screens_.count(host))
+        if (const auto maker = makers_.find(host); maker != makers_.end()) maker->second();
     auto it = screens_.find(host);
     if (it == screens_.end()) return;
     QWidget* root = it->second->rootPanel();
@@ -290,13 +296,27 @@ bool TMaster::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+// Decoding the picture takes longer than starting the program, so the first
+// frame shows its colour, and the picture follows at the size it is shown.
 void TMaster::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    if (background_.isNull()) {
-        painter.fillRect(rect(), QColor(24, 48, 32));
-    } else {
+    if (background_.isNull())
+        painter.fillRect(rect(), kBackgroundColour);
+    else
         painter.drawPixmap(rect(), background_);
+    if (background_.size() != size() && !backgroundPending_ && !backgroundMissing_) {
+        backgroundPending_ = true;
+        QTimer::singleShot(0, this, &TMaster::decodeBackground);
     }
+}
+
+// Scaled once as a paint would scale it, so that a paint is a plain copy.
+void TMaster::decodeBackground() {
+    backgroundPending_ = false;
+    const QImage picture(QString::fromLatin1(kBackground));
+    backgroundMissing_ = picture.isNull();
+    background_ = QPixmap::fromImage(picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    update();
 }
 
 void TMaster::resizeEvent(QResizeEvent* event) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
 
     void setStartupClient(StartupClient* client) { startup_ = client; }
     void registerScreen(QFrame* host, HostedScreen* screen) override;
+    // A screen made on its first install; `make` registers it.
+    void registerScreen(QFrame* host, std::function<void()> make) { makers_[host] = std::move(make); }
     void installScreen(QFrame* host) override;
 
     void FormCreate();
@@ -77,6 +80,7 @@ private:
     void startLogin();
     void escapePressed();
     void placeSplash();
+    void decodeBackground();
 
     Session& session_;
     // Host panels; each module adds its own.
@@ -97,7 +101,10 @@ private:
     StartupClient* startup_ = nullptr;
     std::vector<QFrame*> hosts_;  // in the order they were added, which is the order Esc tests them
     std::map<QFrame*, HostedScreen*> screens_;
+    std::map<QFrame*, std::function<void()>> makers_;
     QPushButton* defaultButton_ = nullptr;
-    QPixmap background_;
+    QPixmap background_;  // at the window's size once decoded
+    bool backgroundPending_ = false;
+    bool backgroundMissing_ = false;
     bool ticking_ = false;
 };

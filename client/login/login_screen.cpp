@@ -468,21 +468,22 @@ bool TfrmLogin::logLogin(const LoginIdentity& identity, std::int64_t start) {
 void TfrmLogin::handOver() {
     const QString LD = session_.LoginDatabase;
     shell_.setCaption(LD, {});
-    if (menu_) {
-        menu_->logoutButton()->setText(QStringLiteral("Logout ") + LD);
-        menu_->settingsButton()->setText(session_.Username + QStringLiteral("\n Settings"));
-        menu_->btnTitle7Click();
+    MainMenuAccess* menu = menu_ ? menu_() : nullptr;
+    if (menu) {
+        menu->logoutButton()->setText(QStringLiteral("Logout ") + LD);
+        menu->settingsButton()->setText(session_.Username + QStringLiteral("\n Settings"));
+        menu->btnTitle7Click();
     }
     shell_.resetEscapeCount();
     shell_.setDefaultButton(nullptr);
     if (HasLaunchOption(settings_.launchOptions(), QStringLiteral("AUTOLOGIN="))) {
-        if (menu_) menu_->FormShow();
+        if (menu) menu->FormShow();
     } else {
         shell_.menuHost()->show();
     }
     shell_.loginHost()->hide();
     // An opened module has focused its own button; a hidden logout button must not take the focus.
-    if (menu_ && shell_.menuHost()->isVisible()) menu_->logoutButton()->setFocus();
+    if (menu && shell_.menuHost()->isVisible()) menu->logoutButton()->setFocus();
 }
 
 // The settings' TLS and transport credentials, else plain http and the build's.

@@ -1,6 +1,8 @@
 // The login screen: database, user name, password, and the login flow.
 #pragma once
 
+#include <functional>
+
 #include "app/hosted_screen.h"
 #include "login/login_access.h"
 #include "login/login_flow.h"
@@ -29,7 +31,8 @@ public:
     TfrmLogin(Shell& shell, Session& session, LoginSettings& settings, LoginTimeouts& timeouts);
     ~TfrmLogin() override;
 
-    void setMainMenu(MainMenuAccess* menu) { menu_ = menu; }
+    // The menu is made when a login first hands over to it.
+    void setMainMenu(std::function<MainMenuAccess*()> menu) { menu_ = std::move(menu); }
 
     void FormCreate();
     // User name, password and database filled in and the login button enabled.
@@ -111,6 +114,6 @@ private:
     Session& session_;
     LoginSettings& settings_;
     LoginTimeouts& timeouts_;
-    MainMenuAccess* menu_ = nullptr;
+    std::function<MainMenuAccess*()> menu_;
     bool loggingIn_ = false;
 };
