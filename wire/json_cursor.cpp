@@ -70,12 +70,8 @@ void JsonCursor::fail(const std::string& what) const {
 }
 
 bool JsonCursor::onlySpaceLeft() {
-    try {
-        skipSpace();
-    } catch (const Incomplete&) {
-        return true;
-    }
-    return false;
+    while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) ++at_;
+    return at_ == end_;
 }
 
 JsonCursor::RawString JsonCursor::rawString() {

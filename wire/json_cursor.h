@@ -62,6 +62,24 @@ public:
     std::string_view string(std::string& scratch) { return decoded(rawString(), scratch); }
     // A JSON number's text, checked against the grammar.
     std::string_view number();
+    // A plain whole number of up to 18 digits (no fraction, no exponent),
+    // read at once; false, with nothing read, for anything else, which
+    // number() then reads or refuses.
+    bool integer(std::int64_t& value) {
+        skipSpace();
+        const char* p = at_;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        const char* const first = p;
+        std::uint64_t n = 0;
+        while (p != end_ && *p >= '0' && *p <= '9' && p - first < 18) n = n * 10 + std::uint64_t(*p++ - '0');
+        if (p == first || p == end_ || (*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' ||
+            (*first == '0' && p - first > 1))
+            return false;
+        value = negative ? -std::int64_t(n) : std::int64_t(n);
+        at_ = p;
+        return true;
+    }
     // Reads one whole value of any kind, checking it.
     void skipValue();
     // Reads the literal null, true or false whose first letter is next.

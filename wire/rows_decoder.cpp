@@ -4,8 +4,10 @@
 #include "wire/json.h"
 #include "wire/json_cursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 
@@ -17,17 +19,93 @@ constexpr std::size_t kSampleRows = 64;
 
 [[noreturn]] void fail(const std::string& message) { throw Error(message); }
 
-bool fitsTextType(Type type, std::string_view text) {
+// The dates of a column repeat from row to row: the last one found valid
+// (`lastDate`) is not checked again.
+bool fitsTextType(Type type, std::string_view text, std::string& lastDate) {
     switch (type) {
-    case Type::Date: return isValidDate(text);
-    case Type::DateTime: return isValidDateTime(text);
+    case Type::Date:
+    case Type::DateTime: {
+        if (text.size() < 10) return false;
+        if (type == Type::DateTime && !isValidDateTimeAfterDate(text)) return false;
+        if (type == Type::Date && text.size() != 10) return false;
+        const std::string_view date = text.substr(0, 10);
+        if (date == lastDate) return true;
+        if (!isValidDate(date)) return false;
+        lastDate.assign(date);
+        return true;
+    }
     case Type::Time: return isValidTime(text);
     default: return true;
     }
 }
 
+// A decimal of at most 15 digits and no exponent is its digits over a power
+// of ten, both exact in a double, so one division rounds it correctly.
+bool shortDecimal(std::string_view text, double& number) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0, fraction = -1;
+    for (std::size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.') {
+            fraction = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++count > 15) return false;
+        digits = digits * 10 + std::uint64_t(c - '0');
+        if (fraction >= 0) ++fraction;
+    }
+    const double value = fraction > 0 ? double(digits) / kPowers[fraction] : double(digits);
+    number = text[0] == '-' ? -value : value;
+    return true;
+}
+
 bool startsValue(char c) {
     return c == '"' || c == '[' || c == '{' || c == 't' || c == 'f' || c == '-' || (c >= '0' && c <= '9');
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+// Whether `text` holds the next row whole, or the end of the rows, so that
+// reading it cannot run out of bytes: a piece is then read up to its last
+// whole row, and the rest waits for the next piece without a failed try.
+// Anything malformed counts as whole; reading it says what is wrong.
+bool wholeRowAhead(std::string_view text, bool first) {
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const auto skipSpace = [&] {
+        while (at != end && isSpace(*at)) ++at;
+        return at != end;
+    };
+    if (!skipSpace()) return false;
+    if (*at == ']') return true;
+    if (!first) {
+        if (*at != ',') return true;
+        ++at;
+        if (!skipSpace()) return false;
+    }
+    if (*at != '[') return true;
+    int depth = 0;
+    for (; at != end; ++at) {
+        const char c = *at;
+        if (c == '"') {
+            // To the closing quote: one with an even number of backslashes before it.
+            const char* const start = at + 1;
+            for (;;) {
+                at = static_cast<const char*>(std::memchr(at + 1, '"', static_cast<std::size_t>(end - at - 1)));
+                if (!at) return false;
+                const char* back = at;
+                while (back != start && back[-1] == '\\') --back;
+                if ((at - back) % 2 == 0) break;
+            }
+        } else if (c == '[' || c == '{') {
+            ++depth;
+        } else if ((c == ']' || c == '}') && --depth == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 template <typename Call>
@@ -79,10 +157,17 @@ std::size_t RowsDecoder::parse(std::string_view bytes) {
     std::size_t whole = 0;
     try {
         while (!cursor.atEnd()) {
+            // Near the end of the piece a row is looked at whole before it is read.
+            const bool inRows = state_ == State::FirstRow || state_ == State::NextRow;
+            const std::size_t left = bytes.size() - cursor.consumed();
+            if (inRows && left < 4 * longestRow_ + 256 &&
+                !wholeRowAhead(bytes.substr(cursor.consumed()), state_ == State::FirstRow))
+                break;
             step(cursor);
             whole = cursor.consumed();
         }
     } catch (const JsonCursor::Incomplete&) {
+        // Only where a piece ends inside the columns or a malformed row.
     }
     parsed_ += whole;
     return whole;
@@ -127,6 +212,7 @@ void RowsDecoder::readMember(JsonCursor& cursor) {
         cursor.take('[');
         sawRows_ = true;
         rows_.data_.resize(rows_.columns_.size());
+        lastDates_.resize(rows_.columns_.size());
         rowsStartAt_ = parsed_ + cursor.consumed();
         // Decoded text never outgrows its JSON form.
         if (expectedBytes_ > rowsStartAt_) rows_.pool_.reserve(expectedBytes_ - rowsStartAt_);
@@ -182,6 +268,7 @@ void RowsDecoder::readRow(JsonCursor& cursor) {
     const std::size_t row = rows_.rowCount_, width = rows_.columns_.size();
     const auto label = [row] { return "row " + std::to_string(row + 1); };
     if (cursor.peek() != '[') fail(label() + " is not an array");
+    const std::size_t start = cursor.consumed();
     cursor.take('[');
     const TextPool::Mark mark = rows_.pool_.mark();
     try {
@@ -207,6 +294,7 @@ void RowsDecoder::readRow(JsonCursor& cursor) {
         rows_.pool_.rollback(mark);
         throw;
     }
+    longestRow_ = std::max(longestRow_, cursor.consumed() - start);
     if (++rows_.rowCount_ == kSampleRows && expectedBytes_ > 0) reserveRows(parsed_ + cursor.consumed());
     state_ = State::NextRow;
 }
@@ -248,10 +336,12 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column) {
         std::int64_t number = 0;
         if (!null) {
             if (first != '-' && (first < '0' || first > '9')) failCell(column, "does not hold a 64-bit whole number");
-            const std::string_view text = cursor.number();
-            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-            if (error != std::errc() || end != text.data() + text.size())
-                failCell(column, "does not hold a 64-bit whole number");
+            if (!cursor.integer(number)) {
+                const std::string_view text = cursor.number();
+                const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+                if (error != std::errc() || end != text.data() + text.size())
+                    failCell(column, "does not hold a 64-bit whole number");
+            }
         }
         data.integers.push_back(number);
     } else if (type == Type::Float) {
@@ -259,7 +349,8 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column) {
         if (!null) {
             if (first != '-' && (first < '0' || first > '9')) failCell(column, "does not hold a number");
             const std::string_view text = cursor.number();
-            if (std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) {
+            if (!shortDecimal(text, number) &&
+                std::from_chars(text.data(), text.data() + text.size(), number).ec != std::errc()) {
                 // Out of range: zero when it underflows, not finite when it overflows.
                 scratch_.assign(text);
                 number = std::strtod(scratch_.c_str(), nullptr);
@@ -281,7 +372,7 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column) {
             } else {
                 char* out = pool.room(raw.raw.size());
                 const std::string_view text(out, cursor.decode(raw, out));
-                if (!fitsTextType(type, text))
+                if (!fitsTextType(type, text, lastDates_[column]))
                     failCell(column, "holds the malformed value \"" + std::string(text.substr(0, 40)) + "\"");
                 span = pool.keep(text.size());
             }
@@ -297,6 +388,7 @@ void RowsDecoder::readDeferredRows() {
     JsonCursor cursor(text.data(), text.data() + text.size(), 0);
     cursor.take('[');
     rows_.data_.resize(rows_.columns_.size());
+    lastDates_.resize(rows_.columns_.size());
     state_ = State::FirstRow;
     while (state_ != State::NextMember) step(cursor);
 }

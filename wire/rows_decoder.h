@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wire {
 
@@ -53,7 +54,9 @@ private:
     std::size_t parsed_ = 0;  // bytes of whole values read
     std::size_t expectedBytes_;
     std::size_t rowsStartAt_ = 0;
+    std::size_t longestRow_ = 0;  // in bytes, of the rows read so far
     std::string scratch_;
+    std::vector<std::string> lastDates_;  // per column, the last date found valid
 };
 
 }  // namespace wire

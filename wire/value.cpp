@@ -63,11 +63,12 @@ std::optional<Type> typeFromName(std::string_view name) {
 
 bool isValidDate(std::string_view text) { return text.size() == 10 && validDateAt(text); }
 
-bool isValidDateTime(std::string_view text) {
+bool isValidDateTimeAfterDate(std::string_view text) {
     int ms;
-    return text.size() == 23 && validDateAt(text) && text[10] == 'T' && validTimeAt(text, 11) && text[19] == '.' &&
-           digits(text, 20, 3, ms);
+    return text.size() == 23 && text[10] == 'T' && validTimeAt(text, 11) && text[19] == '.' && digits(text, 20, 3, ms);
 }
+
+bool isValidDateTime(std::string_view text) { return isValidDateTimeAfterDate(text) && validDateAt(text); }
 
 bool isValidTime(std::string_view text) { return text.size() == 8 && validTimeAt(text, 0); }
 

@@ -28,6 +28,8 @@ std::optional<Type> typeFromName(std::string_view name);
 //   date "yyyy-MM-dd", datetime "yyyy-MM-ddTHH:mm:ss.zzz", time "HH:mm:ss".
 bool isValidDate(std::string_view text);
 bool isValidDateTime(std::string_view text);
+// The part of a date-time after its date, the date left unchecked.
+bool isValidDateTimeAfterDate(std::string_view text);
 bool isValidTime(std::string_view text);
 
 // Types held as text: all but integer and float.
