@@ -18,7 +18,7 @@ ulmira_setting(ULMIRA_TRANSPORT_PASSWORD "Gr33nh0use-Transport" 1
 ulmira_setting(ULMIRA_SETTINGS_KEY "Ulm1ra-T4blet-S3ttings-K3y-2019!" 1
   "Settings cipher key: exactly 32 printable ASCII characters")
 ulmira_setting(ULMIRA_MENU_CLIENT_ADDRESS "192.168.1.100" 0
-  "Client address text sent with the menu connection's authentication")
+  "Client address text sent when the menu connection renews an expired session")
 ulmira_setting(ULMIRA_SUPPORT_EMAIL "support@ulmira.local" 0
   "Support e-mail address shown in the error report dialog")
 ulmira_setting(ULMIRA_SUPPORT_PHONE "+1 555 0100" 0

@@ -67,8 +67,8 @@ void Tablet::login() {
     call(loginConnection_, token, kMethods + "ULMIRA_LogAccess",
          wire::encodeParams({positional(credentials_.user), positional(2001), positional("Login;127.0.0.1;load-tablet"),
                              positional("UT/load"), positional(100)}));
-    menuToken_ = openSession(menuConnection_);
-    authenticate(menuConnection_, menuToken_, "127.0.0.1");
+    // The menu connection goes on in the session the login authenticated.
+    menuToken_ = token;
     const Reply menu = call(menuConnection_, menuToken_, "/datasnap/provider/DSP_0003_GetMenu/open",
                             wire::encodeParams({{"USERNAME", wire::Value::string(credentials_.user)}}));
     employee_ = employeeOf(menu.body);

@@ -1,6 +1,6 @@
 // The calls one tablet makes, in the client's order: the login screen's
-// session, authentication test and access-log entry; the menu's own session,
-// authentication test and menu read; then the launcher's and screens' calls.
+// session, authentication test and access-log entry; the menu read on the
+// menu connection in that session; then the launcher's and screens' calls.
 #pragma once
 
 #include "http_connection.h"

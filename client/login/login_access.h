@@ -10,7 +10,8 @@ class QWidget;
 class LoginAccess {
 public:
     virtual ~LoginAccess() = default;
-    // The login connection, whose server, trust and credentials the menu connection copies.
+    // The login connection, whose server, trust and credentials the menu connection copies,
+    // and whose authenticated session it shares.
     virtual const RemoteConnection& loginConnection() const = 0;
     virtual QString typedPassword() const = 0;
     // The program version the access log names.

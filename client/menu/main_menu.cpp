@@ -203,10 +203,10 @@ void TfrmMain::btnTitle7Click() {
     resetGrid();
     SQLConnection1.close();
     SQLConnection1.copyTargetFrom(login_.loginConnection());
-    SQLConnection1.open();
+    // The login's session is already authenticated for this user and database:
+    // a second argon2id check of the password would only double the wait.
+    SQLConnection1.openShared(login_.loginConnection());
     aClient = std::make_unique<TServerMethods1Client>(SQLConnection1);
-    aClient->ULMIRA_AuthenticationTest(session_.TargetDatabase, session_.Username, login_.typedPassword(),
-                                       build_settings::value("ULMIRA_MENU_CLIENT_ADDRESS"));
     OpenProvider(ClientDataSet1, QStringLiteral("DSP_0003_GetMenu"),
                  {ProviderParam::String(QStringLiteral("USERNAME"), session_.Username)});
     if (ClientDataSet1.Active()) fillGrid();

@@ -103,6 +103,21 @@ void RemoteConnection::open() {
     open_ = true;
 }
 
+void RemoteConnection::openShared(const RemoteConnection& authenticated) {
+    close();
+    target_ = readTarget();
+    if (!authenticated.isOpen() || authenticated.target_.baseUrl != target_.baseUrl)
+        throw RemoteError(RemoteError::Kind::Usage, "The connection to " + serverName().toStdString() +
+                                                        " cannot share the session of the connection to " +
+                                                        authenticated.serverName().toStdString());
+    http_ = std::make_unique<remote::HttpHandle>();
+    authorization_ = authenticated.authorization_;
+    sessionHeaders_ = jsonHeaders();
+    sessionHeaders_.add(authorization_);
+    ++sessionNumber_;
+    open_ = true;
+}
+
 std::string RemoteConnection::openSession() {
     const remote::HeaderList headers = jsonHeaders();
     remote::HttpRequest request;

@@ -54,6 +54,11 @@ public:
     // (Kind::Untrusted, nothing sent), refuses, or answers something else
     // than a session; the connection is then closed.
     void open();
+    // Opens with the session of `authenticated`, an open connection to the
+    // same server, over an HTTP connection of its own: the session's login
+    // holds for both, so none is repeated. Throws RemoteError (usage) when
+    // that connection is closed or reaches another server.
+    void openShared(const RemoteConnection& authenticated);
     // Forgets the session and drops the HTTP connection. Harmless when closed.
     void close();
     bool isOpen() const { return open_; }

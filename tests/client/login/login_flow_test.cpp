@@ -63,6 +63,19 @@ TEST_F(LoginTest, SucceedsAndHandsOverToTheMenu) {
     EXPECT_FALSE(log.next());
 }
 
+// The menu reads in the session the login authenticated; checking the
+// password a second time for it would double the wait of every login.
+TEST_F(LoginTest, ALoginChecksThePasswordOnceAndTheMenuReadsInItsSession) {
+    startAndFill(settingsFor(server->port()), QStringLiteral("super"), QStringLiteral("green-thumb"));
+    ASSERT_TRUE(attemptLogin());
+    screens->frmMain()->btnLogoutClick();
+    const long checks = server->passwordChecks();  // the transport's is behind, remembered
+    ASSERT_TRUE(attemptLogin());
+    EXPECT_EQ(server->passwordChecks(), checks + 1);
+    EXPECT_TRUE(dialogs.shown().empty());
+    EXPECT_TRUE(master->menuHost()->isVisible());
+}
+
 TEST_F(LoginTest, MissingInputIsExplainedBeforeAnyConnection) {
     struct Case {
         bool database;

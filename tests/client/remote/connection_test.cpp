@@ -139,3 +139,27 @@ TEST(Open, HostTextThatIsNoHostNameIsRefused) {
 }
 
 }  // namespace
+
+// The menu connection goes on in the login's session: nothing is sent to
+// open it, and it is refused a session that is closed or of another server.
+TEST(OpenShared, CarriesTheSessionOfAnOpenConnectionToTheSameServerOnly) {
+    RawPeer peer({{httpReply(200, R"({"session":"abc"})")}});
+    RawPeer other({{httpReply(200, R"({"session":"xyz"})")}});
+    RemoteConnection login, menu, elsewhere;
+    aim(login, peer.port());
+    aim(menu, peer.port());
+    aim(elsewhere, other.port());
+    EXPECT_THROW(menu.openShared(login), RemoteError);
+    EXPECT_FALSE(menu.isOpen());
+
+    login.open();
+    elsewhere.open();
+    EXPECT_THROW(menu.openShared(elsewhere), RemoteError);
+    menu.openShared(login);
+    ASSERT_TRUE(menu.isOpen());
+    EXPECT_NE(menu.sessionNumber(), 0u);
+    menu.post("/datasnap/provider/DSP_0003_GetMenu/open", "{}");
+    const std::vector<std::string> requests = peer.requests();
+    ASSERT_EQ(requests.size(), 2u);  // the login's session open, then the menu's call
+    EXPECT_NE(requests[1].find("Authorization: Bearer abc"), std::string::npos) << requests[1];
+}
