@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <tuple>
 
@@ -13,8 +17,8 @@ namespace {
 
 using wire::Type;
 
-// Every kind of cell and nulls, texts with escapes and characters of every
-// UTF-8 length, and one blob longer than most pieces.
+// Every kind of cell and nulls, texts with escapes, brackets and characters
+// of every UTF-8 length, and one blob longer than most pieces.
 std::string mixedBody() {
     std::string photo(70'000, '\0');
     for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>(i * 7);
@@ -34,8 +38,8 @@ std::string mixedBody() {
             for (int cell = 0; cell < 8; ++cell) writer.null();
         } else {
             writer.integer(row * 1'000'003LL - 1'500'000'000LL);
-            writer.real(row / 7.0);
-            writer.text("q\"\\\n\t\x01 row " + std::to_string(row));
+            writer.real(row % 3 ? row / 7.0 : row * 0.25);
+            writer.text("q\"\\\n\t\x01 ],[ row " + std::to_string(row) + (row % 2 ? "\\" : "]"));
             writer.text("é✓\U0001F345 " + std::to_string(row));
             writer.text("2026-12-20");
             writer.text("2026-12-20T06:30:15.250");
@@ -101,6 +105,50 @@ TEST(RowsDecoder, DeepNestingIsRefused) {
             EXPECT_NE(std::string(error.what()).find("nested deeper than"), std::string::npos) << error.what();
         }
     }
+}
+
+// Numbers are read at once where that is exact: the values must be those a
+// correctly rounding reader gives, and anything else the careful way.
+TEST(RowsDecoder, NumbersReadAtOnceAreTheCorrectlyRoundedValues) {
+    const char* const reals[] = {"0",    "-0.0",        "9.75",           "0.1",
+                                 "0.3",  "123456789012345", "1234567890123456", "0.000001234567890",
+                                 "1e5",  "2.5E-3",      "0.30000000000000004", "-1797.6931348623157"};
+    const char* const integers[] = {"0", "-0", "42", "-999999999999999999", "123456789012345678",
+                                    "9223372036854775807", "-9223372036854775808"};
+    std::string body = R"({"columns":[{"name":"F","type":"float"}],"rows":[)";
+    for (const char* real : reals) body += std::string(real == reals[0] ? "" : ",") + "[" + real + "]";
+    body += "]}";
+    const wire::Rows floats = wire::Rows::decode(body);
+    for (std::size_t row = 0; row < std::size(reals); ++row) {
+        double expected = 0;
+        std::from_chars(reals[row], reals[row] + std::strlen(reals[row]), expected);
+        EXPECT_EQ(floats.real(row, 0), expected) << reals[row];
+        EXPECT_EQ(std::signbit(floats.real(row, 0)), std::signbit(expected)) << reals[row];
+    }
+    body = R"({"columns":[{"name":"N","type":"integer"}],"rows":[)";
+    for (const char* integer : integers) body += std::string(integer == integers[0] ? "" : ",") + "[" + integer + "]";
+    body += "]}";
+    const wire::Rows whole = wire::Rows::decode(body);
+    for (std::size_t row = 0; row < std::size(integers); ++row)
+        EXPECT_EQ(whole.integer(row, 0), std::stoll(integers[row])) << integers[row];
+    for (const char* refused : {"01", "-", "1.5", "1e3", "99999999999999999999"})
+        EXPECT_THROW(wire::Rows::decode(R"({"columns":[{"name":"N","type":"integer"}],"rows":[[)" +
+                                        std::string(refused) + "]]}"),
+                     wire::Error)
+            << refused;
+}
+
+// A date found valid is not checked again, but the next cell's is.
+TEST(RowsDecoder, EachDateOfAColumnIsChecked) {
+    const std::string head = R"({"columns":[{"name":"D","type":"date"},{"name":"T","type":"datetime"}],"rows":[)";
+    EXPECT_NO_THROW(wire::Rows::decode(
+        head + R"(["2028-02-29","2026-12-20T06:30:15.250"],["2028-02-29","2026-12-20T23:59:59.999"]]})"));
+    for (const char* second : {R"(["2028-02-30","2026-12-20T06:30:15.250"])", R"(["2028-02-29","2026-12-20T24:00:00.000"])",
+                               R"(["2028-02-29","2026-12-20T06:30:15"])", R"(["2028-02-29x","2026-12-20T06:30:15.250"])",
+                               R"(["2028-02-29","2026-12-32T06:30:15.250"])"})
+        EXPECT_THROW(wire::Rows::decode(head + R"(["2028-02-29","2026-12-20T06:30:15.250"],)" + second + "]}"),
+                     wire::Error)
+            << second;
 }
 
 }  // namespace
