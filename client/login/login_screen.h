@@ -1,8 +1,6 @@
 // The login screen: database, user name, password, and the login flow.
 #pragma once
 
-#include <functional>
-
 #include "app/hosted_screen.h"
 #include "login/login_access.h"
 #include "login/login_flow.h"
@@ -11,6 +9,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class LoginSettings;
