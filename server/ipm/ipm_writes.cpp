@@ -90,17 +90,25 @@ Provider addTemplateRecordProvider() {
     return checked;
 }
 
-// A place a treatment covered; like a photo link it may come before its record.
+// A place a treatment covered; like a photo link it may come before its
+// record. A place sent again is stored once.
 Provider addRecordPlaceProvider() {
-    Provider add = stampedInsert(QStringLiteral("ipm_record_place (ipm_id, greenhouse, path, bay, modified, modifier) "
-                                                "VALUES (:IPM_ID, :GREENHOUSE, :PATH, :BAY, :MODIFIED, :MODIFIER)"),
-                                 {ownNumberParam("IPM_ID"),
-                                  {QStringLiteral("GREENHOUSE"), Type::Integer},
-                                  {QStringLiteral("PATH"), Type::Integer},
-                                  {QStringLiteral("BAY"), Type::Integer},
-                                  modifierParam()});
-    add.module = kIpmModule;
-    return add;
+    const Provider insert = stampedInsert(
+        QStringLiteral("ipm_record_place (ipm_id, greenhouse, path, bay, modified, modifier) "
+                       "VALUES (:IPM_ID, :GREENHOUSE, COALESCE(:PATH, 0), COALESCE(:BAY, 0), :MODIFIED, :MODIFIER) "
+                       "ON CONFLICT DO NOTHING"),
+        {ownNumberParam("IPM_ID"),
+         {QStringLiteral("GREENHOUSE"), Type::Integer},
+         {QStringLiteral("PATH"), Type::Integer},
+         {QStringLiteral("BAY"), Type::Integer},
+         modifierParam()});
+    Provider checked = insert;
+    checked.module = kIpmModule;
+    checked.run = [insert](db::Connection& db, const std::vector<wire::Value>& values) {
+        if (values[1].isNull()) throw RequestError(400, "The parameter GREENHOUSE must name the greenhouse treated.");
+        return executeProvider(db, insert, values);
+    };
+    return checked;
 }
 
 Provider addPhotoProvider() {

@@ -336,15 +336,19 @@ TEST_P(IpmPressure, EveryTemplateStoresItsRecordWithItsKind) {
 
 TEST_P(IpmPressure, ATreatmentIsJudgedByTheCountsAtItsPlacesBeforeAndAfter) {
     IpmSession scout(plant(), "scout");
-    // Sprayed on path 201 (every bay) ten days back, against Thrips.
-    ASSERT_EQ(scout
-                  .execute("D0059_IPMAddRecordPlace", {{"IPM_ID", Value::integer(4200201)},
-                                                       {"GREENHOUSE", Value::integer(2)},
-                                                       {"PATH", Value::integer(201)},
-                                                       {"BAY", Value::integer(0)},
-                                                       {"MODIFIER", Value::string("SCOUT")}})
-                  .status,
-              200);
+    // Sprayed on path 201 (every bay) ten days back, against Thrips; the place sent twice is stored once.
+    const auto place = [&](const Value& greenhouse) {
+        return scout
+            .execute("D0059_IPMAddRecordPlace", {{"IPM_ID", Value::integer(4200201)},
+                                                 {"GREENHOUSE", greenhouse},
+                                                 {"PATH", Value::integer(201)},
+                                                 {"BAY", Value::null(wire::Type::Integer)},
+                                                 {"MODIFIER", Value::string("SCOUT")}})
+            .status;
+    };
+    ASSERT_EQ(place(Value::integer(2)), 200);
+    EXPECT_EQ(place(Value::integer(2)), 200);
+    EXPECT_EQ(place(Value::null(wire::Type::Integer)), 400);
     const Answer stored = scout.execute(
         "D0058_IPMAddTemplateRecord",
         templateRecord(4200201, 6, {{"GREENHOUSE", Value::integer(2)}, {"PATH", Value::integer(202)},
