@@ -93,26 +93,7 @@ void Tfrm217::T5ImageClick() { preview(T5Image); }
 void Tfrm217::T6ImageClick() { preview(T6Image); }
 void Tfrm217::Image1Click() { Image1->hide(); }
 
-void Tfrm217::AddIPMPhoto(PictureBox* box, Save& save) {
-    const QString record = QString::number(save.recordNumber) + QLatin1Char('/') + save.referenceCode;
-    setAddCaption(QStringLiteral("Adding Photo for IPMID ") + record);
-    const qint32 photo = nextNumber(CDS_NewIPMPhotoID, ipm_providers::kNewPhotoId, QStringLiteral("photo"));
-    const QString action = QStringLiteral("IPM Photo #") + QString::number(photo) + QStringLiteral(" for ") + record;
-    setAddCaption(QStringLiteral("Adding ") + action + QStringLiteral("..."));
-    logSaveAccess(QStringLiteral("Add ") + action);
+RecordSave::Photo Tfrm217::photoOf(const PictureBox* box) {
     const QImage& image = box->image();
-    ExecuteProvider(
-        CDS_IPMAddPhoto, ipm_providers::kAddPhoto,
-        {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), photo),
-         ProviderParam::Blob(QStringLiteral("PHOTO"), photo_encoding::jpeg(image)),
-         ProviderParam::Blob(QStringLiteral("PHOTO_TN"), photo_encoding::jpeg(photo_encoding::thumbnail(image))),
-         ProviderParam::String(QStringLiteral("MODIFIER"), session_.Username)});
-    save.photoNumber = photo;
-}
-
-void Tfrm217::AddIPMPhotoLink(const Save& save) {
-    ExecuteProvider(CDS_IPMAddPhotoID, ipm_providers::kLinkPhoto,
-                    {ProviderParam::Integer(QStringLiteral("PHOTO_ID"), save.photoNumber),
-                     ProviderParam::Integer(QStringLiteral("IPM_ID"), save.recordNumber),
-                     ProviderParam::String(QStringLiteral("MODIFIER"), session_.Username)});
+    return {.jpeg = photo_encoding::jpeg(image), .thumbnail = photo_encoding::jpeg(photo_encoding::thumbnail(image))};
 }

@@ -84,7 +84,10 @@ void Tfrm217::btnResetIPMRecordClick() {
     btnResetIPMRecord->setText(active == Template00 ? QStringLiteral("Update") : QStringLiteral("Reset"));
 }
 
+// Emptying a template starts it over: a save of it that stopped half way is
+// given up.
 void Tfrm217::resetIssueBlock() {
+    pending_.erase(Template01);
     const std::array<QComboBox*, 7> classification = {ComboBoxTemplate01IPMTYPE,  ComboBoxTemplate01IPMSEVERITY,
                                                       ComboBoxTemplate01IPMCLASS, ComboBoxTemplate01IPMSCALE,
                                                       ComboBoxTemplate01IPMZONE,  ComboBoxTemplate01IPMSTATUS,
@@ -169,6 +172,7 @@ void Tfrm217::applyIssueLookup(int group, int lookup, const QString& response) {
 }
 
 void Tfrm217::resetStickyCardsBlock() {
+    pending_.erase(Template02);
     for (int card = 0; card < 3; ++card) {
         QSignalBlocker quiet(comboT2Sticky[card]);
         comboT2Sticky[card]->clear();

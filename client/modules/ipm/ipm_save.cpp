@@ -5,15 +5,13 @@
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/pick_list.h"
 #include "modules/ipm/picture_box.h"
+#include "modules/ipm/record_save.h"
 
 #include "app/message_dialog.h"
 #include "app/session.h"
 #include "modules/module_services.h"
-#include "remote/providers.h"
-#include "wire/reference_code.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,41 +19,13 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <stdexcept>
 
 using ipm_providers::RecordParams;
 
 namespace {
-
-// A save refused before it could store something wrong; the message says why.
-struct SaveRefused {
-    QString message;
-};
-
-ipm_providers::NumberRange userRange(qint32 user) {
-    const auto range = ipm_providers::numberRangeOf(user);
-    if (!range) {
-        throw SaveRefused{
-            QStringLiteral("Your user number %1 has no range of record numbers (user numbers go up to 21473), "
-                           "so nothing can be saved. Please ask your administrator to check your user number.")
-                .arg(user)};
-    }
-    return *range;
-}
-
-// The next number after `last`, refused when the user's range is used up.
-qint32 nextInRange(qint32 last, const ipm_providers::NumberRange& range, const QString& what) {
-    if (last < range.first || last >= range.last) {
-        throw SaveRefused{
-            QStringLiteral("The %1 numbers of your range (%2 to %3) are used up, so nothing more can be saved. "
-                           "Please ask your administrator for a new user number.")
-                .arg(what)
-                .arg(range.first)
-                .arg(range.last)};
-    }
-    return last + 1;
-}
 
 void requireSelection(const QComboBox* box) {
     if (box->currentIndex() >= 0) return;
@@ -65,12 +35,18 @@ void requireSelection(const QComboBox* box) {
             .arg(box->accessibleName())};
 }
 
+QString recordsLeftCaption(const RecordSave& save) {
+    const int left = save.recordsLeft();
+    return left == 1 ? QStringLiteral("Save stopped: press again to store the record left")
+                     : QStringLiteral("Save stopped: press again to store the %1 records left").arg(left);
+}
+
 }  // namespace
 
 void Tfrm217::btnAddIPMRecordClick() {
     services_.restartInactivityCount();
     QWidget* active = TabControlTemplates->currentWidget();
-    if (saving_ || (active != Template01 && active != Template02)) return;
+    if (saving_ || sameTap_->isActive() || (active != Template01 && active != Template02)) return;
     const QString captionBefore = btnAddIPMRecord->text();
     saving_ = true;
     updateAddButton();
@@ -78,85 +54,70 @@ void Tfrm217::btnAddIPMRecordClick() {
         Tfrm217* screen;
         ~Done() {
             screen->saving_ = false;
+            // The second tap of a finger's double tap comes after the first
+            // one's save: the button stays disabled a moment longer.
+            screen->sameTap_->start();
             screen->updateAddButton();
         }
     } done{this};
 
-    Save save;
     try {
-        if (active == Template01)
-            saveIssue(save);
-        else
-            saveStickyCards(save);
+        auto pending = pending_.find(active);
+        if (pending == pending_.end() || !pending->second.writeSent) {
+            RecordSave save = active == Template01 ? issueSave() : stickyCardsSave();
+            pending = pending_.insert_or_assign(active, std::move(save)).first;
+        }
+        writer_.run(pending->second);
+        pending_.erase(active);
+        btnResetIPMRecordClick();
     } catch (const SaveRefused& refused) {
-        btnAddIPMRecord->setText(captionBefore);
+        showPendingCaption(active, captionBefore);
         ShowMessageDialog(QStringLiteral("Cannot Save"), refused.message, false);
+    } catch (...) {
+        showPendingCaption(active, btnAddIPMRecord->text());
+        throw;
     }
 }
 
-void Tfrm217::saveIssue(Save& save) {
+// A save that may have stored part of its records says so on its button.
+void Tfrm217::showPendingCaption(QWidget* tab, const QString& otherwise) {
+    const auto pending = pending_.find(tab);
+    const bool stopped = pending != pending_.end() && pending->second.writeSent;
+    btnAddIPMRecord->setText(stopped ? recordsLeftCaption(pending->second) : otherwise);
+}
+
+RecordSave Tfrm217::issueSave() const {
     checkIssueBoxes();
     checkLocationBoxes(false);
-    userRange(session_.UserID);
-    save.description = QStringLiteral("IPM General Issue Record");
-    RecordParams params;
-    AddIPMRecordInit(save, params);
-    if (T1Image->photoFlag() > 0) {
-        AddIPMPhoto(T1Image, save);
-        AddIPMPhotoLink(save);
-    }
-    fillIssueParams(params);
-    ExecuteProvider(CDS_IPM_ADD, ipm_providers::kAddRecord, params.list());
-    btnResetIPMRecordClick();
+    numberRangeFor(session_.UserID);
+    RecordSave save{.user = session_.UserID, .username = session_.Username};
+    save.records.push_back({.description = QStringLiteral("IPM General Issue Record")});
+    fillIssueParams(save.records.back().params);
+    if (T1Image->photoFlag() > 0) save.photo = photoOf(T1Image);
+    return save;
 }
 
-void Tfrm217::saveStickyCards(Save& save) {
-    bool anyCard = false;
-    for (QComboBox* box : comboT2Sticky) anyCard = anyCard || box->currentIndex() >= 0;
-    if (anyCard) {
-        checkLocationBoxes(true);
-        checkStickySettings();
-        userRange(session_.UserID);
-    }
+RecordSave Tfrm217::stickyCardsSave() const {
+    RecordSave save{.user = session_.UserID, .username = session_.Username};
     for (int card = 0; card < 3; ++card) {
         if (comboT2Sticky[card]->currentIndex() < 0) continue;
-        save.description = QStringLiteral("IPM Sticky Card %1 Record").arg(card + 1);
-        RecordParams params;
-        AddIPMRecordInit(save, params);
-        if (T2Image->photoFlag() > 0) {
-            if (save.photoNumber == 0) AddIPMPhoto(T2Image, save);
-            AddIPMPhotoLink(save);
+        if (save.records.empty()) {
+            checkLocationBoxes(true);
+            checkStickySettings();
+            numberRangeFor(session_.UserID);
         }
-        fillStickyParams(params, card);
-        ExecuteProvider(CDS_IPM_ADD, ipm_providers::kAddRecord, params.list());
+        save.records.push_back({.description = QStringLiteral("IPM Sticky Card %1 Record").arg(card + 1)});
+        fillStickyParams(save.records.back().params, card);
     }
-    btnResetIPMRecordClick();
+    if (!save.records.empty() && T2Image->photoFlag() > 0) save.photo = photoOf(T2Image);
+    return save;
 }
 
+// Shown at once: the save runs no events, so the button is painted here.
 void Tfrm217::setAddCaption(const QString& caption) {
     btnAddIPMRecord->setText(caption);
-    QCoreApplication::processEvents();
+    btnAddIPMRecord->repaint();
 }
-
-void Tfrm217::AddIPMRecordInit(Save& save, RecordParams& params) {
-    setAddCaption(QStringLiteral("Adding ") + save.description + QStringLiteral(" from ") + session_.Username +
-                  QLatin1Char('/') + QString::number(session_.UserID) + QStringLiteral("..."));
-    save.recordNumber = nextNumber(CDS_NewIPMID, ipm_providers::kNewRecordId, QStringLiteral("record"));
-    save.referenceCode = QString::fromStdString(MakeReferenceCode(save.recordNumber));
-    const QString record = QString::number(save.recordNumber) + QLatin1Char('/') + save.referenceCode;
-    setAddCaption(QStringLiteral("Adding Record ") + record + QStringLiteral("..."));
-    logSaveAccess(QStringLiteral("Add ") + save.description + QStringLiteral(": ") + record);
-    params = RecordParams();
-    params.setInteger(QStringLiteral("IPMID"), save.recordNumber);
-    params.setString(QStringLiteral("IPMREF"), save.referenceCode);
-}
-
-qint32 Tfrm217::nextNumber(RowSet& rowSet, const QString& provider, const QString& what) {
-    const ipm_providers::NumberRange range = userRange(session_.UserID);
-    return nextInRange(ipm_providers::lastNumber(rowSet, provider, range), range, what);
-}
-
-void Tfrm217::logSaveAccess(const QString& action) { services_.logAccess(2217, action, 0); }
 
 void Tfrm217::checkIssueBoxes() const {
     for (const QComboBox* box : {ComboBoxTemplate01IPMCLASS, ComboBoxTemplate01IPMTYPE, ComboBoxTemplate01IPMSEVERITY,

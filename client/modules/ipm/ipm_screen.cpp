@@ -25,15 +25,15 @@ Tfrm217::Tfrm217(ModuleServices& services)
     : services_(services),
       session_(services.session()),
       CDS_IPM_LOOKUPS(services.connection()),
-      CDS_IPM_ADD(services.connection()),
-      CDS_NewIPMID(services.connection()),
       CDS_LastPunch(services.connection()),
-      CDS_NewIPMPhotoID(services.connection()),
-      CDS_IPMAddPhoto(services.connection()),
-      CDS_IPMAddPhotoID(services.connection()) {
+      writer_(services, [this](const QString& caption) { setAddCaption(caption); }) {
     setObjectName(QStringLiteral("frm217"));
     setWindowTitle(QStringLiteral("Ulmira IPM"));
     buildControls();
+    sameTap_ = new QTimer(this);
+    sameTap_->setSingleShot(true);
+    sameTap_->setInterval(500);
+    connect(sameTap_, &QTimer::timeout, this, &Tfrm217::updateAddButton);
     connectHandlers();
     updateAddButton();
 }
@@ -123,7 +123,7 @@ void Tfrm217::TabControlTemplatesChange() {
 // press would look like a save that never happens.
 void Tfrm217::updateAddButton() {
     QWidget* active = TabControlTemplates->currentWidget();
-    btnAddIPMRecord->setEnabled(!saving_ && (active == Template01 || active == Template02));
+    btnAddIPMRecord->setEnabled(!saving_ && !sameTap_->isActive() && (active == Template01 || active == Template02));
     btnResetIPMRecord->setEnabled(!saving_);
 }
 

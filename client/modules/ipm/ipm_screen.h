@@ -4,6 +4,7 @@
 #pragma once
 
 #include "modules/module_screen.h"
+#include "modules/ipm/record_save.h"
 #include "remote/row_set.h"
 
 #include <QDateTime>
@@ -13,6 +14,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 
 class EmptyDateEdit;
@@ -33,9 +35,6 @@ class QTabWidget;
 class QTimer;
 class ToDoTab;
 
-namespace ipm_providers {
-class RecordParams;
-}
 
 class Tfrm217 : public QWidget, public ModuleScreen {
     Q_OBJECT
@@ -191,14 +190,6 @@ private:
     PictureBox* Image1 = nullptr;  // the full-screen preview
     QTimer* TimerCameraGrab = nullptr;
 
-    // One click's working state.
-    struct Save {
-        QString description;
-        qint32 recordNumber = 0;
-        QString referenceCode;
-        qint32 photoNumber = 0;
-    };
-
     void buildControls();
     void buildLocationBar(class QVBoxLayout* layout);
     void buildCommandBar(class QVBoxLayout* layout);
@@ -226,10 +217,11 @@ private:
     void stickyTrackChange(int card);
     void updateAddButton();
 
-    // Save steps.
-    void saveIssue(Save& save);
-    void saveStickyCards(Save& save);
-    void AddIPMRecordInit(Save& save, ipm_providers::RecordParams& params);
+    // Save.
+    RecordSave issueSave() const;
+    RecordSave stickyCardsSave() const;
+    static RecordSave::Photo photoOf(const PictureBox* box);
+    void showPendingCaption(QWidget* tab, const QString& otherwise);
     void fillIssueParams(ipm_providers::RecordParams& params) const;
     void fillStickyParams(ipm_providers::RecordParams& params, int card) const;
     void fillCommonParams(ipm_providers::RecordParams& params, const QString& comments,
@@ -237,13 +229,9 @@ private:
     void checkIssueBoxes() const;
     void checkStickySettings() const;
     void checkLocationBoxes(bool withPmu) const;
-    qint32 nextNumber(RowSet& rowSet, const QString& provider, const QString& what);
-    void logSaveAccess(const QString& action);
     void setAddCaption(const QString& caption);
 
-    // Photo steps.
-    void AddIPMPhoto(PictureBox* box, Save& save);
-    void AddIPMPhotoLink(const Save& save);
+    // Photo.
     void stopCameraWatch();
     void clearPhoto();
     PictureBox* activePictureBox() const;
@@ -252,14 +240,13 @@ private:
     ModuleServices& services_;
     Session& session_;
     RowSet CDS_IPM_LOOKUPS;
-    RowSet CDS_IPM_ADD;
-    RowSet CDS_NewIPMID;
     RowSet CDS_LastPunch;
-    RowSet CDS_NewIPMPhotoID;
-    RowSet CDS_IPMAddPhoto;
-    RowSet CDS_IPMAddPhotoID;
+    RecordWriter writer_;
+    // Saves that stopped half way, by template, until pressed again or reset.
+    std::map<QWidget*, RecordSave> pending_;
 
     QHash<QObject*, std::function<void()>> doubleClicks_;
     QDateTime prefillLogin_;  // the login whose punch the master state holds
     bool saving_ = false;
+    QTimer* sameTap_ = nullptr;  // runs for 500 ms after a save ends
 };

@@ -2,6 +2,7 @@
 // SCOUT, open IPM from the menu with the location of today's punch, save an
 // issue with a photo taken by the camera and a sticky-card set, and find both
 // in the To-Do List and History.
+#include "ipm_fixture.h"
 #include "support/children.h"
 #include "support/login_fixture.h"
 
@@ -108,14 +109,14 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     screen->TimerCameraGrabTimer();
     ASSERT_EQ(control<PictureBox>("T1Image")->photoFlag(), 1);
     control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("Whitefly under the lower leaves"));
-    control<QPushButton>("btnAddIPMRecord")->click();
+    tapWhenEnabled(control<QPushButton>("btnAddIPMRecord"));
 
     clickTab("Template02");
     control<QComboBox>("comboT2Sticky1")->setCurrentIndex(0);
     control<QComboBox>("ComboT2Sticky2")->setCurrentIndex(1);
     control<QSpinBox>("spinT2Sticky1")->setValue(14);
     control<QSpinBox>("spinT2Sticky2")->setValue(3);
-    control<QPushButton>("btnAddIPMRecord")->click();
+    tapWhenEnabled(control<QPushButton>("btnAddIPMRecord"));
     ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
 
     const int issue =

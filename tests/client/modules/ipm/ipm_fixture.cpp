@@ -128,6 +128,12 @@ QPushButton* IpmTest::addButton() const { return control<QPushButton>(QStringLit
 
 QPushButton* IpmTest::resetButton() const { return control<QPushButton>(QStringLiteral("btnResetIPMRecord")); }
 
+void tapWhenEnabled(QPushButton* button) {
+    if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 3000))
+        throw std::runtime_error(button->objectName().toStdString() + " stays disabled");
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
 QTabWidget* IpmTest::templates() const { return control<QTabWidget>(QStringLiteral("TabControlTemplates")); }
 
 void IpmTest::clickTab(QWidget* tab) {

@@ -20,6 +20,10 @@ class QTabWidget;
 class QWidget;
 class Tfrm217;
 
+// A tap on a button as a finger makes it, once the button takes taps again
+// (a write button stays disabled for a moment after its work).
+void tapWhenEnabled(QPushButton* button);
+
 class IpmTest : public MenuTest {
 protected:
     static constexpr int kUser = 42;
@@ -41,6 +45,7 @@ public:
     QPushButton* addButton() const;
     QPushButton* resetButton() const;
     QTabWidget* templates() const;
+    void pressAdd() { tapWhenEnabled(addButton()); }
 
     void exec(const QString& sql, const QVariantList& values = {});
     QVariantList row(const QString& sql, const QVariantList& values = {});

@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -47,8 +48,8 @@ TEST_F(IpmSave, IssueRecordsTakeConsecutiveNumbersOfTheUsersRange) {
          {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
     openIpm();
     clickTab("Template01");
-    addButton()->click();
-    addButton()->click();
+    pressAdd();
+    pressAdd();
     const QVariantList first = row(QStringLiteral(
         "SELECT ipmid, ipmref, modifier, reportedemployee FROM ipm_record WHERE ipmid < 4300000 ORDER BY ipmid"));
     EXPECT_EQ(first, (QVariantList{4200001, referenceCode(4200001), QStringLiteral("SUPER"), kUser}));
@@ -73,7 +74,7 @@ TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
     control<QLineEdit>("editT1D16")->setText(QStringLiteral("north end"));
     control<QComboBox>("combounitsT1D1")->setCurrentIndex(1);
     control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("Thrips on the top leaves"));
-    addButton()->click();
+    pressAdd();
     const QVariantList stored = row(QStringLiteral(
         "SELECT ipmtype, ipmseverity, greenhouse, phase, path, post, data1, data5, data13, data14, data16, dataunits1, "
         "dataunits2, comments, reportedactivity, bay, variety, ipmzone FROM ipm_record"));
@@ -105,7 +106,7 @@ TEST_F(IpmSave, IssueWithPhotoStoresOnePhotoLinkedToTheRecord) {
     openIpm();
     clickTab("Template01");
     control<PictureBox>("T1Image")->setImage(photo());
-    addButton()->click();
+    pressAdd();
     EXPECT_EQ(row(QStringLiteral("SELECT photo_id, ipm_id, modifier FROM ipm_photo_link")),
               (QVariantList{4200001, 4200001, QStringLiteral("SUPER")}));
     const QVariantList stored = row(QStringLiteral("SELECT photo, photo_tn FROM ipm_photo"));
@@ -125,7 +126,7 @@ TEST_F(IpmSave, StickyCardsOneAndThreeWithAPhoto) {
     control<QSpinBox>("spinT2Sticky3")->setValue(70);
     control<QPlainTextEdit>("T2MemoComments")->setPlainText(QStringLiteral("both cards"));
     control<PictureBox>("T2Image")->setImage(photo());
-    addButton()->click();
+    pressAdd();
 
     EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MAX(ipmid) FROM ipm_record")),
               (QVariantList{2, 4200001, 4200002}));
@@ -146,7 +147,7 @@ TEST_F(IpmSave, StickyCardsWithoutACardStoreNothingButReset) {
     openIpm();
     clickTab("Template02");
     control<QPlainTextEdit>("T2MemoComments")->setPlainText(QStringLiteral("no card"));
-    addButton()->click();
+    pressAdd();
     expectNothingStored();
     EXPECT_TRUE(control<QPlainTextEdit>("T2MemoComments")->toPlainText().isEmpty());
     EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (none)"));
@@ -156,7 +157,7 @@ TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
     openIpm();
     clickTab("Template01");
     exec(QStringLiteral("ALTER TABLE module_log RENAME TO module_log_gone"));
-    addButton()->click();
+    pressAdd();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Connection Error"));
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith(
@@ -166,19 +167,74 @@ TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
     EXPECT_EQ(terminations, 0);
 
     dialogs.answer(ModalResult::Cancel);
-    addButton()->click();
+    pressAdd();
     EXPECT_EQ(terminations, 1);
 }
 
-TEST_F(IpmSave, ASecondPressDuringASaveDoesNothing) {
+TEST_F(IpmSave, ASecondTapSoonAfterTheFirstIsTheSameTap) {
     openIpm();
     clickTab("Template01");
     QPushButton* add = addButton();
-    QTimer::singleShot(0, add, [add] { add->click(); });
-    add->click();
-    QCoreApplication::processEvents();
+    for (const int gap : {60, 150}) {
+        const int before = records();
+        bool tapped = false;
+        QTimer::singleShot(gap, add, [&] {
+            QTest::mouseClick(add, Qt::LeftButton);
+            tapped = true;
+        });
+        pressAdd();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tapped; }, 2000));
+        EXPECT_EQ(records(), before + 1) << gap << " ms apart";
+    }
+    pressAdd();  // a tap of its own once the moment has passed
+    EXPECT_EQ(records(), 3);
+}
+
+// Card 2's insert fails after card 1, the photo and card 2's link are stored;
+// the second press stores cards 2 and 3 only, with the numbers, photo and log
+// entries of the first.
+TEST_F(IpmSave, AStickyCardSaveThatStoppedGoesOnWhereItStopped) {
+    exec(QStringLiteral("CREATE TRIGGER card_two_fails BEFORE INSERT ON ipm_record WHEN NEW.ipmid = 4200002 "
+                        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    openIpm();
+    clickTab("Template02");
+    const char* const types[] = {"Aphids", "Whitefly", "Spider mites"};
+    for (int card = 0; card < 3; ++card) {
+        stickyBoxes()[card]->setCurrentIndex(stickyBoxes()[card]->findText(QString::fromLatin1(types[card])));
+        control<QSpinBox>(QStringLiteral("spinT2Sticky%1").arg(card + 1))->setValue(10 + card);
+    }
+    control<PictureBox>("T2Image")->setImage(photo());
+    EXPECT_ANY_THROW(ipm()->btnAddIPMRecordClick());
     EXPECT_EQ(records(), 1);
-    EXPECT_TRUE(addButton()->isEnabled());
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Save stopped: press again to store the 2 records left"));
+    EXPECT_EQ(selected(stickyBoxes()[2]), QStringLiteral("Spider mites")) << "the form stays filled";
+
+    exec(QStringLiteral("DROP TRIGGER card_two_fails"));
+    pressAdd();
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ipmid), MIN(ipmid), MAX(ipmid), SUM(data1) "
+                                 "FROM ipm_record")),
+              (QVariantList{3, 3, 4200001, 4200003, 33}));
+    EXPECT_EQ(photos(), 1);
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ipm_id), MAX(photo_id) FROM ipm_photo_link")),
+              (QVariantList{3, 3, 4200001}));
+    EXPECT_EQ(loggedActions().size(), 4) << qPrintable(loggedActions().join(QStringLiteral("; ")));
+    EXPECT_EQ(selected(stickyBoxes()[0]), QStringLiteral("(none)")) << "the finished save reset the form";
+}
+
+TEST_F(IpmSave, ResetGivesUpASaveThatStopped) {
+    exec(QStringLiteral("CREATE TRIGGER issue_fails BEFORE INSERT ON ipm_record "
+                        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    openIpm();
+    clickTab("Template01");
+    control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("first try"));
+    EXPECT_ANY_THROW(ipm()->btnAddIPMRecordClick());
+    exec(QStringLiteral("DROP TRIGGER issue_fails"));
+    tapWhenEnabled(resetButton());
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add General IPM Issue Record"));
+    control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("second try"));
+    pressAdd();
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MAX(comments) FROM ipm_record")),
+              (QVariantList{1, QStringLiteral("second try")}));
 }
 
 struct Refusal {
@@ -201,14 +257,14 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
     control<PictureBox>("T2Image")->setImage(photo());
     if (r.onScreen) r.onScreen(*session, *this);
     const QString caption = addButton()->text();
-    addButton()->click();
+    pressAdd();
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Cannot Save"));
     EXPECT_FALSE(dialogs.shown()[0].cancelOffered);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QString::fromLatin1(r.says))) << qPrintable(dialogs.shown()[0].text);
     expectNothingStored();
     EXPECT_EQ(addButton()->text(), caption);
-    EXPECT_TRUE(addButton()->isEnabled());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return addButton()->isEnabled(); }, 2000));
 }
 
 INSTANTIATE_TEST_SUITE_P(
