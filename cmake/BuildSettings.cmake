@@ -47,6 +47,8 @@ ulmira_setting(ULMIRA_CAMERA_PROGRAM "cheese" 0
   "Camera program started by the photo capture")
 ulmira_setting(ULMIRA_CAMERA_FOLDER "" 0
   "Folder the camera program saves pictures into (empty: \"Camera Roll\" in the Pictures folder)")
+ulmira_setting(ULMIRA_PHOTO_MEGAPIXELS "12" 0
+  "Most megapixels an IPM photo keeps; larger pictures are scaled down when taken")
 
 set(_entries "")
 foreach(entry IN LISTS ULMIRA_BUILD_SETTINGS)

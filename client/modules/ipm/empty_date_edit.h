@@ -1,11 +1,15 @@
 // A date box that can be empty: its lowest date stands for "no date" and
-// shows as blank.
+// shows as blank. A tap anywhere in it opens a calendar sized for a finger,
+// with a button that empties the box again.
 #pragma once
 
 #include <QDate>
 #include <QDateEdit>
 
 #include <optional>
+
+class QCalendarWidget;
+class QFrame;
 
 class EmptyDateEdit : public QDateEdit {
     Q_OBJECT
@@ -16,8 +20,15 @@ public:
     void setEmpty();
     void setValue(const QDate& date) { setDate(date); }
     bool isEmpty() const { return date() == minimumDate(); }
+    // The calendar a tap opens; a window of its own while shown.
+    QFrame* popup() const { return popup_; }
 
 protected:
-    // A click into an empty box starts at today rather than at the blank date.
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void openCalendar();
+
+    QFrame* popup_;
+    QCalendarWidget* calendar_;
 };

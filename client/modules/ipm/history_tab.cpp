@@ -1,6 +1,9 @@
 #include "modules/ipm/history_tab.h"
 
+#include "modules/ipm/ipm_location.h"
 #include "modules/ipm/record_columns.h"
+
+#include "app/session.h"
 
 #include "remote/providers.h"
 #include "remote/row_set_model.h"
@@ -17,7 +20,9 @@
 
 #include <map>
 
-HistoryTab::HistoryTab(RemoteConnection& connection) : CDS_History(connection), CDS_Weeks(connection) {
+HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, const IpmLocation& location)
+    : CDS_History(connection), CDS_Weeks(connection), session_(session), location_(location) {
+    setObjectName(QStringLiteral("TabItem1"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* left = new QVBoxLayout;
@@ -51,21 +56,26 @@ HistoryTab::HistoryTab(RemoteConnection& connection) : CDS_History(connection), 
     chartHistory->setAccessibleName(QStringLiteral("Sticky-card counts per week"));
     chartHistory->setRenderHint(QPainter::Antialiasing);
     layout->addWidget(chartHistory, 2);
+    connect(&location_, &IpmLocation::changed, this, [this](IpmLocation::Part part) {
+        if (part == IpmLocation::Greenhouse && isVisible()) showGreenhouse();
+    });
 }
 
-void HistoryTab::reload(const QString& username, std::optional<int> greenhouse) {
+void HistoryTab::refresh() {
     lblHistoryCount->setText(QStringLiteral("Searching..."));
     OpenProvider(CDS_History, QStringLiteral("D0023_IPMHistory"),
-                 {ProviderParam::String(QStringLiteral("USERNAME"), username),
+                 {ProviderParam::String(QStringLiteral("USERNAME"), session_.Username),
                   ProviderParam::Date(QStringLiteral("SINCE1"), QDate::currentDate().addDays(-kDays))});
     model_->load(CDS_History);
+    record_columns::stretch(stgHistory, 3);
     const int count = CDS_History.RecordCount();
     lblHistoryCount->setText(count == 1 ? QStringLiteral("1 record in the last %1 days").arg(kDays)
                                         : QStringLiteral("%1 records in the last %2 days").arg(count).arg(kDays));
-    showGreenhouse(greenhouse);
+    showGreenhouse();
 }
 
-void HistoryTab::showGreenhouse(std::optional<int> greenhouse) {
+void HistoryTab::showGreenhouse() {
+    const std::optional<int> greenhouse = location_.value(IpmLocation::Greenhouse);
     QChart* chart = chartHistory->chart();
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes()) {
@@ -81,7 +91,8 @@ void HistoryTab::showGreenhouse(std::optional<int> greenhouse) {
                  {ProviderParam::Integer(QStringLiteral("GREENHOUSE"), *greenhouse),
                   ProviderParam::Date(QStringLiteral("SINCE1"), today.addDays(-7 * kWeeks + 1))});
     if (CDS_Weeks.IsEmpty()) {
-        chart->setTitle(QStringLiteral("No sticky-card counts in the last %1 weeks").arg(kWeeks));
+        chart->setTitle(QStringLiteral("No sticky-card counts in the last %1 weeks in ").arg(kWeeks) +
+                        location_.name(IpmLocation::Greenhouse));
         return;
     }
     // The axis runs back from this week in steps of the weeks the counts
@@ -125,5 +136,5 @@ void HistoryTab::showGreenhouse(std::optional<int> greenhouse) {
     }
     axisY->setRange(0, std::max<qint64>(highest, 1) * 1.1);
     axisY->applyNiceNumbers();
-    chart->setTitle(QStringLiteral("Sticky-card counts per week"));
+    chart->setTitle(QStringLiteral("Sticky-card counts per week in ") + location_.name(IpmLocation::Greenhouse));
 }

@@ -3,29 +3,33 @@
 // in the location bar, one line per pest type.
 #pragma once
 
+#include "modules/ipm/template_tab.h"
+
 #include "remote/row_set.h"
 
 #include <QDate>
-#include <QWidget>
-
-#include <optional>
 
 class QChartView;
 class QLabel;
 class QTableView;
 class RemoteConnection;
 class RowSetModel;
+class IpmLocation;
+struct Session;
 
-class HistoryTab : public QWidget {
+class HistoryTab : public TemplateTab {
     Q_OBJECT
 public:
     static constexpr int kDays = 30;
     static constexpr int kWeeks = 12;
 
-    explicit HistoryTab(RemoteConnection& connection);
+    HistoryTab(RemoteConnection& connection, const Session& session, const IpmLocation& location);
 
-    void reload(const QString& username, std::optional<int> greenhouse);
-    void showGreenhouse(std::optional<int> greenhouse);
+    QString addCaption() const override { return QStringLiteral("Your IPM Records"); }
+    QString resetCaption() const override { return QStringLiteral("Refresh"); }
+    void refresh() override;
+    // The chart of the location's greenhouse.
+    void showGreenhouse();
 
 private:
     QLabel* lblHistoryCount = nullptr;
@@ -35,4 +39,6 @@ private:
     RowSet CDS_History;
     RowSet CDS_Weeks;
     RowSetModel* model_ = nullptr;
+    const Session& session_;
+    const IpmLocation& location_;
 };

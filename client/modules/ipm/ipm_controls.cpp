@@ -1,13 +1,38 @@
 #include "modules/ipm/ipm_controls.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ipm_controls {
+namespace {
+
+// A double tap into a memo selects all its text, ready to be typed over.
+class SelectAllOnDoubleTap : public QObject {
+public:
+    explicit SelectAllOnDoubleTap(QPlainTextEdit* memo) : QObject(memo), memo_(memo) {
+        memo->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonDblClick) return false;
+        memo_->selectAll();
+        return true;
+    }
+
+private:
+    QPlainTextEdit* memo_;
+};
+
+}  // namespace
 
 QComboBox* comboBox(QWidget* parent, const QString& name, const QString& accessibleName) {
     auto* box = new QComboBox(parent);
@@ -39,6 +64,7 @@ QPlainTextEdit* memo(QWidget* parent, const QString& name, const QString& access
     edit->setObjectName(name);
     edit->setAccessibleName(accessibleName);
     edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    new SelectAllOnDoubleTap(edit);
     return edit;
 }
 
@@ -46,6 +72,39 @@ QLabel* caption(QWidget* parent, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("font-weight: bold;"));
     return label;
+}
+
+QLabel* smallCaption(QWidget* parent, const QString& text, QWidget* buddy) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("font-size: 12px;"));
+    label->setBuddy(buddy);
+    return label;
+}
+
+QWidget* withSteps(QAbstractSpinBox* box, const QString& what) {
+    auto* row = new QWidget(box->parentWidget());
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    box->setParent(row);
+    box->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    box->setAlignment(Qt::AlignCenter);
+    box->setMinimumHeight(40);
+    const auto step = [&](const char* sign, const QString& name, int steps) {
+        auto* button = new QToolButton(row);
+        button->setObjectName(box->objectName() + name);
+        button->setText(QString::fromUtf8(sign));
+        button->setAccessibleName(name + QLatin1Char(' ') + what);
+        button->setFixedSize(40, 40);
+        button->setAutoRepeat(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(button, &QToolButton::clicked, box, [box, steps] { box->stepBy(steps); });
+        return button;
+    };
+    layout->addWidget(step("\u2212", QStringLiteral("Less"), -1));
+    layout->addWidget(box, 1);
+    layout->addWidget(step("+", QStringLiteral("More"), 1));
+    return row;
 }
 
 QWidget* captioned(const QString& text, QWidget* content) {

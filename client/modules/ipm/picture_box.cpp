@@ -10,6 +10,12 @@ PictureBox::PictureBox(QWidget* parent, const QString& name) : QLabel(parent) {
     setMinimumSize(1, 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     setStyleSheet(QStringLiteral("background: rgba(0, 0, 0, 40); border-radius: 4px;"));
+    setWordWrap(true);
+}
+
+void PictureBox::showNotice(const QString& text) {
+    image_ = QImage();
+    setText(text);
 }
 
 void PictureBox::setImage(const QImage& image) {

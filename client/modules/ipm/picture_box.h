@@ -14,6 +14,8 @@ public:
     const QImage& image() const { return image_; }
     void setImage(const QImage& image);
     void clear();
+    // A plain word in place of the photo, until a photo comes or the box is cleared.
+    void showNotice(const QString& text);
 
 signals:
     void clicked();

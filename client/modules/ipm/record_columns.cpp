@@ -29,6 +29,14 @@ QTableView* grid(QWidget* parent, const QString& name, const QString& accessible
     return view;
 }
 
+void stretch(QTableView* grid, int column) {
+    if (column >= grid->horizontalHeader()->count()) return;
+    grid->horizontalHeader()->setStretchLastSection(false);
+    grid->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    grid->setTextElideMode(Qt::ElideMiddle);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
 RowSetModel::Column reference() {
     return {QStringLiteral("IPMID"), QStringLiteral("Record"),
             [](const wire::Rows& rows, std::size_t row, std::size_t column) {

@@ -9,6 +9,9 @@ class QWidget;
 namespace record_columns {
 
 QTableView* grid(QWidget* parent, const QString& name, const QString& accessibleName);
+// The column that takes the room the others leave, its long texts elided in
+// the middle, so every column stays on the screen. Once the model has its columns.
+void stretch(QTableView* grid, int column);
 // "IPMID / IPMREF".
 RowSetModel::Column reference();
 // The record's age in whole days from IPMSTAMP: "today", "1 day", "n days".

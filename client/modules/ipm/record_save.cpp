@@ -1,10 +1,17 @@
 #include "modules/ipm/record_save.h"
 
+#include "modules/ipm/photo_encoding.h"
+
 #include "modules/module_services.h"
 #include "remote/providers.h"
 #include "wire/reference_code.h"
 
 using ipm_providers::NumberRange;
+
+RecordSave::Photo RecordSave::Photo::of(const QImage& picture) {
+    return {.jpeg = photo_encoding::storedJpeg(picture),
+            .thumbnail = photo_encoding::jpeg(photo_encoding::thumbnail(picture))};
+}
 
 int RecordSave::recordsLeft() const {
     int left = 0;
@@ -69,7 +76,8 @@ void RecordWriter::AddIPMPhoto(RecordSave& save, const RecordSave::Record& recor
         caption_(QStringLiteral("Adding Photo for IPMID ") + shown);
         photo.number = nextNumber(save, CDS_NewIPMPhotoID, ipm_providers::kNewPhotoId, QStringLiteral("photo"));
     }
-    const QString action = QStringLiteral("IPM Photo #") + QString::number(photo.number) + QStringLiteral(" for ") + shown;
+    const QString action =
+        QStringLiteral("IPM Photo #") + QString::number(photo.number) + QStringLiteral(" for ") + shown;
     caption_(QStringLiteral("Adding ") + action + QStringLiteral("..."));
     if (!photo.logged) {
         services_.logAccess(2217, QStringLiteral("Add ") + action, 0);

@@ -11,6 +11,7 @@
 #include "remote/write_key.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <functional>
@@ -37,6 +38,10 @@ struct RecordSave {
         remote::WriteKey storeKey = remote::WriteKey::make();
     };
     struct Photo {
+        // The picture as stored, encoded now: at the press, whatever the
+        // box shows later.
+        static Photo of(const QImage& picture);
+
         QByteArray jpeg;
         QByteArray thumbnail;
         qint32 number = 0;

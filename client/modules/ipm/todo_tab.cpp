@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 ToDoTab::ToDoTab(RemoteConnection& connection) : CDS_ToDo(connection), CDS_Thumbnail(connection) {
+    setObjectName(QStringLiteral("Template00"));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     auto* left = new QVBoxLayout;
@@ -44,17 +45,17 @@ ToDoTab::ToDoTab(RemoteConnection& connection) : CDS_ToDo(connection), CDS_Thumb
             &ToDoTab::stgToDoListSelChanged);
 }
 
-void ToDoTab::reload() {
+void ToDoTab::refresh() {
     lblToDoCount->setText(QStringLiteral("Searching..."));
     OpenProvider(CDS_ToDo, QStringLiteral("D0021_IPMToDoList"),
                  {ProviderParam::Date(QStringLiteral("SINCE1"), QDate::currentDate().addDays(-kDays))});
     model_->load(CDS_ToDo);
+    record_columns::stretch(stgToDoList, 1);
     const int count = CDS_ToDo.RecordCount();
     lblToDoCount->setText(count == 1 ? QStringLiteral("1 open issue") : QStringLiteral("%1 open issues").arg(count));
     memToDoComments->clear();
     imgToDoPhoto->clear();
     if (count > 0) stgToDoList->selectRow(0);
-    emit loaded();
 }
 
 void ToDoTab::stgToDoListSelChanged() {

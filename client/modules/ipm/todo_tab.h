@@ -2,9 +2,9 @@
 // newest first; a selected issue shows its comments and photo thumbnail.
 #pragma once
 
-#include "remote/row_set.h"
+#include "modules/ipm/template_tab.h"
 
-#include <QWidget>
+#include "remote/row_set.h"
 
 class PictureBox;
 class QLabel;
@@ -13,18 +13,17 @@ class QTableView;
 class RemoteConnection;
 class RowSetModel;
 
-class ToDoTab : public QWidget {
+class ToDoTab : public TemplateTab {
     Q_OBJECT
 public:
     static constexpr int kDays = 60;
 
     explicit ToDoTab(RemoteConnection& connection);
 
-    void reload();
+    QString addCaption() const override { return QStringLiteral("Select To-Do Item"); }
+    QString resetCaption() const override { return QStringLiteral("Refresh"); }
+    void refresh() override;
     void stgToDoListSelChanged();
-
-signals:
-    void loaded();
 
 private:
     QTableView* stgToDoList = nullptr;

@@ -107,7 +107,7 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     picture.fill(QColor(60, 140, 60));
     picture.save(camera.filePath(QStringLiteral("IMG_0001.jpg")), "JPEG");
     screen->TimerCameraGrabTimer();
-    ASSERT_EQ(control<PictureBox>("T1Image")->photoFlag(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return control<PictureBox>("T1Image")->photoFlag() == 1; }, 10000));
     control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("Whitefly under the lower leaves"));
     tapWhenEnabled(control<QPushButton>("btnAddIPMRecord"));
 

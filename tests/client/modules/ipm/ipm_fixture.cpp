@@ -5,6 +5,7 @@
 #include "app/master.h"
 #include "menu/main_menu.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QPushButton>
 #include <QSqlError>
@@ -142,6 +143,18 @@ void IpmTest::clickTab(QWidget* tab) {
 }
 
 void IpmTest::clickTab(const QString& name) { clickTab(control<QWidget>(name)); }
+
+void IpmTest::pick(QComboBox* box, const QString& text) {
+    const int row = box->findText(text);
+    if (row < 0) throw std::runtime_error(box->objectName().toStdString() + " lists no " + text.toStdString());
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    if (!QTest::qWaitFor([list] { return list->isVisible(); }, 2000))
+        throw std::runtime_error(box->objectName().toStdString() + " opens no list");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    if (box->currentIndex() != row)
+        throw std::runtime_error("the tap chose nothing in " + box->objectName().toStdString());
+}
 
 QStringList IpmTest::items(const QComboBox* box) {
     QStringList texts;

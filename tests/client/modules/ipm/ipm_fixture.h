@@ -7,6 +7,7 @@
 
 #include "app/master.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QFrame>
 #include <QStringList>
@@ -14,7 +15,6 @@
 
 #include <array>
 
-class QComboBox;
 class QPushButton;
 class QTabWidget;
 class QWidget;
@@ -46,6 +46,10 @@ public:
     QPushButton* resetButton() const;
     QTabWidget* templates() const;
     void pressAdd() { tapWhenEnabled(addButton()); }
+    // Chooses the item of this text as a finger does: the list opens and the
+    // item is tapped.
+    static void pick(QComboBox* box, const QString& text);
+    void pick(const QString& box, const QString& text) { pick(control<QComboBox>(box), text); }
 
     void exec(const QString& sql, const QVariantList& values = {});
     QVariantList row(const QString& sql, const QVariantList& values = {});

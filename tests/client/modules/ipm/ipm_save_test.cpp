@@ -4,6 +4,7 @@
 
 #include "modules/ipm/empty_date_edit.h"
 #include "modules/ipm/ipm_screen.h"
+#include "modules/ipm/photo_encoding.h"
 #include "modules/ipm/picture_box.h"
 #include "wire/reference_code.h"
 
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -72,12 +74,14 @@ TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
     control<QDoubleSpinBox>("spinT1D5")->setValue(3.5);
     control<EmptyDateEdit>("dateT1D14")->setValue(QDate(2026, 3, 4));
     control<QLineEdit>("editT1D16")->setText(QStringLiteral("north end"));
-    control<QComboBox>("combounitsT1D1")->setCurrentIndex(1);
+    pick("combounitsT1D1", QStringLiteral("count"));
+    pick("IPMBay", QStringLiteral("Bay 2"));
     control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("Thrips on the top leaves"));
     pressAdd();
     const QVariantList stored = row(QStringLiteral(
         "SELECT ipmtype, ipmseverity, greenhouse, phase, path, post, data1, data5, data13, data14, data16, dataunits1, "
         "dataunits2, comments, reportedactivity, bay, variety, ipmzone FROM ipm_record"));
+    // Variety was never chosen: stored as none.
     ASSERT_EQ(stored.size(), 18);
     EXPECT_EQ(stored[0].toInt(), 5);
     EXPECT_EQ(stored[1].toInt(), 2);
@@ -95,11 +99,68 @@ TEST_F(IpmSave, IssueRecordStoresTheTemplateWithItsNullRules) {
     EXPECT_EQ(stored[13].toString(), QStringLiteral("Thrips on the top leaves"));
     EXPECT_EQ(stored[14].toInt(), 10);
     EXPECT_EQ(stored[15].toInt(), 2);
-    EXPECT_EQ(stored[16].toInt(), 4);
+    EXPECT_TRUE(stored[16].isNull()) << "a variety nobody chose stores null";
     EXPECT_EQ(stored[17].toInt(), 1);
     // Reset emptied the template.
     EXPECT_TRUE(control<QPlainTextEdit>("MemoTemplate01Comments")->toPlainText().isEmpty());
     EXPECT_TRUE(control<EmptyDateEdit>("dateT1D14")->isEmpty());
+}
+
+// A date and a unit chosen by a tap can be taken back before the save.
+TEST_F(IpmSave, DatesAndUnitsCanBeTakenBack) {
+    openIpm();
+    clickTab("Template01");
+    const auto tapDate = [this](const char* name) {
+        auto* date = control<EmptyDateEdit>(name);
+        QTest::mouseClick(date, Qt::LeftButton, {}, date->rect().center());
+        EXPECT_TRUE(date->popup()->isVisible());
+        return date;
+    };
+    EmptyDateEdit* d13 = tapDate("dateT1D13");
+    auto* days = d13->popup()->findChild<QTableView*>();
+    for (int row = 1; row < days->model()->rowCount(); ++row) {
+        for (int column = 0; column < days->model()->columnCount(); ++column) {
+            const QModelIndex day = days->model()->index(row, column);
+            if (day.data().toString() == QStringLiteral("15"))
+                QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(day).center());
+        }
+    }
+    EXPECT_EQ(d13->value(), QDate(QDate::currentDate().year(), QDate::currentDate().month(), 15));
+    EXPECT_FALSE(d13->popup()->isVisible());
+    EmptyDateEdit* d14 = tapDate("dateT1D14");
+    d14->setValue(QDate(2026, 5, 1));
+    tapDate("dateT1D14");
+    QTest::mouseClick(child<QPushButton>(d14->popup(), QStringLiteral("dateT1D14Clear")), Qt::LeftButton);
+    EXPECT_TRUE(d14->isEmpty());
+    pick("combounitsT1D3", QStringLiteral("cm"));
+    pick("combounitsT1D3", QString());
+    pressAdd();
+    const QVariantList stored = row(QStringLiteral("SELECT data13, data14, dataunits3 FROM ipm_record"));
+    ASSERT_EQ(stored.size(), 3);
+    EXPECT_EQ(stored[0].toDate().day(), 15);
+    EXPECT_TRUE(stored[1].isNull());
+    EXPECT_TRUE(stored[2].isNull());
+}
+
+// A photo whose JPEG at the default quality would pass the server's body
+// limit is stored smaller, never refused with 413.
+TEST_F(IpmSave, APhotoTooBigForTheBodyLimitIsStoredSmaller) {
+    QImage noise(4000, 3000, QImage::Format_RGB32);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y) {
+        auto* line = reinterpret_cast<quint32*>(noise.scanLine(y));
+        for (int x = 0; x < noise.width(); ++x) line[x] = (seed = seed * 1664525u + 1013904223u) | 0xFF000000u;
+    }
+    // Base64 takes a third more: at the default quality the call would pass 8 MiB.
+    ASSERT_GT(photo_encoding::jpeg(noise).size() * 4 / 3, 8 * 1024 * 1024) << "the picture must not fit as it is";
+    openIpm();
+    clickTab("Template01");
+    control<PictureBox>("T1Image")->setImage(noise);
+    pressAdd();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    EXPECT_EQ(links(), 1);
+    EXPECT_LE(row(QStringLiteral("SELECT photo FROM ipm_photo")).value(0).toByteArray().size(),
+              photo_encoding::kMostPhotoBytes);
 }
 
 TEST_F(IpmSave, IssueWithPhotoStoresOnePhotoLinkedToTheRecord) {
@@ -194,8 +255,9 @@ TEST_F(IpmSave, ASecondTapSoonAfterTheFirstIsTheSameTap) {
 // the second press stores cards 2 and 3 only, with the numbers, photo and log
 // entries of the first.
 TEST_F(IpmSave, AStickyCardSaveThatStoppedGoesOnWhereItStopped) {
-    exec(QStringLiteral("CREATE TRIGGER card_two_fails BEFORE INSERT ON ipm_record WHEN NEW.ipmid = 4200002 "
-                        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    exec(
+        QStringLiteral("CREATE TRIGGER card_two_fails BEFORE INSERT ON ipm_record WHEN NEW.ipmid = 4200002 "
+                       "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
     openIpm();
     clickTab("Template02");
     const char* const types[] = {"Aphids", "Whitefly", "Spider mites"};
@@ -222,8 +284,9 @@ TEST_F(IpmSave, AStickyCardSaveThatStoppedGoesOnWhereItStopped) {
 }
 
 TEST_F(IpmSave, ResetGivesUpASaveThatStopped) {
-    exec(QStringLiteral("CREATE TRIGGER issue_fails BEFORE INSERT ON ipm_record "
-                        "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    exec(
+        QStringLiteral("CREATE TRIGGER issue_fails BEFORE INSERT ON ipm_record "
+                       "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
     openIpm();
     clickTab("Template01");
     control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("first try"));
@@ -252,7 +315,10 @@ TEST_P(IpmRefusal, RefusedSavesStoreNothingAndSayWhy) {
     if (r.before) r.before(*this);
     openIpm();
     clickTab(r.stickyCards ? "Template02" : "Template01");
-    if (r.stickyCards) stickyBoxes()[0]->setCurrentIndex(0);
+    if (r.stickyCards) {
+        stickyBoxes()[0]->setCurrentIndex(0);
+        control<QSpinBox>("spinT2Sticky1")->setValue(4);
+    }
     control<PictureBox>("T1Image")->setImage(photo());
     control<PictureBox>("T2Image")->setImage(photo());
     if (r.onScreen) r.onScreen(*session, *this);
@@ -284,10 +350,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"IssueBoxWithoutSelection", nullptr,
                 [](Session&, IpmTest& test) { test.control<QComboBox>("ComboBoxTemplate01IPMSCALE")->clear(); }, false,
                 "Scale list"},
-        Refusal{"LocationBoxWithoutSelection", nullptr,
-                [](Session&, IpmTest& test) { test.control<QComboBox>("IPMSector")->clear(); }, true, "Post list"},
-        Refusal{"StickyZoneWithoutSelection", nullptr,
-                [](Session&, IpmTest& test) { test.control<QComboBox>("IPMPMU")->clear(); }, true, "Zone list"}),
+        Refusal{"LocationListCameBackEmpty",
+                [](IpmTest& test) { test.exec(QStringLiteral("DELETE FROM shared_lookup WHERE group_type = 198")); },
+                nullptr, true, "Post list"},
+        Refusal{"StickyZoneListCameBackEmpty",
+                [](IpmTest& test) { test.exec(QStringLiteral("DELETE FROM shared_lookup WHERE group_type = 194")); },
+                nullptr, true, "Zone list"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Every IPM tab with records, photos and a chart, at the two sizes tablets run
 // at: no caption cut, nothing outside its window, no two controls run
-// together. With ULMIRA_SCREENSHOT_DIR set, each tab is also saved as a PNG.
+// together, and a window that keeps its size through a save. With
+// ULMIRA_SCREENSHOT_DIR set, each tab is also saved as a PNG.
 #include "ipm_fixture.h"
 
 #include "support/layout_checks.h"
 
 #include "app/master.h"
+#include "modules/ipm/elided_controls.h"
 #include "modules/ipm/ipm_screen.h"
 #include "modules/ipm/picture_box.h"
 
@@ -17,8 +19,29 @@
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+
+namespace {
+
+// What the elided controls draw stays inside them.
+QStringList clippedTexts(const QWidget* root) {
+    QStringList clipped;
+    for (const ElidedComboBox* box : root->findChildren<ElidedComboBox*>()) {
+        for (const QString& line : box->shownLines()) {
+            if (box->fontMetrics().horizontalAdvance(line) > box->width() - 20)
+                clipped << box->objectName() + ": " + line;
+        }
+    }
+    for (const ElidedButton* button : root->findChildren<ElidedButton*>()) {
+        if (button->fontMetrics().horizontalAdvance(button->shownText()) > button->width() - 8)
+            clipped << button->objectName() + ": " + button->shownText();
+    }
+    return clipped;
+}
+
+}  // namespace
 
 TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
     const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
@@ -29,6 +52,11 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
                             "('WKS', ?, ?, ?, ?)"),
              {today.addDays(-2 - 7 * week), today.addDays(4 - 7 * week), today.year(), 20 - week});
     }
+    // The names of a real site, long enough to be told apart only at their ends.
+    exec(QStringLiteral("UPDATE greenhouse SET long_name = 'Greenhouse 3 - Tomatoes South' WHERE greenhouse = 3"));
+    exec(QStringLiteral("UPDATE path SET name = 'GH3 Path 07' WHERE path = 7"));
+    exec(QStringLiteral("UPDATE section SET long_name = 'Section A - West'"));
+    exec(QStringLiteral("UPDATE supervisor SET long_name = 'Margarethe Vandenbroucke'"));
     for (int day = 0; day < 40; day += 3) {
         const QDateTime stamp(today.addDays(-day), QTime(8, 30));
         exec(QStringLiteral(
@@ -38,6 +66,8 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
               day % 4 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp});
     }
     openIpm();
+    pick("IPMSection", QStringLiteral("Section A - West"));
+    pick("IPMSupervisor", QStringLiteral("Margarethe Vandenbroucke"));
     QImage photo(1200, 900, QImage::Format_RGB32);
     QPainter painter(&photo);
     QLinearGradient leaf(0, 0, 1200, 900);
@@ -45,9 +75,17 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
     leaf.setColorAt(1, QColor(200, 220, 90));
     painter.fillRect(photo.rect(), leaf);
     painter.end();
+    const auto look = [&](const QString& name) {
+        QCoreApplication::processEvents();
+        const QStringList faults = layoutFaults(master) + clippedTexts(master);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
+        if (!folder.isEmpty())
+            EXPECT_TRUE(master->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         master->resize(size);
         EXPECT_TRUE(QTest::qWaitFor([&] { return ipm()->rootPanel()->size() == size; }, 5000));
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
         auto* tabs = templates();
         for (int index = 0; index < tabs->count(); ++index) {
             QWidget* tab = tabs->widget(index);
@@ -56,15 +94,17 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
             if (tab->objectName() == QStringLiteral("Template02")) {
                 control<PictureBox>("T2Image")->setImage(photo);
                 stickyBoxes()[0]->setCurrentIndex(0);
+                control<QSpinBox>("spinT2Sticky1")->setValue(12);
             }
-            QCoreApplication::processEvents();
-            const QString name =
-                QStringLiteral("ipm_%1_%2x%3").arg(tab->objectName()).arg(size.width()).arg(size.height());
-            const QStringList faults = layoutFaults(master);
-            EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
-            if (!folder.isEmpty()) {
-                EXPECT_TRUE(master->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
-            }
+            look(QStringLiteral("ipm_") + tab->objectName() + suffix);
         }
+        // A save: its progress captions never widen the window.
+        clickTab("Template02");
+        pressAdd();
+        EXPECT_EQ(master->size(), size);
+        look(QStringLiteral("ipm_Template02_saved") + suffix);
+        addButton()->setText(QStringLiteral("Adding IPM Photo #2147399999 for 2147399999/ZZZZZZ..."));
+        look(QStringLiteral("ipm_progress") + suffix);
+        EXPECT_EQ(master->size(), size);
     }
 }

@@ -4,21 +4,24 @@
 
 #include "modules/ipm/ipm_screen.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
+#include <QTest>
 
 namespace {
 
 using StickyCards = IpmTest;
 
-// Chooses the card types by text ("" for none), one after the other as a person would.
+// Chooses the card types by text ("" for none), one after the other as a
+// person would, and reads a count off every card.
 void choose(const std::array<QComboBox*, 3>& boxes, const std::array<const char*, 3>& types) {
-    for (int card = 0; card < 3; ++card)
+    for (int card = 0; card < 3; ++card) {
         boxes[card]->setCurrentIndex(boxes[card]->findText(QString::fromLatin1(types[card])));
+        boxes[card]->parentWidget()->findChild<QSpinBox*>()->setValue(card);
+    }
 }
 
 struct CaptionCase {
@@ -55,15 +58,45 @@ TEST_F(StickyCards, CaptionRuleKeepsEachTypeOnceOnTheEarlierCard) {
     }
 }
 
-TEST_F(StickyCards, DoubleClickClearsACard) {
+// Two taps up to 400 ms apart clear a card; a single tap opens its list.
+TEST_F(StickyCards, ADoubleTapClearsACardAndATapOpensItsList) {
     openIpm();
     clickTab("Template02");
-    choose(stickyBoxes(), {"Aphids", "Whitefly", ""});
-    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                            {});
-    QCoreApplication::sendEvent(stickyBoxes()[1], &doubleClick);
-    EXPECT_EQ(selected(stickyBoxes()[1]), QStringLiteral("(none)"));
+    for (const int gap : {30, 80, 150, 350}) {
+        choose(stickyBoxes(), {"Aphids", "Whitefly", ""});
+        QComboBox* card = stickyBoxes()[1];
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTest::mouseClick(card, Qt::LeftButton, {}, QPoint(), gap);
+        EXPECT_EQ(selected(card), QStringLiteral("(none)")) << gap << " ms apart";
+        EXPECT_FALSE(card->view()->isVisible()) << gap << " ms apart";
+        EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (1 record)"));
+    }
+    QComboBox* card = stickyBoxes()[0];
+    QTest::mouseClick(card, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([card] { return card->view()->isVisible(); }, 2000));
+    card->hidePopup();
+    EXPECT_EQ(selected(card), QStringLiteral("Aphids"));
+}
+
+// A card nobody read stores nothing: the caption counts only the cards with
+// a count, and preselected cards alone store no zero.
+TEST_F(StickyCards, AnUnreadCardStoresNothing) {
+    for (int card = 0; card < 3; ++card) setSetting(221 + card, QString::number(std::array{1, 2, 12}[card]));
+    openIpm();
+    clickTab("Template02");
+    EXPECT_EQ(control<QSpinBox>("spinT2Sticky1")->text(), QStringLiteral("not read"));
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (none)"));
+    pressAdd();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("No card has a count yet")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ipm_record")), 0);
+    EXPECT_EQ(selected(stickyBoxes()[2]), QStringLiteral("Spider mites")) << "the cards stay as they were";
+
+    control<QSpinBox>("spinT2Sticky3")->stepUp();  // one step from "not read" is a real zero
     EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (1 record)"));
+    pressAdd();
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmtype), MIN(data1) FROM ipm_record")),
+              (QVariantList{1, 12, 0}));
 }
 
 struct DefaultsCase {
@@ -87,7 +120,8 @@ TEST_P(StickyDefaults, SettingsChooseTypesAndDefaults) {
     QStringList shown;
     for (QComboBox* box : stickyBoxes()) shown << selected(box);
     EXPECT_EQ(shown, (QStringList{c.shown[0], c.shown[1], c.shown[2]}));
-    EXPECT_EQ(addButton()->text(), QString::fromLatin1(c.caption));
+    for (int card = 1; card <= 3; ++card) control<QSpinBox>(QStringLiteral("spinT2Sticky%1").arg(card))->setValue(0);
+    EXPECT_EQ(addButton()->text(), QString::fromLatin1(c.caption)) << "once every card is read";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, StickyDefaults,
@@ -132,7 +166,7 @@ TEST_F(StickyCards, SliderCopiesIntoTheCountButNotBack) {
     EXPECT_EQ(control<QSpinBox>("spinT2Sticky2")->value(), 40);
     control<QSpinBox>("spinT2Sticky2")->setValue(70);
     EXPECT_EQ(control<QSlider>("trackT2Sticky2")->value(), 40);
-    EXPECT_EQ(control<QSpinBox>("spinT2Sticky1")->value(), 0);
+    EXPECT_EQ(control<QSpinBox>("spinT2Sticky1")->value(), -1) << "card 1 is not read";
 }
 
 TEST_F(StickyCards, SettingLimitsTheSlidersAndCounts) {

@@ -1,0 +1,37 @@
+// One tab of the IPM screen: its own controls and what the command bar does
+// on it. The screen composes the tabs; a tab touches its controls and reads
+// the shared location.
+#pragma once
+
+#include "modules/ipm/record_save.h"
+
+#include <QString>
+#include <QWidget>
+
+class PictureBox;
+struct RecordContext;
+
+class TemplateTab : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // What the add button says on this tab.
+    virtual QString addCaption() const = 0;
+    virtual QString resetCaption() const { return QStringLiteral("Reset"); }
+    // The box the camera's photo goes into; none where the tab takes none.
+    virtual PictureBox* pictureBox() const { return nullptr; }
+    // Whether the add button stores a record here.
+    virtual bool stores() const { return false; }
+    // What a press of Add stores, taken from the controls now. Refused with
+    // a message when the tab cannot be saved as it stands.
+    virtual RecordSave takeSave(const RecordContext& context);
+    // The save of this tab has been stored in full.
+    virtual void saved() {}
+    // The tab became the current one, or Reset ran on it: what it shows
+    // from the server loads again.
+    virtual void refresh() {}
+
+signals:
+    void addCaptionChanged();
+};
