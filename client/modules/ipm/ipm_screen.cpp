@@ -25,6 +25,7 @@
 #include "modules/module_frame.h"
 #include "modules/module_services.h"
 #include "remote/providers.h"
+#include "remote/remote_error.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -44,6 +45,18 @@ QString recordsLeftCaption(const RecordSave& save) {
     const int left = save.recordsLeft();
     return left == 1 ? QStringLiteral("Save stopped: press again to store the record left")
                      : QStringLiteral("Save stopped: press again to store the %1 records left").arg(left);
+}
+
+QString stoppedNotice(const RecordSave& save) {
+    const int total = static_cast<int>(save.records.size());
+    const int stored = total - save.recordsLeft();
+    return QStringLiteral(
+               "The server cannot be reached. %1 of %2 %3 %4 saved. Press the add button again once the "
+               "server is back: it saves the rest, and nothing twice.")
+        .arg(stored)
+        .arg(total)
+        .arg(total == 1 ? QStringLiteral("record") : QStringLiteral("records"))
+        .arg(stored == 1 ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
 }  // namespace
@@ -332,6 +345,13 @@ void Tfrm217::btnAddIPMRecordClick() {
         const bool stopped = pending != pending_.end() && pending->second.writeSent;
         btnAddIPMRecord->setText(stopped ? recordsLeftCaption(pending->second) : captionBefore);
         ShowMessageDialog(QStringLiteral("Cannot Save"), refused.message, false);
+    } catch (const RemoteError& error) {
+        const auto pending = pending_.find(active);
+        if (pending == pending_.end() || !pending->second.writeSent) throw;
+        btnAddIPMRecord->setText(recordsLeftCaption(pending->second));
+        // "Nothing was saved" would not be true of a save that stored part of its records.
+        if (error.kind() != RemoteError::Kind::Transport) throw;
+        ShowMessageDialog(QStringLiteral("Save Stopped"), stoppedNotice(pending->second), false);
     } catch (...) {
         const auto pending = pending_.find(active);
         if (pending != pending_.end() && pending->second.writeSent)

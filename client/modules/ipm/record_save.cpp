@@ -65,7 +65,9 @@ void RecordWriter::AddIPMRecordInit(RecordSave& save, RecordSave::Record& record
     const QString shown = QString::number(record.number) + QLatin1Char('/') + record.referenceCode;
     caption_(QStringLiteral("Adding Record ") + shown + QStringLiteral("..."));
     if (record.logged) return;
-    services_.logAccess(2217, QStringLiteral("Add ") + record.description + QStringLiteral(": ") + shown, 0);
+    save.writeSent = true;
+    services_.logAccess(2217, QStringLiteral("Add ") + record.description + QStringLiteral(": ") + shown, 0,
+                        record.logKey);
     record.logged = true;
 }
 
@@ -80,7 +82,8 @@ void RecordWriter::AddIPMPhoto(RecordSave& save, const RecordSave::Record& recor
         QStringLiteral("IPM Photo #") + QString::number(photo.number) + QStringLiteral(" for ") + shown;
     caption_(QStringLiteral("Adding ") + action + QStringLiteral("..."));
     if (!photo.logged) {
-        services_.logAccess(2217, QStringLiteral("Add ") + action, 0);
+        save.writeSent = true;
+        services_.logAccess(2217, QStringLiteral("Add ") + action, 0, photo.logKey);
         photo.logged = true;
     }
     save.writeSent = true;

@@ -34,6 +34,7 @@ struct RecordSave {
         bool logged = false;
         bool linked = false;
         bool stored = false;
+        remote::WriteKey logKey = remote::WriteKey::make();
         remote::WriteKey linkKey = remote::WriteKey::make();
         remote::WriteKey storeKey = remote::WriteKey::make();
     };
@@ -47,6 +48,7 @@ struct RecordSave {
         qint32 number = 0;
         bool logged = false;
         bool stored = false;
+        remote::WriteKey logKey = remote::WriteKey::make();
         remote::WriteKey storeKey = remote::WriteKey::make();
     };
 
@@ -54,8 +56,9 @@ struct RecordSave {
     QString username;
     std::vector<Record> records;
     std::optional<Photo> photo;
-    // A write may have reached the server: from then on the save goes on as
-    // it was pressed, or a repeat with other content could store a copy.
+    // A write (an access-log entry included) may have reached the server:
+    // from then on the save goes on as it was pressed, or a repeat with other
+    // content could store a copy.
     bool writeSent = false;
 
     int recordsLeft() const;

@@ -49,8 +49,8 @@ void MenuTest::grantMenu(const std::vector<MenuEntry>& entries) {
     }
 }
 
-void MenuTest::logIn(const QString& launchOptions) {
-    login_settings::SettingsValues values = settingsFor(server->port());
+void MenuTest::logIn(const QString& launchOptions, int port) {
+    login_settings::SettingsValues values = settingsFor(port ? port : server->port());
     values.parameters = launchOptions;
     startAndFill(values, QStringLiteral("super"), QStringLiteral("green-thumb"));
     ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(QStringLiteral(", ")));

@@ -34,8 +34,9 @@ protected:
 
     // Gives SUPER the modules, in this order, after any granted before.
     void grantMenu(const std::vector<MenuEntry>& entries);
-    // Creates the screens with these launch options and logs in as SUPER.
-    void logIn(const QString& launchOptions = {});
+    // Creates the screens with these launch options and logs in as SUPER,
+    // through `port` when given (a proxy in front of the server).
+    void logIn(const QString& launchOptions = {}, int port = 0);
 
     TfrmLogin* login() const;
     TfrmMain* menu() const;

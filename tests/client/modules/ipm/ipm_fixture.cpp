@@ -105,8 +105,8 @@ void IpmTest::addPunch(const QDateTime& starting, int timetype, int greenhouse, 
           phase, path, timetype, starting});
 }
 
-void IpmTest::openIpm() {
-    logIn();
+void IpmTest::openIpm(int port) {
+    logIn({}, port);
     if (HasFatalFailure()) return;
     button(QStringLiteral("btn11"))->click();
     ASSERT_NE(menu()->moduleScreen(217), nullptr);

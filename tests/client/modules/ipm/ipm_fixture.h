@@ -62,8 +62,8 @@ public:
                   int path = kPath);
 
 protected:
-    // Logs in and opens IPM from the menu.
-    void openIpm();
+    // Logs in and opens IPM from the menu, through `port` when given.
+    void openIpm(int port = 0);
     // The screen, reached through the menu's registry once it has been opened.
     Tfrm217* ipm() const;
     // A click on the tab, as a person makes it.

@@ -1,5 +1,6 @@
 // Saving records: numbers from the user's range, reference codes, the access
 // log, photos and links, null rules, and the refusals that store nothing.
+#include "fault_proxy.h"
 #include "ipm_fixture.h"
 
 #include "modules/ipm/empty_date_edit.h"
@@ -12,6 +13,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,6 +300,80 @@ TEST_F(IpmSave, ResetGivesUpASaveThatStopped) {
     pressAdd();
     EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MAX(comments) FROM ipm_record")),
               (QVariantList{1, QStringLiteral("second try")}));
+}
+
+// The answer of one write of a save is lost on its way back (a proxy cuts
+// it after the server has stored the write): the save still ends as a
+// success, and every row is stored exactly once.
+class IpmLostAnswer : public IpmSave, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IpmLostAnswer, TheScoutSeesSuccessAndEveryRowIsStoredOnce) {
+    FaultProxy proxy(server->port());
+    openIpm(proxy.port());
+    clickTab("Template01");
+    control<PictureBox>("T1Image")->setImage(photo());
+    control<QPlainTextEdit>("MemoTemplate01Comments")->setPlainText(QStringLiteral("cut on the way back"));
+    proxy.failNext(FaultProxy::Fault::CutAnswer, GetParam());
+    const std::size_t before = proxy.requests().size();
+    pressAdd();
+    EXPECT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    EXPECT_EQ(records(), 1);
+    EXPECT_EQ(photos(), 1);
+    EXPECT_EQ(links(), 1);
+    EXPECT_EQ(loggedActions().size(), 2) << qPrintable(loggedActions().join(QStringLiteral("; ")));
+    EXPECT_TRUE(control<QPlainTextEdit>("MemoTemplate01Comments")->toPlainText().isEmpty()) << "the save ended";
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add General IPM Issue Record"));
+    int sent = 0;
+    const std::vector<std::string> requests = proxy.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) sent += requests[i].find(GetParam()) != std::string::npos;
+    EXPECT_EQ(sent, GetParam() == std::string("ULMIRA_LogAccess") ? 3 : 2) << "the lost one went twice";
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, IpmLostAnswer,
+                         ::testing::Values("DSP_0013_IPM_ADD", "D0019_IPMAddPhoto", "D0020_IPMAddPhotoID",
+                                           "ULMIRA_LogAccess"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The server goes away once card 1 of 3 is stored and comes back: the
+// second press stores cards 2 and 3 only.
+TEST_F(IpmSave, TheServerStoppedAfterCardOneAndBackStoresTheOtherTwo) {
+    FaultProxy proxy(server->port());
+    openIpm(proxy.port());
+    clickTab("Template02");
+    const char* const types[] = {"Aphids", "Whitefly", "Spider mites"};
+    for (int card = 0; card < 3; ++card) {
+        stickyBoxes()[card]->setCurrentIndex(stickyBoxes()[card]->findText(QString::fromLatin1(types[card])));
+        control<QSpinBox>(QStringLiteral("spinT2Sticky%1").arg(card + 1))->setValue(20 + card);
+    }
+    // The progress caption of card 2 is painted before its first call.
+    struct StopAtCardTwo : QObject {
+        FaultProxy& proxy;
+        explicit StopAtCardTwo(FaultProxy& p) : proxy(p) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint &&
+                static_cast<QPushButton*>(watched)->text().startsWith(QStringLiteral("Adding IPM Sticky Card 2")))
+                proxy.setRefusing(true);
+            return false;
+        }
+    } stop(proxy);
+    addButton()->installEventFilter(&stop);
+    pressAdd();
+    addButton()->removeEventFilter(&stop);
+    EXPECT_EQ(records(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Save Stopped"));
+    EXPECT_TRUE(
+        dialogs.shown()[0].text.startsWith(QStringLiteral("The server cannot be reached. 1 of 3 records is saved.")))
+        << qPrintable(dialogs.shown()[0].text);
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Save stopped: press again to store the 2 records left"));
+
+    proxy.setRefusing(false);
+    pressAdd();
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT ipmtype), MIN(ipmid), MAX(ipmid), SUM(data1) "
+                                 "FROM ipm_record")),
+              (QVariantList{3, 3, 4200001, 4200003, 63}));
+    EXPECT_EQ(loggedActions().size(), 3);
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add IPM Sticky Card Record (none)"));
 }
 
 struct Refusal {
