@@ -11,12 +11,16 @@
 #include <QFileInfo>
 
 #include <nlohmann/json.hpp>
+#include <sodium.h>
+
+#include <sched.h>
 
 #include <algorithm>
 #include <map>
 #include <numeric>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 namespace server {
 namespace {
@@ -180,6 +184,17 @@ bool isLoopback(const QString& address) {
 
 }  // namespace
 
+// The cores of the affinity mask, not of the machine's: on half the cores
+// (taskset, a cgroup's cpuset) more checks than cores only slow each other.
+int defaultPasswordChecks() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    const int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
+                                                                       : int(std::thread::hardware_concurrency());
+    constexpr int kWithinMemory = int((std::size_t(1) << 30) / crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    return std::clamp(usable, 1, kWithinMemory);
+}
+
 ConfigError::ConfigError(std::vector<std::string> problems)
     : std::runtime_error([&] {
           std::string text = "configuration: ";
@@ -204,6 +219,7 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder, std::vect
     }
     Reader reader(problems);
     Config config;
+    config.passwordChecks = defaultPasswordChecks();
     if (const QString address = reader.text(document, "address"); !address.isEmpty()) config.address = address;
     config.port = int(reader.number(document, "port", config.port, 0, 65535));
     transport(reader, document, config);

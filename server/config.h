@@ -87,4 +87,8 @@ const DatabaseConfig& sessionStoreOf(const Config& config);
 Config parseConfig(const QByteArray& json, const QString& baseFolder);
 Config parseConfig(const QByteArray& json, const QString& baseFolder, std::vector<std::string>* problems);
 
+// The argon2id checks run at once unless configured: one per core the server
+// may run on, within 1 GiB of check memory (64 MiB each at the interactive cost).
+int defaultPasswordChecks();
+
 }  // namespace server

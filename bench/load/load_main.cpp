@@ -24,7 +24,8 @@ const char* const kUsage =
     "usage: ulmira-load [what] [how]\n"
     "what (one of):\n"
     "  --server-binary PATH     start PATH on a new demo database in a temporary folder\n"
-    "    [--workers N] [--network-threads N] [--server-cpus LIST]   its settings, its cores (taskset)\n"
+    "    [--workers N] [--network-threads N] [--password-checks N] [--server-cpus LIST]\n"
+    "                           its settings, its cores (taskset)\n"
     "  --port P [--address A] [--pid PID] --db-driver QSQLITE|QPSQL --db-location TEXT\n"
     "                           a running server (loopback only) and its DEMO database;\n"
     "                           transport credentials from ULMIRA_TRANSPORT_USER/_PASSWORD\n"
@@ -39,7 +40,7 @@ const char* const kUsage =
     "  --label TEXT             the first word of the printed line\n";
 
 struct Arguments {
-    std::string binary, workers, networkThreads, serverCpus;
+    std::string binary, workers, networkThreads, passwordChecks, serverCpus;
     std::string address = "127.0.0.1", driver, location, label = "load";
     int port = 0;
     pid_t pid = -1;
@@ -82,6 +83,8 @@ Arguments parse(int argc, char** argv) {
             a.workers = value;
         else if (option == "--network-threads")
             a.networkThreads = value;
+        else if (option == "--password-checks")
+            a.passwordChecks = value;
         else if (option == "--server-cpus")
             a.serverCpus = value;
         else if (option == "--port")
@@ -147,13 +150,13 @@ void printPhase(const Arguments& a, const load::RunResult& run, const load::Phas
                                    : "closed loop";
     std::printf(
         "%s: %d sessions, %s, %zu calls in %.1f s = %.0f calls/s; latency p50 %.2f ms, p99 %.2f ms, "
-        "max %.1f ms; fewest calls of a tablet %d (most %d); login p50 %.0f ms, max %.0f ms",
+        "max %.1f ms; fewest calls of a tablet %d (most %d); login p50 %.0f ms, p99 %.0f ms, max %.0f ms",
         a.label.c_str(), a.run.sessions, pacing.c_str(), r.latenciesMs.size(), r.seconds,
         double(r.latenciesMs.size()) / std::max(r.seconds, 1e-9), percentile(r.latenciesMs, 0.5),
         percentile(r.latenciesMs, 0.99), percentile(r.latenciesMs, 1.0),
         calls.empty() ? 0 : *std::min_element(calls.begin(), calls.end()),
         calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()), percentile(run.loginsMs, 0.5),
-        percentile(run.loginsMs, 1.0));
+        percentile(run.loginsMs, 0.99), percentile(run.loginsMs, 1.0));
     if (peakMb >= 0) std::printf("; server peak RSS %.0f MB", peakMb);
     if (r.serverCpuMs >= 0 && !r.latenciesMs.empty())
         std::printf("; server CPU %.0f us a call", r.serverCpuMs * 1000.0 / double(r.latenciesMs.size()));
@@ -183,6 +186,7 @@ int main(int argc, char** argv) {
             load::ServerSetup setup{a.binary, folder->path().toStdString(), {"QSQLITE", ""}, {}, a.serverCpus};
             if (!a.workers.empty()) setup.settings["workers"] = number(a.workers.c_str());
             if (!a.networkThreads.empty()) setup.settings["network_threads"] = number(a.networkThreads.c_str());
+            if (!a.passwordChecks.empty()) setup.settings["password_checks"] = number(a.passwordChecks.c_str());
             server = std::make_unique<load::ServerProcess>(setup);
             a.port = server->port();
             a.pid = server->pid();

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace {
 
 const char* const kMinimal = R"({
@@ -20,6 +27,37 @@ TEST(Config, AMinimalFileTakesTheDefaults) {
     EXPECT_EQ(config.databases[0].location, "/srv/ulmira/demo.sqlite");
     EXPECT_EQ(config.sessionIdle, std::chrono::minutes(30));
     EXPECT_EQ(config.maxBodyBytes, 8u * 1024u * 1024u);
+}
+
+// Read on a thread bound to the first `cores` of the cores this test may use.
+int defaultChecksOn(int cores) {
+    int checks = -1;
+    std::thread([&] {
+        cpu_set_t allowed, bound;
+        sched_getaffinity(0, sizeof allowed, &allowed);
+        CPU_ZERO(&bound);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < cores; ++cpu)
+            if (CPU_ISSET(cpu, &allowed)) CPU_SET(cpu, &bound), ++taken;
+        if (pthread_setaffinity_np(pthread_self(), sizeof bound, &bound) == 0)
+            checks = server::parseConfig(kMinimal, "/srv/ulmira").passwordChecks;
+    }).join();
+    return checks;
+}
+
+// Each check takes 64 MiB: as many as the cores the server may run on, never
+// more than 1 GiB of them, and a configured number stands.
+TEST(Config, Argon2idChecksDefaultToTheServersCoresWithin1GiB) {
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    const int cores = CPU_COUNT(&allowed);
+    EXPECT_EQ(defaultChecksOn(1), 1);
+    if (cores >= 3) EXPECT_EQ(defaultChecksOn(3), 3);
+    EXPECT_EQ(defaultChecksOn(cores), std::min(cores, 16));
+    const server::Config configured = server::parseConfig(R"({
+      "transport": {"user": "t", "password": "plain"},
+      "databases": {"DEMO": {"driver": "QSQLITE", "location": "demo.sqlite"}}, "password_checks": 40})",
+                                                          "/cfg");
+    EXPECT_EQ(configured.passwordChecks, 40);
 }
 
 TEST(Config, EverySettingIsRead) {
