@@ -37,6 +37,8 @@ const char* const kUsage =
     "                           the same tablets run the mix once with each\n"
     "  --mix one-row|menu|menu-log   what the tablets call (menu)\n"
     "  --user U --password P    the application user (SUPER / super-demo of the demo)\n"
+    "  --warm                   one tablet logs in first, untimed, as on a server that served\n"
+    "                           before the shift (its transport check remembered)\n"
     "  --label TEXT             the first word of the printed line\n";
 
 struct Arguments {
@@ -75,6 +77,10 @@ Arguments parse(int argc, char** argv) {
     a.run.credentials = {"", "", "DEMO", "SUPER", "super-demo"};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
+        if (option == "--warm") {
+            a.run.warm = true;
+            continue;
+        }
         if (i + 1 >= argc) usage(("no value after " + option).c_str());
         const char* value = argv[++i];
         if (option == "--server-binary")

@@ -117,6 +117,7 @@ void runTablet(const RunOptions& options, int number, PhaseLine& line, const Mar
 }  // namespace
 
 RunResult run(const RunOptions& options) {
+    if (options.warm) Tablet(options.address, options.port, options.credentials).login();
     std::vector<TabletRun> runs(std::size_t(options.sessions));
     Marks marks;
     marks.at.reserve(options.intervals.size() + 1);

@@ -32,6 +32,9 @@ struct RunOptions {
     Mix mix = Mix::Menu;
     std::string marker;  // the access-log entries' prefix, unique to the run
     int serverPid = -1;  // for the server's processor time, when known
+    // One tablet logs in before the others, untimed, as on a server that has
+    // served since before the shift: the transport check is then remembered.
+    bool warm = false;
 };
 
 struct PhaseResult {
