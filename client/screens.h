@@ -13,6 +13,10 @@
 
 #include <memory>
 
+namespace offline {
+class Service;
+}
+
 class TMaster;
 class TfrmLogin;
 class TfrmLoginSettings;
@@ -35,6 +39,9 @@ public:
     TfrmLoginSettings* frmLoginSettings();
     TfrmLogin* frmLogin() const { return login_.get(); }
     TfrmMain* frmMain();
+    // The offline queue once the settings have turned it on (or an earlier
+    // run left writes to send); null otherwise.
+    offline::Service* offline() const { return offline_.get(); }
 
     void loadSettings() override;
     QString launchOptions() const override;
@@ -51,12 +58,18 @@ public:
     void showCapsLock(bool on) override;
 
 private:
+    class Handover;
+    void startOffline();
+    void offlineLogin();
+
     // The services, before the screens that use them.
     const ModuleRegistry modules_;
     Session session_;
     LoginSettings settings_;
     LoginTimeouts timeouts_;
     RemoteConnection menuConnection_;
+    std::unique_ptr<offline::Service> offline_;
+    std::unique_ptr<Handover> handover_;
 
     std::unique_ptr<TMaster> master_;
     std::unique_ptr<TfrmLoginSettings> loginSettings_;

@@ -18,6 +18,8 @@
 #include "wire/base64.h"
 #include "wire/json.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -63,6 +65,25 @@ std::string_view pathOf(std::string_view target) { return target.substr(0, targe
 std::string writeRequest(const Request& req) { return std::string(pathOf(req.target)) + '\n' + req.body; }
 
 std::string addressKey(const Request& req) { return "address " + req.peer; }
+
+// A write kept on a tablet and sent later says how long ago its user
+// pressed: what the server stamps with its time gets the time of the press.
+// No older than write keys are kept, since beyond that a repeat could store
+// it twice. Invalid: no such header, the current time.
+QDateTime pressedAt(const Request& req, std::chrono::hours keep) {
+    if (req.pressedAge.empty()) return {};
+    const auto digits = std::all_of(req.pressedAge.begin(), req.pressedAge.end(),
+                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits || req.pressedAge.size() > 12)
+        throw RequestError(400, "The Pressed-Age header must be a number of milliseconds.");
+    const long long age = std::stoll(req.pressedAge);
+    if (age > std::chrono::duration_cast<std::chrono::milliseconds>(keep).count())
+        throw RequestError(422, "This write was pressed " + std::to_string(age / 3'600'000) +
+                                    " hours ago, longer than the server keeps write keys (" +
+                                    std::to_string(keep.count()) +
+                                    " hours, write_key_hours), so it could be stored twice; nothing was done.");
+    return QDateTime::currentDateTime().addMSecs(-age);
+}
 
 std::string userKey(const QString& username) { return "user " + username.toStdString(); }
 
@@ -223,10 +244,12 @@ Answer Server::Impl::callMethod(const Request& req, const std::string& name) {
     std::string token;
     std::optional<SessionLogin> login;
     if (auto refused = session(req, &token, &login)) return *refused;
-    if (login && ServerMethods::writes(name))
+    if (login && ServerMethods::writes(name)) {
+        const QDateTime pressed = pressedAt(req, config.writeKeyKeep);
         return writeKeys.once(req.writeKey, *login, writeRequest(req), sessionDatabase(databases, *login), [&] {
-            return json(wire::encodeResult(methods.call(name, wire::decodeParams(req.body), login).result));
+            return json(wire::encodeResult(methods.call(name, wire::decodeParams(req.body), login, pressed).result));
         });
+    }
     const MethodAnswer answer = methods.call(name, wire::decodeParams(req.body), login);
     if (answer.passed) {
         sessions.remember(token, *answer.passed);
@@ -251,9 +274,13 @@ Answer Server::Impl::callProvider(const Request& req, const std::string& name, b
     const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
     db::Connection& db = sessionDatabase(databases, *login);
     enforceBinds(db, provider, values, *login);
-    if (open) return answerRows(std::make_shared<ProviderRows>(db, provider, values));
+    if (open && !provider.writes) return answerRows(std::make_shared<ProviderRows>(db, provider, values));
+    const QDateTime pressed = pressedAt(req, config.writeKeyKeep);
+    if (open) return writeKeys.once(req.writeKey, *login, writeRequest(req), db, [&] {
+        return json(openProvider(db, provider, values, pressed));
+    });
     return writeKeys.once(req.writeKey, *login, writeRequest(req), db, [&] {
-        const int affected = executeProvider(db, provider, values);
+        const int affected = executeProvider(db, provider, values, pressed);
         return json("{\"rowsAffected\":" + std::to_string(affected) + "}");
     });
 }

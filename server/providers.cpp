@@ -64,7 +64,7 @@ const Provider::ServerValue* serverValue(const Provider& provider, const QString
 // The value of each of the statement's placeholders: a parameter's, the
 // server's current time, or another value the server works out.
 std::vector<wire::Value> placeholderValues(const db::Statement& statement, const Provider& provider,
-                                           const std::vector<wire::Value>& values) {
+                                           const std::vector<wire::Value>& values, const QDateTime& now) {
     std::vector<wire::Value> ordered;
     ordered.reserve(statement.names().size());
     for (const std::string& name : statement.names()) {
@@ -74,7 +74,7 @@ std::vector<wire::Value> placeholderValues(const db::Statement& statement, const
         if (i < values.size()) {
             ordered.push_back(values[i]);
         } else if (provider.serverNow.contains(wanted, Qt::CaseInsensitive)) {
-            ordered.push_back(wireValue(QDateTime::currentDateTime()));
+            ordered.push_back(wireValue(now.isValid() ? now : QDateTime::currentDateTime()));
         } else if (const Provider::ServerValue* server = serverValue(provider, wanted)) {
             ordered.push_back(wireValue(server->value()));
         } else {
@@ -84,9 +84,10 @@ std::vector<wire::Value> placeholderValues(const db::Statement& statement, const
     return ordered;
 }
 
-db::StatementLease prepared(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values) {
+db::StatementLease prepared(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                            const QDateTime& now) {
     db::StatementLease query = db.statement(provider.sql.toStdString());
-    query->run(placeholderValues(*query, provider, values));
+    query->run(placeholderValues(*query, provider, values, now));
     return query;
 }
 
@@ -111,7 +112,8 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
     return values;
 }
 
-ProviderRows::ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values)
+ProviderRows::ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                           const QDateTime& now)
     : provider_(provider) {
     if (provider.rows) {
         writer_.columns(provider.columns);
@@ -120,7 +122,7 @@ ProviderRows::ProviderRows(db::Connection& db, const Provider& provider, const s
         complete_ = true;
         return;
     }
-    query_.emplace(prepared(db, provider, values));
+    query_.emplace(prepared(db, provider, values, now));
     if ((*query_)->columnCount() != int(provider.columns.size()))
         throw std::logic_error("a provider's statement selects " + std::to_string((*query_)->columnCount()) +
                                " columns for " + std::to_string(provider.columns.size()) + " declared");
@@ -148,15 +150,17 @@ std::string ProviderRows::take() {
     return piece;
 }
 
-std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values) {
-    ProviderRows rows(db, provider, values);
+std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                         const QDateTime& now) {
+    ProviderRows rows(db, provider, values, now);
     rows.fill(SIZE_MAX);
     return rows.take();
 }
 
-int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values) {
+int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                    const QDateTime& now) {
     if (provider.run) return provider.run(db, values);
-    return int(prepared(db, provider, values)->affected());
+    return int(prepared(db, provider, values, now)->affected());
 }
 
 }  // namespace server

@@ -8,6 +8,7 @@
 #include "wire/json.h"
 #include "wire/value.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -71,6 +72,9 @@ struct Provider {
     std::function<int(db::Connection&, const std::vector<wire::Value>&)> run;
     // A menu module the session's user must have in module_access; 0 for none.
     int module = 0;
+    // An Open provider whose statement writes too (INSERT ... RETURNING): it
+    // runs once per write key, and a repeat gets the rows of the first run.
+    bool writes = false;
 };
 
 using ProviderRegistry = std::map<std::string, Provider>;
@@ -84,7 +88,10 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
 // throw std::runtime_error with the driver's message.
 class ProviderRows {
 public:
-    ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values);
+    // `now` is the time the server's own time stamps take; invalid: the
+    // current time.
+    ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                 const QDateTime& now = {});
 
     // Writes rows until at least `bytes` are waiting or the answer is complete;
     // true when it is complete.
@@ -101,8 +108,10 @@ private:
 };
 
 // The whole answer of an Open provider at once.
-std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values);
+std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                         const QDateTime& now = {});
 // Runs an Execute provider; returns the rows affected.
-int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values);
+int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
+                    const QDateTime& now = {});
 
 }  // namespace server

@@ -42,10 +42,10 @@ ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& provi
     : databases_(databases), providers_(providers), checks_(checks), absentUserHash_(hashPassword(randomToken())) {}
 
 MethodAnswer ServerMethods::call(const std::string& method, const std::vector<wire::Param>& params,
-                                 const std::optional<SessionLogin>& login) {
+                                 const std::optional<SessionLogin>& login, const QDateTime& now) {
     if (method == kAuthenticationTest) return authenticationTest(params);
     if (!login) throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
-    if (method == "ULMIRA_LogAccess") return logAccess(params, *login);
+    if (method == "ULMIRA_LogAccess") return logAccess(params, *login, now);
     for (const char* name : kUnsupported)
         if (method == name)
             throw RequestError(501, "The server method " + method + " is not supported by this server.");
@@ -79,7 +79,8 @@ MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& p
     return {"Passed.", SessionLogin{database->code, username}, {}};
 }
 
-MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params, const SessionLogin& login) {
+MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params, const SessionLogin& login,
+                                      const QDateTime& now) {
     using wire::Type;
     expectArguments("ULMIRA_LogAccess", params,
                     {Type::String, Type::Integer, Type::String, Type::String, Type::Integer});
@@ -90,7 +91,7 @@ MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params, co
     const std::vector<wire::Value> values = matchParams(log, std::move(named));
     db::Connection& db = sessionDatabase(databases_, login);
     enforceBinds(db, log, values, login);
-    executeProvider(db, log, values);
+    executeProvider(db, log, values, now);
     return {"Logged.", std::nullopt, {}};
 }
 

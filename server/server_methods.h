@@ -26,16 +26,17 @@ class ServerMethods {
 public:
     ServerMethods(Databases& databases, const ProviderRegistry& providers, PasswordChecks& checks);
 
-    // `login` is the session's remembered login (none before a passed test).
-    // Throws RequestError for an unknown or unsupported method or bad arguments.
+    // `login` is the session's remembered login (none before a passed test);
+    // `now` the time a write stamps (invalid: the current time). Throws
+    // RequestError for an unknown or unsupported method or bad arguments.
     MethodAnswer call(const std::string& method, const std::vector<wire::Param>& params,
-                      const std::optional<SessionLogin>& login);
+                      const std::optional<SessionLogin>& login, const QDateTime& now = {});
     // True for the methods that change the database (their calls honour write keys).
     static bool writes(const std::string& method);
 
 private:
     MethodAnswer authenticationTest(const std::vector<wire::Param>& params);
-    MethodAnswer logAccess(const std::vector<wire::Param>& params, const SessionLogin& login);
+    MethodAnswer logAccess(const std::vector<wire::Param>& params, const SessionLogin& login, const QDateTime& now);
 
     Databases& databases_;
     const ProviderRegistry& providers_;

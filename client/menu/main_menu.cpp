@@ -335,4 +335,5 @@ void TfrmMain::returnToLogin() {
     for (QFrame* other : shell_.hosts()) {
         if (other != shell_.loginHost()) other->hide();  // a module, even one left open
     }
+    emit returnedToLogin();
 }

@@ -66,6 +66,10 @@ public:
     QWidget* rootPanel() const override { return Panel_frmMain; }
     void escapePressed() override { btnLogoutClick(); }
 
+signals:
+    // Back at the login: the user has logged out, or his session ended.
+    void returnedToLogin();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

@@ -8,13 +8,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-struct sqlite3;
 
 namespace offline {
+
+class QueueFile;
 
 struct KeptWrite {
     enum class State { Waiting, NotSent };
@@ -26,7 +29,7 @@ struct KeptWrite {
     QString database;  // the login database and the user who made it
     QString username;
     QDateTime pressed;  // when the user pressed the button
-    QString what;       // a line for the list ("IPM record 61234")
+    QString what;       // a line for the list ("IPM record 4200013 (K3QX7A)")
     State state = State::Waiting;
     QString reason;  // the server's, once it refused the write
 };
@@ -47,10 +50,12 @@ public:
     // Returns the entry's number.
     std::int64_t keep(const KeptWrite& write);
 
-    // The waiting writes of one user, in the order they were pressed.
-    std::vector<KeptWrite> waiting(const QString& database, const QString& username) const;
-    // Every entry, waiting and not sent, in the order pressed.
-    std::vector<KeptWrite> all() const;
+    // The first waiting write of one user, body included; none when none waits.
+    std::optional<KeptWrite> firstWaiting(const QString& database, const QString& username) const;
+    bool hasWaiting(const QString& database, const QString& username) const;
+    // Every entry, waiting and not sent, in the order made, without its body
+    // (photos stay on disk): what the list and the counts show.
+    std::vector<KeptWrite> entries() const;
     int waitingCount() const;
 
     // The server took it: the entry goes.
@@ -62,12 +67,11 @@ public:
     void discard(std::int64_t id);
 
 private:
-    std::vector<KeptWrite> select(const char* where, const std::vector<QString>& values) const;
+    std::vector<KeptWrite> select(bool withBody, const char* where, const std::vector<QString>& values) const;
     void run(const char* sql, std::int64_t id, const QString* text = nullptr);
 
     mutable std::mutex mutex_;  // the sender's thread and the screens share it
-    sqlite3* db_ = nullptr;
-    QString file_;
+    std::unique_ptr<QueueFile> file_;
 };
 
 }  // namespace offline

@@ -4,34 +4,46 @@
 #include "remote/remote_error.h"
 #include "remote/write_key.h"
 
+#include <algorithm>
+
 namespace offline {
 namespace {
 
-bool refusedForGood(int status) { return status == 400 || status == 403 || status == 409 || status == 422; }
+// What the server will not take however often it comes; 401 renews, and the
+// others pass.
+bool refusedForGood(int status) {
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 409 && status != 429;
+}
 
 }  // namespace
 
 Sending sendWaiting(Queue& queue, RemoteConnection& connection, const QString& database, const QString& username) {
     Sending sending;
-    for (const KeptWrite& write : queue.waiting(database, username)) {
-        const std::optional<remote::WriteKey> key = remote::WriteKey::fromText(write.key);
+    while (const std::optional<KeptWrite> write = queue.firstWaiting(database, username)) {
+        const std::optional<remote::WriteKey> key = remote::WriteKey::fromText(write->key);
         if (!key) {
-            queue.refused(write.id, QStringLiteral("The kept write has no valid write key."));
+            queue.refused(write->id, QStringLiteral("The kept write has no valid write key."));
             ++sending.refused;
             continue;
         }
+        const auto age = std::max<qint64>(0, write->pressed.msecsTo(QDateTime::currentDateTime()));
         try {
-            connection.post(write.path, write.body, &*key);
+            connection.postKept(write->path, write->body, *key, std::chrono::milliseconds(age));
         } catch (const RemoteError& error) {
-            if (error.kind() == RemoteError::Kind::Server && refusedForGood(error.status())) {
-                queue.refused(write.id, QString::fromUtf8(error.what()));
+            const bool answered = error.kind() == RemoteError::Kind::Server || error.kind() == RemoteError::Kind::Answer;
+            if (answered && refusedForGood(error.status())) {
+                queue.refused(write->id, QString::fromUtf8(error.what()));
                 ++sending.refused;
                 continue;
             }
             sending.reachable = error.kind() != RemoteError::Kind::Transport;
+            if (answered) {
+                sending.held = write->id;
+                sending.heldReason = QString::fromUtf8(error.what());
+            }
             return sending;
         }
-        queue.sent(write.id);
+        queue.sent(write->id);
         ++sending.sent;
     }
     return sending;

@@ -163,21 +163,64 @@ void RemoteConnection::post(std::string_view path, std::string_view body, const 
     exchange(path, body, key, sink);
 }
 
+std::string RemoteConnection::postKept(std::string_view path, std::string_view body, const remote::WriteKey& key,
+                                       std::chrono::milliseconds pressedAge) {
+    return renewing(std::string(path), body, &key, {}, "Pressed-Age: " + std::to_string(pressedAge.count()));
+}
+
 std::string RemoteConnection::exchange(std::string_view pathView, std::string_view body, const remote::WriteKey* key,
                                        const remote::BodySink& sink) {
     // The renewal may release the command that lent the path.
     const std::string path(pathView);
+    if (!offline_) return renewing(path, body, key, sink);
+    return offlineExchange(path, body, key, sink);
+}
+
+std::string RemoteConnection::offlineExchange(const std::string& path, std::string_view body,
+                                              const remote::WriteKey* key, const remote::BodySink& sink) {
+    if (key && offline_->keepsAtOnce() && offline_->keep({path, body, *key}))
+        throw RemoteError(RemoteError::Kind::Kept, "The write was kept on this tablet behind those waiting before it",
+                          0, RemoteError::Write::NotSaved);
+    // A read's answer is copied for the queue's last answers as it streams by.
+    constexpr std::size_t kLongestKeptAnswer = 4 << 20;
+    std::string copy;
+    bool copying = !key;
+    bool fed = false;
+    const remote::BodySink copyingSink = [&](std::string_view piece, std::size_t announcedBytes) {
+        fed = true;
+        if (copying && copy.size() + piece.size() <= kLongestKeptAnswer) {
+            copy.append(piece);
+        } else {
+            copying = false;
+            std::string().swap(copy);
+        }
+        sink(piece, announcedBytes);
+    };
     try {
-        return renewing(path, body, key, sink);
+        std::string answer = renewing(path, body, key, sink ? copyingSink : sink);
+        offline_->reached();
+        if (copying && (sink || answer.size() <= kLongestKeptAnswer)) offline_->answered(path, body, sink ? copy : answer);
+        return answer;
     } catch (const RemoteError& error) {
-        if (error.kind() != RemoteError::Kind::Transport || !key || !keeper_ || !keeper_({path, body, *key})) throw;
-        throw RemoteError(RemoteError::Kind::Kept, "The write was kept on this tablet: " + std::string(error.what()),
-                          0, error.write());
+        if (error.status() != 0) offline_->reached();
+        if (error.kind() != RemoteError::Kind::Transport) throw;
+        if (key) {
+            if (!offline_->keep({path, body, *key})) throw;
+            throw RemoteError(RemoteError::Kind::Kept,
+                              "The write was kept on this tablet: " + std::string(error.what()), 0, error.write());
+        }
+        // Half an answer is in the sink already: the rest cannot come from elsewhere.
+        if (fed) throw;
+        std::optional<std::string> last = offline_->lastAnswer(path, body);
+        if (!last) throw;
+        if (!sink) return std::move(*last);
+        sink(*last, last->size());
+        return {};
     }
 }
 
 std::string RemoteConnection::renewing(const std::string& path, std::string_view body, const remote::WriteKey* key,
-                                       const remote::BodySink& sink) {
+                                       const remote::BodySink& sink, const std::string& extraHeader) {
     const auto attempt = [&] {
         requireOpen();
         remote::HeaderList keyed;
@@ -185,6 +228,7 @@ std::string RemoteConnection::renewing(const std::string& path, std::string_view
             keyed = jsonHeaders();
             keyed.add(authorization_);
             keyed.add("Idempotency-Key: " + key->text());
+            if (!extraHeader.empty()) keyed.add(extraHeader);
         }
         remote::HttpRequest request;
         request.url = target_.baseUrl + path;

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "remote/http_transfer.h"
+#include "remote/offline_side.h"
 #include "remote/write_key.h"
 
 #include <QMap>
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,17 +94,17 @@ public:
     using Renewal = std::function<bool()>;
     void setRenewal(Renewal renewal) { renewal_ = std::move(renewal); }
 
-    // What keeps a write that could not reach the server (the offline
-    // queue): true once it is kept on disk. Such a write then throws
-    // RemoteError (Kept) rather than a transport failure; it goes later,
-    // with the same key.
-    struct UnsentWrite {
-        std::string_view path;
-        std::string_view body;
-        const remote::WriteKey& key;
-    };
-    using Keeper = std::function<bool(const UnsentWrite&)>;
-    void setKeeper(Keeper keeper) { keeper_ = std::move(keeper); }
+    // A write kept on the tablet and sent later, `pressedAge` after its
+    // press: the server stamps it with the time of the press, not its own.
+    std::string postKept(std::string_view path, std::string_view body, const remote::WriteKey& key,
+                         std::chrono::milliseconds pressedAge);
+
+    // The offline queue, once it is on: a write that cannot reach the server
+    // is kept and throws RemoteError (Kept); it goes later, with the same
+    // key. A read that cannot reach the server gets the last answer kept for
+    // it, if any. Not owned; null switches it off.
+    void setOfflineSide(remote::OfflineSide* side) { offline_ = side; }
+    remote::OfflineSide* offlineSide() const { return offline_; }
 
 private:
     struct Target {
@@ -117,8 +119,10 @@ private:
     std::string openSession();
     std::string exchange(std::string_view path, std::string_view body, const remote::WriteKey* key,
                          const remote::BodySink& sink);
+    std::string offlineExchange(const std::string& path, std::string_view body, const remote::WriteKey* key,
+                                const remote::BodySink& sink);
     std::string renewing(const std::string& path, std::string_view body, const remote::WriteKey* key,
-                         const remote::BodySink& sink);
+                         const remote::BodySink& sink, const std::string& extraHeader = {});
     remote::HttpAnswer send(remote::HttpRequest request, const remote::WriteKey* key);
     std::string successBody(remote::HttpAnswer answer) const;
     void renew();
@@ -129,7 +133,7 @@ private:
     std::string authorization_;  // the session's header line
     remote::HeaderList sessionHeaders_;
     Renewal renewal_;
-    Keeper keeper_;
+    remote::OfflineSide* offline_ = nullptr;
     bool renewing_ = false;
     std::uint64_t sessionNumber_ = 0;
     bool open_ = false;

@@ -16,6 +16,12 @@ void OpenProvider(RowSet& rowSet, const QString& providerName, const std::vector
     rowSet.Open();
 }
 
+void OpenProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params,
+                  const remote::WriteKey& key) {
+    prepare(rowSet, providerName, params);
+    rowSet.Open(&key);
+}
+
 void ExecuteProvider(RowSet& rowSet, const QString& providerName, const std::vector<ProviderParam>& params,
                      const remote::WriteKey& key) {
     prepare(rowSet, providerName, params);

@@ -71,7 +71,7 @@ void RowSet::fetch(const char* action, const remote::BodySink& sink, const remot
     connection_.post(path, wire::encodeParams(params), key, sink);
 }
 
-void RowSet::Open() {
+void RowSet::Open(const remote::WriteKey* key) {
     Close();
     // Rows are decoded as the answer arrives; its body is never held whole.
     wire::RowsDecoder decoder;
@@ -79,7 +79,7 @@ void RowSet::Open() {
         fetch("open", [&decoder](std::string_view piece, std::size_t announcedBytes) {
             decoder.expectBytes(announcedBytes);
             decoder.feed(piece);
-        });
+        }, key);
         rows_ = std::shared_ptr<const wire::Rows>(new wire::Rows(decoder.finish()), release);
     } catch (const wire::Error& error) {
         throw RemoteError(RemoteError::Kind::Answer,
@@ -91,7 +91,11 @@ void RowSet::Open() {
 
 void RowSet::Execute(const remote::WriteKey& key) {
     Close();
-    fetch("execute", {}, &key);
+    try {
+        fetch("execute", {}, &key);
+    } catch (const RemoteError& error) {
+        if (error.kind() != RemoteError::Kind::Kept) throw;  // kept on the tablet: it is as good as sent
+    }
 }
 
 void RowSet::Refresh() {

@@ -55,9 +55,11 @@ public:
     // Runs the provider with the current parameters. Open fetches all rows
     // and stands on the first; Execute runs a command provider and leaves the
     // row set closed. Both raise RemoteError on failure, the row set closed.
-    void Open();
+    // A key makes it a write whose answer is rows.
+    void Open(const remote::WriteKey* key = nullptr);
     // A write: the key goes with the request (Idempotency-Key), so a repeat
-    // of the same action is answered without running twice.
+    // of the same action is answered without running twice. A write the
+    // offline queue kept returns as done: it is sent later.
     void Execute(const remote::WriteKey& key);
     // Fetches again from the same provider with the same parameters; raises
     // when the row set is not open. The cursor goes back to the first row.

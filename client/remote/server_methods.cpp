@@ -42,7 +42,14 @@ std::string TServerMethods1Client::execute(const char* method, const std::vector
 
 QString TServerMethods1Client::call(const char* method, const std::vector<wire::Param>& inputs,
                                    const remote::WriteKey* key) {
-    const std::string body = execute(method, inputs, key);
+    std::string body;
+    try {
+        body = execute(method, inputs, key);
+    } catch (const RemoteError& error) {
+        // A write kept on the tablet is as good as sent; its result is not known yet.
+        if (error.kind() == RemoteError::Kind::Kept) return {};
+        throw;
+    }
     try {
         return QString::fromStdString(wire::decodeResult(body));
     } catch (const wire::Error& error) {

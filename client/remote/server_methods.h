@@ -43,7 +43,8 @@ public:
 
     QString ULMIRA_AuthenticationTest(const QString& database, const QString& username, const QString& password,
                                       const QString& ipaddress);
-    // A write: `key` is the user action's, kept for every repeat of it.
+    // A write: `key` is the user action's, kept for every repeat of it. An
+    // entry the offline queue kept returns an empty text.
     QString ULMIRA_LogAccess(const QString& username, int module, const QString& action, const QString& version,
                              int processtime, const remote::WriteKey& key);
     QString ULMIRA_AuthenticationServer(const QString& database, const QString& ipaddress);

@@ -15,14 +15,14 @@ WriteKey WriteKey::make() {
     text.reserve(32);
     for (std::uint32_t word : words)
         for (int shift = 28; shift >= 0; shift -= 4) text.push_back(kHex[(word >> shift) & 0xF]);
-    return WriteKey(std::move(text));
+    return WriteKey(std::move(text), std::chrono::system_clock::now());
 }
 
 std::optional<WriteKey> WriteKey::fromText(const std::string& text) {
     if (text.size() != 32) return std::nullopt;
     for (const char c : text)
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
-    return WriteKey(text);
+    return WriteKey(text, {});
 }
 
 }  // namespace remote

@@ -3,6 +3,7 @@
 // server runs the action once however often its request arrives.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -17,11 +18,16 @@ public:
     static std::optional<WriteKey> fromText(const std::string& text);
 
     const std::string& text() const { return text_; }
-    bool operator==(const WriteKey&) const = default;
+    // When the key was made, which is when its user pressed; a key read back
+    // from text has none (the epoch).
+    std::chrono::system_clock::time_point pressed() const { return pressed_; }
+    bool operator==(const WriteKey& other) const { return text_ == other.text_; }
 
 private:
-    explicit WriteKey(std::string text) : text_(std::move(text)) {}
+    WriteKey(std::string text, std::chrono::system_clock::time_point pressed)
+        : text_(std::move(text)), pressed_(pressed) {}
     std::string text_;
+    std::chrono::system_clock::time_point pressed_;
 };
 
 }  // namespace remote

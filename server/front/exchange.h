@@ -14,6 +14,7 @@ struct Request {
     std::string target;         // as received, query included
     std::string authorization;  // the Authorization header, or empty
     std::string writeKey;       // the Idempotency-Key header, or empty
+    std::string pressedAge;     // the Pressed-Age header, or empty
     std::string body;
     std::string peer;  // the client's address
 };

@@ -67,6 +67,7 @@ Request RequestReader::take(std::string peer) {
                     std::string(message.target()),
                     std::string(message[http::field::authorization]),
                     std::string(message["Idempotency-Key"]),
+                    std::string(message["Pressed-Age"]),
                     std::move(message.body()),
                     std::move(peer)};
     parser_.reset();

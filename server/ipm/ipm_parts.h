@@ -21,7 +21,19 @@ QString recordKind();
 
 Provider lookupsProvider();
 Provider addRecordProvider();
-Provider highestNumberProvider(const QString& table, const QString& column);
+// A series of numbers drawn from a user's range: IPM records, IPM photos.
+struct NumberSeries {
+    QString name;  // in ipm_number_block
+    QString table;
+    QString column;
+};
+extern const NumberSeries kRecordNumbers;
+extern const NumberSeries kPhotoNumbers;
+// Numbers a tablet reserves at once, to draw while the server cannot be reached.
+inline constexpr int kReservedBlock = 50;
+
+Provider highestNumberProvider(const NumberSeries& series);
+Provider reserveNumbersProvider(const NumberSeries& series);
 Provider lastPunchProvider();
 Provider addPhotoProvider();
 Provider linkPhotoProvider();

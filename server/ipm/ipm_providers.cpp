@@ -9,9 +9,9 @@ ProviderRegistry ipmProviders() {
     return {
         {"DSP_0012_IPM_LOOKUPS", lookupsProvider()},
         {"DSP_0013_IPM_ADD", addRecordProvider()},
-        {"D0016_NewIPMID", highestNumberProvider(QStringLiteral("ipm_record"), QStringLiteral("ipmid"))},
+        {"D0016_NewIPMID", highestNumberProvider(kRecordNumbers)},
         {"D0017_LastPunch", lastPunchProvider()},
-        {"D0018_NewIPMPhotoID", highestNumberProvider(QStringLiteral("ipm_photo"), QStringLiteral("photo_id"))},
+        {"D0018_NewIPMPhotoID", highestNumberProvider(kPhotoNumbers)},
         {"D0019_IPMAddPhoto", addPhotoProvider()},
         {"D0020_IPMAddPhotoID", linkPhotoProvider()},
         {"D0021_IPMToDoList", toDoListProvider()},
@@ -30,6 +30,8 @@ ProviderRegistry ipmProviders() {
         {"D0059_IPMAddRecordPlace", addRecordPlaceProvider()},
         {"D0060_IPMTreatments", treatmentsProvider()},
         {"D0061_IPMTreatmentEffect", treatmentEffectProvider()},
+        {"D0040_IPMReserveIDs", reserveNumbersProvider(kRecordNumbers)},
+        {"D0041_IPMReservePhotoIDs", reserveNumbersProvider(kPhotoNumbers)},
     };
 }
 

@@ -148,6 +148,21 @@ const std::vector<Migration>& migrations() {
           QStringLiteral("ALTER TABLE ipm_record ADD COLUMN ipmtemplate INTEGER"),
           // The card counts of one house over a span of days.
           QStringLiteral("CREATE INDEX IF NOT EXISTS ipm_record_by_house ON ipm_record (greenhouse, ipmstamp)")}},
+        // Blocks of a user's record and photo numbers reserved for one tablet,
+        // to draw from while the server cannot be reached; the key keeps two
+        // tablets from getting the same block.
+        {4,
+         QStringLiteral("reserved IPM numbers"),
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS ipm_number_block (\n"
+                         "  series VARCHAR(16) NOT NULL,\n"
+                         "  first_number INTEGER NOT NULL,\n"
+                         "  last_number INTEGER NOT NULL,\n"
+                         "  username VARCHAR(32) NOT NULL,\n"
+                         "  tablet VARCHAR(64) NOT NULL,\n"
+                         "  modified TIMESTAMP NOT NULL,\n"
+                         "  PRIMARY KEY (series, first_number))"),
+          // The highest reserved number of a range.
+          QStringLiteral("CREATE INDEX IF NOT EXISTS ipm_number_block_by_last ON ipm_number_block (series, last_number)")}},
     };
     return steps;
 }

@@ -10,6 +10,7 @@ const QString kDefaults = QStringLiteral("Defaults");
 const QString kDatabases = QStringLiteral("Databases");
 const QString kLabour = QStringLiteral("Defaults-190-Labour");
 const QString kWorkerList = QStringLiteral("WorkerList");
+const QString kOffline = QStringLiteral("Offline");
 
 QString numbered(const char* word, int entry) { return QStringLiteral("%1 %2").arg(QLatin1String(word)).arg(entry); }
 
@@ -44,6 +45,7 @@ LoadedSettings loadSettings(const QString& path) {
     settings.parameters = document.value(kDefaults, QStringLiteral("Parameters"));
     settings.relvaneOne = document.value(kDefaults, QStringLiteral("RelvaneOne"));
     settings.relvaneTwo = document.value(kDefaults, QStringLiteral("RelvaneTwo"));
+    settings.offline = document.value(kDefaults, kOffline).trimmed().compare(QLatin1String("on"), Qt::CaseInsensitive) == 0;
     try {
         settings.password = decipherPassword(document.value(kDefaults, QStringLiteral("Password")));
     } catch (const CipherError& error) {
@@ -73,6 +75,12 @@ void saveSettings(const QString& path, const SettingsValues& values, const Trans
     document.setValue(kDefaults, QStringLiteral("RelvaneTwo"), values.relvaneTwo);
     document.replaceSection(kDatabases, databaseKeys(values.databases));
     if (transport) writeTransport(document, *transport);
+    writeSettingsFile(path, document);
+}
+
+void writeOffline(const QString& path, bool on) {
+    IniDocument document = readSettingsFile(path);
+    document.setValue(kDefaults, kOffline, on ? QStringLiteral("on") : QStringLiteral("off"));
     writeSettingsFile(path, document);
 }
 

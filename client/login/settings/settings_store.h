@@ -47,6 +47,10 @@ struct LoadedSettings : SettingsValues {
     QString passwordProblem;  // why, for support; never holds the key or a password
     // Section "Transport"; the save leaves it as it is.
     TransportSettings transport;
+    // "Offline" of section "Defaults": writes kept on the tablet while the
+    // server cannot be reached. "on" turns it on; absent or anything else is
+    // off. The save leaves it as it is.
+    bool offline = false;
 };
 
 // Row N of `databases` holds entry N; numbers missing in the file leave blank
@@ -61,6 +65,9 @@ LoadedSettings loadSettings(const QString& path);
 // the section "Transport". Everything else in the file stays. Nothing is
 // written when anything fails.
 void saveSettings(const QString& path, const SettingsValues& values, const TransportChange* transport = nullptr);
+
+// Sets "Offline" to "on" or "off"; everything else in the file stays.
+void writeOffline(const QString& path, bool on);
 
 // The Labour Manager's worker filter ("Defaults-190-Labour", "WorkerList");
 // missing or empty reads as 0, text that is not a number throws SettingsValueError.

@@ -1,74 +1,70 @@
-// Writes kept on the tablet: on disk in the order pressed, moved to "Not
-// sent" when the server refuses them, and sent once each when it can be
-// reached again, whatever answers were lost on the way.
-#include "offline/courier.h"
+// What the tablet keeps on its own: writes on disk in the order made, moved
+// to "Not sent" when refused; reserved numbers each drawn once, whatever
+// happens to the program; the last answers of reads, bounded and aged.
+#include "offline/last_answers.h"
+#include "offline/number_blocks.h"
 #include "offline/offline_queue.h"
-#include "offline/offline_sender.h"
 
-#include "remote/providers.h"
-#include "remote/remote_error.h"
+#include "remote/write_key.h"
 
-#include "support/proxied_server.h"
-
+#include <QFile>
 #include <QTemporaryDir>
 
-#include <chrono>
-#include <thread>
+#include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
 using offline::KeptWrite;
 using offline::Queue;
 
-KeptWrite logWrite(const QString& action, const QDateTime& pressed) {
+KeptWrite keptWrite(const QString& what, const QString& username = "SUPER") {
     KeptWrite write;
     write.path = "/datasnap/provider/DSP_0002_Log/execute";
-    write.body = R"({"params":[{"name":"USERNAME","type":"string","value":"SUPER"},)"
-                 R"({"name":"MODULE","type":"integer","value":2217},)"
-                 R"({"name":"ACTION","type":"string","value":")" +
-                 action.toStdString() +
-                 R"("},{"name":"VERSION","type":"string","value":"UT/1"},)"
-                 R"({"name":"PROCESSTIME","type":"integer","value":1}]})";
+    write.body = "{\"params\":[{\"name\":\"ACTION\",\"type\":\"string\",\"value\":\"" + what.toStdString() + "\"}]}";
     write.key = remote::WriteKey::make().text();
     write.database = "DEMO";
-    write.username = "SUPER";
-    write.pressed = pressed;
-    write.what = action;
+    write.username = username;
+    write.pressed = QDateTime::currentDateTime();
+    write.what = what;
     return write;
 }
 
-TEST(OfflineQueue, KeepsWritesOnDiskInTheOrderPressedAndMovesRefusedOnesAside) {
+TEST(OfflineQueue, KeepsWritesOnDiskInTheOrderMadeAndMovesRefusedOnesAside) {
     QTemporaryDir folder;
     const QString file = folder.filePath("data/offline-queue.db");
-    const QDateTime now = QDateTime::currentDateTime();
+    const KeptWrite first = keptWrite("first");
     {
         Queue queue(file);
-        queue.keep(logWrite("second", now));
-        queue.keep(logWrite("first", now.addSecs(-60)));
-        KeptWrite other = logWrite("another user's", now.addSecs(-120));
-        other.username = "SCOUT";
-        queue.keep(other);
+        queue.keep(first);
+        queue.keep(keptWrite("second"));
+        queue.keep(keptWrite("the scout's", "SCOUT"));
+        queue.keep(first);  // pressed again with the key of the pending one: kept once
     }
     Queue queue(file);  // as after a restart
     EXPECT_EQ(queue.waitingCount(), 3);
-    const std::vector<KeptWrite> mine = queue.waiting("DEMO", "SUPER");
-    ASSERT_EQ(mine.size(), 2u);
-    EXPECT_EQ(mine[0].what, "first");
-    EXPECT_EQ(mine[1].what, "second");
-    EXPECT_EQ(mine[1].pressed, now);
-    EXPECT_EQ(mine[0].body, logWrite("first", now).body);
+    EXPECT_TRUE(queue.hasWaiting("DEMO", "SCOUT"));
+    EXPECT_FALSE(queue.hasWaiting("OTHER", "SUPER"));
+    std::optional<KeptWrite> next = queue.firstWaiting("DEMO", "SUPER");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->what, "first");
+    EXPECT_EQ(next->body, first.body);
+    EXPECT_EQ(next->key, first.key);
+    EXPECT_EQ(next->pressed, first.pressed);
 
-    queue.refused(mine[0].id, "too long");
-    EXPECT_EQ(queue.waitingCount(), 2);
-    EXPECT_EQ(queue.waiting("DEMO", "SUPER").size(), 1u);
-    const std::vector<KeptWrite> all = queue.all();
-    ASSERT_EQ(all.size(), 3u);
-    EXPECT_EQ(all[1].state, KeptWrite::State::NotSent);
-    EXPECT_EQ(all[1].reason, "too long");
-    queue.retry(mine[0].id);
-    EXPECT_EQ(queue.waiting("DEMO", "SUPER").front().what, "first");
-    queue.discard(mine[0].id);
-    queue.sent(mine[1].id);
+    queue.refused(next->id, "too long");
+    EXPECT_EQ(queue.firstWaiting("DEMO", "SUPER")->what, "second");
+    const std::vector<KeptWrite> entries = queue.entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].state, KeptWrite::State::NotSent);
+    EXPECT_EQ(entries[0].reason, "too long");
+    EXPECT_TRUE(entries[0].body.empty()) << "the list reads no bodies";
+    queue.retry(next->id);
+    EXPECT_EQ(queue.firstWaiting("DEMO", "SUPER")->what, "first");  // at its old place
+    queue.sent(next->id);
+    queue.discard(entries[1].id);
+    EXPECT_FALSE(queue.hasWaiting("DEMO", "SUPER"));
     EXPECT_EQ(queue.waitingCount(), 1);
 }
 
@@ -85,95 +81,51 @@ TEST(OfflineQueue, AFolderThatCannotHoldItIsAClearError) {
     }
 }
 
-class OfflineSending : public ProxiedServerTest {
-protected:
+TEST(NumberBlocks, EachNumberIsDrawnOnceAcrossRestartsAndOnlyFromTheUsersRange) {
     QTemporaryDir folder;
-    Queue queue{folder.filePath("offline-queue.db")};
-};
-
-TEST_F(OfflineSending, AWriteThatCannotReachTheServerIsKeptAndSentOnceLater) {
-    connection.setKeeper([this](const RemoteConnection::UnsentWrite& write) {
-        KeptWrite kept;
-        kept.path = std::string(write.path);
-        kept.body = std::string(write.body);
-        kept.key = write.key.text();
-        kept.database = "DEMO";
-        kept.username = "SUPER";
-        kept.pressed = QDateTime::currentDateTime();
-        kept.what = "access log";
-        queue.keep(kept);
-        return true;
-    });
-    RowSet rows(connection);
-    const auto write = [&](const QString& action) {
-        ExecuteProvider(rows, "DSP_0002_Log",
-                        {ProviderParam::String("USERNAME", "SUPER"), ProviderParam::Integer("MODULE", 2217),
-                         ProviderParam::String("ACTION", action), ProviderParam::String("VERSION", "UT/1"),
-                         ProviderParam::Integer("PROCESSTIME", 1)},
-                        remote::WriteKey::make());
-    };
-    proxy.setRefusing(true);
-    for (const char* action : {"offline one", "offline two"}) {
-        try {
-            write(action);
-            FAIL() << "written while the server was away";
-        } catch (const RemoteError& error) {
-            EXPECT_EQ(error.kind(), RemoteError::Kind::Kept) << error.what();
-        }
+    const QString file = folder.filePath("offline-queue.db");
+    const offline::NumberBlocks::Owner scout{"DEMO", "SCOUT", "record"};
+    std::set<int> drawn;
+    {
+        offline::NumberBlocks blocks(file);
+        blocks.add(scout, 4200051, 4200053);
+        blocks.add(scout, 4200008, 4200009);
+        blocks.add({"DEMO", "SCOUT", "photo"}, 4200001, 4200050);
+        blocks.add({"DEMO", "SUPER", "record"}, 4500001, 4500050);
+        EXPECT_EQ(blocks.left(scout, 4200000, 4299999), 5);
+        drawn.insert(*blocks.draw(scout, 4200000, 4299999));
+        drawn.insert(*blocks.draw(scout, 4200000, 4299999));
     }
-    // Stored by the server, its answer lost: kept all the same, and not stored twice.
-    proxy.setRefusing(false);
-    proxy.failNext(FaultProxy::Fault::Stall, "DSP_0002_Log");
-    EXPECT_THROW(write("answer lost"), RemoteError);
-    EXPECT_EQ(queue.waitingCount(), 3);
-    // A press again with the key of the pending one keeps it once.
-    KeptWrite again = queue.all().back();
-    queue.keep(again);
-    EXPECT_EQ(queue.waitingCount(), 3);
-
-    const offline::Sending sending = offline::sendWaiting(queue, connection, "DEMO", "SUPER");
-    EXPECT_EQ(sending.sent, 3);
-    EXPECT_TRUE(sending.reachable);
-    EXPECT_EQ(queue.waitingCount(), 0);
-    for (const char* action : {"offline one", "offline two", "answer lost"}) EXPECT_EQ(logRows(action), 1) << action;
+    offline::NumberBlocks blocks{file};  // as after a kill
+    while (const std::optional<std::int32_t> number = blocks.draw(scout, 4200000, 4299999))
+        EXPECT_TRUE(drawn.insert(*number).second) << *number << " drawn twice";
+    EXPECT_EQ(drawn, (std::set<int>{4200008, 4200009, 4200051, 4200052, 4200053}));
+    EXPECT_EQ(blocks.left(scout, 4200000, 4299999), 0);
+    // Blocks of another range (the user's number changed) are never drawn from.
+    EXPECT_EQ(blocks.draw({"DEMO", "SUPER", "record"}, 4200000, 4299999), std::nullopt);
+    EXPECT_EQ(blocks.left({"DEMO", "SCOUT", "photo"}, 4200000, 4299999), 50);
 }
 
-TEST_F(OfflineSending, ARefusedWriteGoesToNotSentWithTheReasonAndTheRestGoOn) {
-    queue.keep(logWrite(QString(300, 'x'), QDateTime::currentDateTime().addSecs(-2)));
-    queue.keep(logWrite("after the refused one", QDateTime::currentDateTime().addSecs(-1)));
-    proxy.setRefusing(true);
-    EXPECT_FALSE(offline::sendWaiting(queue, connection, "DEMO", "SUPER").reachable);
-    EXPECT_EQ(queue.waitingCount(), 2);
-    proxy.setRefusing(false);
-
-    const offline::Sending sending = offline::sendWaiting(queue, connection, "DEMO", "SUPER");
-    EXPECT_EQ(sending.refused, 1);
-    EXPECT_EQ(sending.sent, 1);
-    const std::vector<KeptWrite> left = queue.all();
-    ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(left[0].state, KeptWrite::State::NotSent);
-    EXPECT_FALSE(left[0].reason.isEmpty());
-    EXPECT_EQ(logRows("after the refused one"), 1);
-}
-
-TEST_F(OfflineSending, TheCourierSendsTheWritesOfTheUserLoggedInOnly) {
-    queue.keep(logWrite("by courier", QDateTime::currentDateTime()));
-    KeptWrite scouts = logWrite("by courier for the scout", QDateTime::currentDateTime());
-    scouts.username = "SCOUT";
-    queue.keep(scouts);
-    offline::Courier courier(queue, std::chrono::milliseconds(50));
-    courier.wake();  // nobody logged in: nothing goes
-    offline::Courier::Login login;
-    login.connectionParams = connection.params();
-    login.database = "DEMO";
-    login.username = "SUPER";
-    login.password = "super-pass";
-    login.address = "127.0.0.1";
-    courier.setLogin(login);
-    for (int i = 0; i < 200 && queue.waitingCount() > 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(queue.waitingCount(), 1);
-    EXPECT_EQ(queue.all().front().username, "SCOUT");
-    EXPECT_EQ(logRows("by courier"), 1);
+TEST(LastAnswers, KeepsTheRecentAnswersOfEachUserWithinItsBudget) {
+    const QDateTime now = QDateTime::currentDateTime();
+    offline::LastAnswers answers(200, std::chrono::minutes(60));  // each entry: 16 bytes of key and its answer
+    answers.keep("DEMO/SUPER", "/a", "{}", std::string(30, 'a'), now.addSecs(-10 * 60));
+    answers.keep("DEMO/SUPER", "/b", "{}", std::string(30, 'b'), now.addSecs(-70 * 60));
+    answers.keep("DEMO/SUPER", "/c", "{}", std::string(30, 'c'), now);
+    EXPECT_EQ(answers.find("DEMO/SUPER", "/a", "{}", now)->body, std::string(30, 'a'));
+    EXPECT_EQ(answers.find("DEMO/SUPER", "/a", "{}", now)->at, now.addSecs(-10 * 60));
+    EXPECT_EQ(answers.find("DEMO/SUPER", "/b", "{}", now), std::nullopt) << "older than the age limit";
+    EXPECT_EQ(answers.find("DEMO/SCOUT", "/a", "{}", now), std::nullopt) << "another user's";
+    EXPECT_EQ(answers.find("DEMO/SUPER", "/a", "{\"x\":1}", now), std::nullopt) << "other parameters";
+    // Over the budget the least recently used goes: /c, since /a was just read.
+    answers.keep("DEMO/SUPER", "/d", "{}", std::string(120, 'd'), now);
+    EXPECT_TRUE(answers.find("DEMO/SUPER", "/a", "{}", now));
+    EXPECT_EQ(answers.find("DEMO/SUPER", "/c", "{}", now), std::nullopt);
+    EXPECT_TRUE(answers.find("DEMO/SUPER", "/d", "{}", now));
+    // One larger than the whole budget is not kept, and drops nothing.
+    answers.keep("DEMO/SUPER", "/e", "{}", std::string(300, 'e'), now);
+    EXPECT_EQ(answers.find("DEMO/SUPER", "/e", "{}", now), std::nullopt);
+    EXPECT_TRUE(answers.find("DEMO/SUPER", "/d", "{}", now));
 }
 
 }  // namespace

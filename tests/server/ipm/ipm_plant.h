@@ -57,6 +57,7 @@ public:
     // Rows of a successful open; fails the test otherwise.
     wire::Rows rows(const std::string& provider, const std::vector<wire::Param>& params = {});
     Answer execute(const std::string& provider, const std::vector<wire::Param>& params);
+    WireClient& client() { return client_; }
 
 private:
     WireClient client_;

@@ -17,8 +17,8 @@ namespace {
 
 const QStringList kTables = {
     "activity",      "app_session",    "app_user",        "bay",     "employee",         "greenhouse",
-    "ipm_photo",     "ipm_photo_link", "ipm_record",      "ipm_record_place", "ipm_resolution", "ipm_threshold",
-    "logo",          "menu_group",     "module",
+    "ipm_number_block", "ipm_photo", "ipm_photo_link", "ipm_record", "ipm_record_place", "ipm_resolution",
+    "ipm_threshold", "logo",        "menu_group",     "module",
     "module_access", "module_group",   "module_log",      "path",    "period",           "phase",
     "plant_lookup",
     "schema_version", "section",      "shared_lookup",   "shift",   "shift_assignment", "skill",

@@ -10,6 +10,7 @@ Answer WireClient::post(const std::string& path, const std::string& body) {
     httplib::Headers headers;
     if (!token_.empty()) headers.emplace("Authorization", "Bearer " + token_);
     if (!writeKey_.empty()) headers.emplace("Idempotency-Key", writeKey_);
+    if (!pressedAge_.empty()) headers.emplace("Pressed-Age", pressedAge_);
     const auto result = http_.Post(path, headers, body, "application/json");
     if (!result) return {};
     return {result->status, std::move(result->body), result->get_header_value("Idempotent-Replayed") == "true"};

@@ -37,11 +37,14 @@ public:
     void setToken(std::string token) { token_ = std::move(token); }
     // Sent as Idempotency-Key with every later request; empty: none.
     void setWriteKey(std::string key) { writeKey_ = std::move(key); }
+    // Sent as Pressed-Age (as a tablet sends a kept write) with every later request; empty: none.
+    void setPressedAge(std::string milliseconds) { pressedAge_ = std::move(milliseconds); }
 
 private:
     httplib::Client http_;
     std::string token_;
     std::string writeKey_;
+    std::string pressedAge_;
 };
 
 // Positional string arguments.
