@@ -9,19 +9,17 @@
 
 #include "app/session.h"
 #include "app/tag.h"
-#include "demo/demo_data.h"
+#include "bench_photo.h"
+#include "demo_server.h"
 #include "modules/module_services.h"
 #include "remote/connection.h"
 #include "remote/providers.h"
 #include "remote/server_methods.h"
-#include "running_server.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -58,42 +56,16 @@ private:
     TServerMethods1Client methods_;
 };
 
-// A 4000 x 3000 picture with detail, so the encoder has real work.
-QImage twelveMegapixels() {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient leaf(0, 0, 4000, 3000);
-    leaf.setColorAt(0, QColor(30, 110, 40));
-    leaf.setColorAt(1, QColor(210, 220, 90));
-    painter.fillRect(image.rect(), leaf);
-    for (int i = 0; i < 4000; ++i) {
-        painter.setPen(QColor::fromHsv(i * 37 % 360, 120, 200));
-        painter.drawLine(i, (i * 7919) % 3000, (i * 104729) % 4000, i % 3000);
-    }
-    return image;
-}
-
 struct World {
     World() {
-        qputenv("ULMIRA_TRANSPORT_USER", server_test::kTransportUser);
-        qputenv("ULMIRA_TRANSPORT_PASSWORD", server_test::kTransportPassword);
-        const QString file = folder.filePath(QStringLiteral("demo.sqlite"));
-        QString text, error;
-        QTextStream out(&text);
-        if (!createDemoDatabase(file, 1, out, &error)) throw std::runtime_error(error.toStdString());
-        server =
-            std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
-                config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
-            });
-        services = std::make_unique<BenchServices>(server->port());
+        services = std::make_unique<BenchServices>(demo.port());
         screen = std::make_unique<Tfrm217>(*services);
         screen->resize(1024, 768);
         screen->openSequence();
-        photo = twelveMegapixels();
+        photo = bench::twelveMegapixelPhoto(4000);
     }
 
-    QTemporaryDir folder;
-    std::unique_ptr<server_test::RunningServer> server;
+    bench::DemoServer demo;
     std::unique_ptr<BenchServices> services;
     std::unique_ptr<Tfrm217> screen;
     QImage photo;

@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char kButtonSuffixes[] = "123456789abc";
@@ -157,7 +159,9 @@ int TfrmMain::visibleColumns() const {
 
 void TfrmMain::Panel_frmMainResize() {
     const QSize window = shell_.windowSize();
-    if (const auto columns = windowMenuColumns(window.width(), window.height(), visibleColumns())) {
+    // A line at the foot of the host (what waits to be sent) takes its height from the menu's.
+    const int height = std::min(window.height(), Panel_frmMain->height());
+    if (const auto columns = windowMenuColumns(window.width(), height, visibleColumns())) {
         for (int g = 0; g < kColumns; ++g) Panels[g]->setGeometry((*columns)[g]);
     }
 }

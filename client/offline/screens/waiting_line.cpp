@@ -36,6 +36,7 @@ WaitingLine::WaitingLine(Service& service, QFrame* host, Scope scope)
         line = label_;
     }
     line->setMinimumHeight(kLineHeight);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);  // the screen above keeps the rest
     line->hide();
     host->layout()->addWidget(line);
     host->installEventFilter(this);

@@ -51,7 +51,8 @@ WaitingList::WaitingList(Service& service, QFrame* host) : QFrame(host), service
     stgWaiting->setEditTriggers(QAbstractItemView::NoEditTriggers);
     stgWaiting->setWordWrap(true);
     stgWaiting->verticalHeader()->hide();
-    stgWaiting->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    stgWaiting->verticalHeader()->setMinimumSectionSize(kRowHeight);
+    stgWaiting->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);  // a reason shown whole
     stgWaiting->horizontalHeader()->setSectionResizeMode(What, QHeaderView::Stretch);
     stgWaiting->horizontalHeader()->setSectionResizeMode(Pressed, QHeaderView::ResizeToContents);
     stgWaiting->horizontalHeader()->setSectionResizeMode(For, QHeaderView::ResizeToContents);

@@ -34,7 +34,7 @@ Commands:
       prints the user's default password in clear.
   set-defaults [--username NAME] [--database CODE] [--parameters TEXT]
                [--server-one HOST[:PORT]] [--server-two HOST[:PORT]]
-               [--tls-ca FILE | --tls-system | --plain-http]
+               [--tls-ca FILE | --tls-system | --plain-http] [--offline on|off]
       Change the given defaults; the others keep their values.
       --tls-ca FILE   speak https to the server, trusting the site's CA
                       certificate in FILE (PEM) and no other
@@ -42,6 +42,8 @@ Commands:
       --plain-http    speak plain http: passwords cross the network in clear
       Without any of them a tablet keeps what it has; a new settings file
       speaks plain http.
+      --offline on    keep writes on the tablet while the server cannot be
+                      reached and send them later; off (or never set) does not
   set-password
       Read the default password from the first line of standard input (never
       from the command line) and store it enciphered.
@@ -70,7 +72,7 @@ const std::map<QString, Command> kCommands = {
      {0,
       {QStringLiteral("username"), QStringLiteral("database"), QStringLiteral("parameters"),
        QStringLiteral("server-one"), QStringLiteral("server-two"), QStringLiteral("tls-ca"),
-       QStringLiteral("tls-system"), QStringLiteral("plain-http")}}},
+       QStringLiteral("tls-system"), QStringLiteral("plain-http"), QStringLiteral("offline")}}},
     {QStringLiteral("set-password"), {0, {}}},
     {QStringLiteral("set-transport-password"), {0, {QStringLiteral("user")}}},
     {QStringLiteral("add-database"), {4, {}}},
@@ -123,6 +125,15 @@ std::optional<QString> optionValue(const QCommandLineParser& parser, const QStri
     return parser.value(name);
 }
 
+std::optional<bool> offlineValue(const QCommandLineParser& parser) {
+    const std::optional<QString> value = optionValue(parser, QStringLiteral("offline"));
+    if (!value) return std::nullopt;
+    if (*value == u"on") return true;
+    if (*value == u"off") return false;
+    throw settings_tool::ValueError(
+        QStringLiteral("--offline takes on or off, not \"%1\"; nothing was changed.").arg(*value).toStdString());
+}
+
 QByteArray readCaFile(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -137,7 +148,7 @@ settings_tool::DefaultsChange defaultsChange(const QCommandLineParser& parser) {
         optionValue(parser, QStringLiteral("username")),   optionValue(parser, QStringLiteral("database")),
         optionValue(parser, QStringLiteral("parameters")), optionValue(parser, QStringLiteral("server-one")),
         optionValue(parser, QStringLiteral("server-two")), std::nullopt,
-        {}};
+        {},                                                offlineValue(parser)};
     const int trustOptions = int(parser.isSet(QStringLiteral("tls-ca"))) +
                              int(parser.isSet(QStringLiteral("tls-system"))) +
                              int(parser.isSet(QStringLiteral("plain-http")));
@@ -192,6 +203,7 @@ int main(int argc, char* argv[]) {
         {QStringLiteral("tls-system"), QString()},
         {QStringLiteral("plain-http"), QString()},
         {QStringLiteral("user"), QString(), QStringLiteral("NAME")},
+        {QStringLiteral("offline"), QString(), QStringLiteral("on|off")},
     });
     if (!parser.parse(application.arguments())) return usageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {

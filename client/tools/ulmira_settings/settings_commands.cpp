@@ -118,6 +118,7 @@ void show(const QString& path, bool revealPassword, QTextStream& out) {
         << "Transport:     user "
         << (settings.transport.user.isEmpty() ? QStringLiteral("(the build's)") : settings.transport.user)
         << ", password " << (settings.transport.password.isEmpty() ? "(the build's)" : "(set)") << '\n'
+        << "Offline:       " << (settings.offline ? "on" : "off") << '\n'
         << "Databases:     " << settings.databases.size() << (settings.databases.size() == 1 ? " row\n" : " rows\n");
     for (size_t entry = 0; entry < settings.databases.size(); ++entry) {
         const DatabaseEntry& row = settings.databases[entry];
@@ -143,6 +144,7 @@ void setDefaults(const QString& path, const DefaultsChange& change) {
     transport.trust = change.trust;
     transport.caCertificates = change.caCertificates;
     save(path, settings, &transport);
+    if (change.offline) login_settings::writeOffline(path, *change.offline);
 }
 
 void setPassword(const QString& path, const QString& password) {

@@ -41,6 +41,7 @@ struct DefaultsChange {
     // How the tablet reaches the server; the CA as the PEM file's text.
     std::optional<login_settings::TransportSettings::Trust> trust;
     QByteArray caCertificates;
+    std::optional<bool> offline;  // keep writes on the tablet while the server cannot be reached
 };
 
 // Throws CommandError when the file does not exist.

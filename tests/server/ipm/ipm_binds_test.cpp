@@ -23,6 +23,10 @@ TEST(IpmBinds, ActingUserAndOwnRangeParametersAreDeclaredSoAndNoOthers) {
         {"D0056_IPMResolve", {{"MODIFIER", Binds::ActingUser}}},
         {"D0058_IPMAddTemplateRecord", {{"IPMID", Binds::OwnNumberRange}, {"USERNAME6", Binds::ActingUser}}},
         {"D0059_IPMAddRecordPlace", {{"IPM_ID", Binds::OwnNumberRange}, {"MODIFIER", Binds::ActingUser}}},
+        {"D0040_IPMReserveIDs",
+         {{"FIRSTID", Binds::OwnNumberRange}, {"LASTID", Binds::OwnNumberRange}, {"USERNAME", Binds::ActingUser}}},
+        {"D0041_IPMReservePhotoIDs",
+         {{"FIRSTID", Binds::OwnNumberRange}, {"LASTID", Binds::OwnNumberRange}, {"USERNAME", Binds::ActingUser}}},
     };
     for (const auto& [name, provider] : server::ipmProviders()) {
         const auto expected = bound.find(name);

@@ -4,6 +4,7 @@
 #include "offline/offline_service.h"
 
 #include "app/master.h"
+#include "demo/demo_data.h"
 #include "login/settings/settings_store.h"
 #include "menu/main_menu.h"
 #include "remote/providers.h"
@@ -18,7 +19,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 namespace {
 
@@ -46,11 +49,11 @@ class WaitingLine : public LoginTest {
 protected:
     WaitingLine() { QFile::remove(offline::Queue::defaultFile()); }
 
-    void logIn() {
+    void logIn(const QString& password = "green-thumb") {
         login_settings::SettingsValues values = settingsFor(server->port());
         writeSettings(values);
         login_settings::writeOffline(settingsPath(), true);
-        startAndFill(values, "super", "green-thumb");
+        startAndFill(values, "super", password);
         ASSERT_TRUE(attemptLogin());
         ASSERT_TRUE(screens->offline());
     }
@@ -68,6 +71,19 @@ protected:
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, cell.center());
     }
 };
+
+void keepNote(int worker, const QDateTime& pressed) {
+    offline::Queue queue(offline::Queue::defaultFile());
+    KeptWrite write;
+    write.path = "/datasnap/provider/D0024_AddWorkerNote/execute";
+    write.body = noteBody(worker);
+    write.key = remote::WriteKey::make().text();
+    write.database = "DEMO";
+    write.username = "SUPER";
+    write.pressed = pressed;
+    write.what = QStringLiteral("Note for worker %1 of 2026-12-20").arg(worker);
+    queue.keep(write);
+}
 
 TEST_F(WaitingLine, AWriteKeptWhileTheServerIsAwayShowsUnderTheMenuAndAtTheLogin) {
     logIn();
@@ -102,18 +118,7 @@ TEST_F(WaitingLine, AWriteKeptWhileTheServerIsAwayShowsUnderTheMenuAndAtTheLogin
 }
 
 TEST_F(WaitingLine, ARefusedWriteIsListedWithTheReasonAndDiscardedOnlyAfterTheQuestion) {
-    {
-        offline::Queue queue(offline::Queue::defaultFile());
-        KeptWrite write;
-        write.path = "/datasnap/provider/D0024_AddWorkerNote/execute";
-        write.body = noteBody(1004);
-        write.key = remote::WriteKey::make().text();
-        write.database = "DEMO";
-        write.username = "SUPER";
-        write.pressed = QDateTime(QDate(2026, 12, 20), QTime(7, 42));
-        write.what = "Note for worker 1004 of 2026-12-20";
-        queue.keep(write);
-    }
+    keepNote(1004, QDateTime(QDate(2026, 12, 20), QTime(7, 42)));
     logIn();  // the courier sends it at the login, and the server refuses it
     ASSERT_TRUE(eventually([&] { return menuLine()->text() == "1 not sent"; })) << menuLine()->text().toStdString();
     tap(menuLine());
@@ -137,6 +142,49 @@ TEST_F(WaitingLine, ARefusedWriteIsListedWithTheReasonAndDiscardedOnlyAfterTheQu
     EXPECT_TRUE(screens->offline()->entries().empty());
     EXPECT_EQ(grid()->rowCount(), 0);
     EXPECT_FALSE(menuLine()->isVisible());
+}
+
+// For a person to look at, and the user guide's pictures: set ULMIRA_SCREENSHOT_DIR.
+TEST_F(WaitingLine, Screenshots) {
+    const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
+    if (folder.isEmpty()) GTEST_SKIP() << "ULMIRA_SCREENSHOT_DIR not set";
+    QTemporaryDir plant;
+    const QString file = plant.filePath("demo.sqlite");
+    QString text, error;
+    QTextStream out(&text);
+    ASSERT_TRUE(createDemoDatabase(file, 1, out, &error)) << error.toStdString();
+    server = std::make_unique<server_test::RunningServer>(server::ProviderRegistry{}, [file](server::Config& config) {
+        config.databases = {{QString::fromLatin1(server_test::kDatabase), QStringLiteral("QSQLITE"), file}};
+    });
+    keepNote(1045, QDateTime::currentDateTime().addSecs(-3 * 3600));  // a worker of another supervisor's team
+    logIn("super-demo");
+    ASSERT_TRUE(eventually([&] { return menuLine()->text() == "1 not sent"; }));
+    server.reset();
+    RowSet rows(screens->frmMain()->SQLConnection1);
+    const QDate today = QDate::currentDate();
+    ExecuteProvider(rows, "D0015_AddPunch",
+                    {ProviderParam::Integer("EMPLOYEE1", 1004), ProviderParam::DateTime("STARTING", QDateTime(today, QTime(8, 0))),
+                     ProviderParam::Date("STARTDATE", today), ProviderParam::Integer("ACTIVITY", 120)},
+                    remote::WriteKey::make());
+    ExecuteProvider(rows, "D0011_LabourToggle",
+                    {ProviderParam::Integer("TIMETYPE1", -11), ProviderParam::Integer("EMPLOYEE1", 1010),
+                     ProviderParam::DateTime("STARTING1", QDateTime(today, QTime(6, 55)))},
+                    remote::WriteKey::make());
+    ExecuteProvider(rows, "D0024_AddWorkerNote",
+                    {ProviderParam::Integer("EMPLOYEE", 1020), ProviderParam::Date("NOTEDATE", today)},
+                    remote::WriteKey::make());
+    const auto grab = [&](const QString& name, QSize size) {
+        master->resize(size);
+        QTest::qWait(50);
+        EXPECT_TRUE(master->grab().save(QStringLiteral("%1/%2_%3x%4.png").arg(folder, name).arg(size.width()).arg(size.height())));
+    };
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) grab("offline_menu", size);
+    tap(menuLine());
+    tapRow(3);
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) grab("offline_list", size);
+    tap(child<QPushButton>(list(), "btnClose"));
+    screens->frmMain()->btnLogoutClick();
+    grab("offline_login", QSize(1024, 768));
 }
 
 }  // namespace

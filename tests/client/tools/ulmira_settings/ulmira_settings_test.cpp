@@ -47,7 +47,8 @@ TEST_F(SettingsTool, PreparesATabletAndShowsWhatItWrote) {
                         QStringLiteral("127.0.0.1:56565"), QStringLiteral("127.0.0.1:56566")}));
     expectSuccess(tool({QStringLiteral("add-database"), QStringLiteral("NORTH"), QStringLiteral("North Site"),
                         QStringLiteral("north:211"), QString()}));
-    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--server-two"), QStringLiteral("backup:211")}));
+    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--server-two"), QStringLiteral("backup:211"),
+                        QStringLiteral("--offline"), QStringLiteral("on")}));
 
     const ProcessResult shown = tool({QStringLiteral("show")});
     expectSuccess(shown);
@@ -56,6 +57,7 @@ TEST_F(SettingsTool, PreparesATabletAndShowsWhatItWrote) {
     EXPECT_TRUE(out.contains(QStringLiteral("Password:      (set)\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("0: DEMO | Demo Greenhouse | 127.0.0.1:56565 | 127.0.0.1:56566\n")));
     EXPECT_TRUE(out.contains(QStringLiteral("1: NORTH | North Site | north:211 | \n")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Offline:       on\n"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("Grün")));
     EXPECT_TRUE(QString::fromUtf8(tool({QStringLiteral("show"), QStringLiteral("--reveal")}).out)
                     .contains(QString::fromUtf8("Password:      Grün-2019\n")));
@@ -72,6 +74,7 @@ TEST_F(SettingsTool, PreparesATabletAndShowsWhatItWrote) {
     const std::vector<DatabaseEntry> expected = {
         {QStringLiteral("NORTH"), QStringLiteral("North Site"), QStringLiteral("north:211"), {}}};
     EXPECT_EQ(settings.databases, expected);
+    EXPECT_TRUE(settings.offline);
 }
 
 TEST_F(SettingsTool, WritesTheDocumentsFolderOfTheHomeByDefault) {
@@ -132,6 +135,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     2,
                     "set-password takes 0 arguments."},
+        RefusedCase{"OfflineNeitherOnNorOff",
+                    {QStringLiteral("set-defaults"), QStringLiteral("--offline"), QStringLiteral("yes")},
+                    {},
+                    2,
+                    "--offline takes on or off, not \"yes\""},
         RefusedCase{"NoPasswordOnInput", {QStringLiteral("set-password")}, {}, 1, "No password on standard input."},
         RefusedCase{"UnknownCode",
                     {QStringLiteral("remove-database"), QStringLiteral("NORTH")},
