@@ -3,9 +3,12 @@
 #include "offline/kept_write_text.h"
 #include "offline/reserved_series.h"
 
+#include "wire/json.h"
+
 #include <QMetaObject>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace offline {
 namespace {
@@ -137,6 +140,31 @@ std::optional<std::string> Service::lastAnswer(std::string_view path, std::strin
     if (!shownAsOf_ || last->at < *shownAsOf_) shownAsOf_ = last->at;
     emit changed();
     return std::move(last->body);
+}
+
+std::optional<std::string> Service::drawnNumber(std::string_view path, std::string_view body) {
+    constexpr std::string_view kPrefix = "/datasnap/provider/", kOpen = "/open";
+    if (!path.starts_with(kPrefix) || !path.ends_with(kOpen)) return std::nullopt;
+    const std::string_view provider = path.substr(kPrefix.size(), path.size() - kPrefix.size() - kOpen.size());
+    if (!readsNumbers(provider)) return std::nullopt;
+    // The range the reader asks in: USERID2 to USERID3.
+    std::optional<std::int64_t> first, last;
+    for (const wire::Param& param : wire::decodeParams(body)) {
+        if (param.value.isNull() || param.value.type() != wire::Type::Integer) continue;
+        if (param.name == "USERID2") first = param.value.integer();
+        if (param.name == "USERID3") last = param.value.integer();
+    }
+    if (!first || !last || *first < 1 || *last > INT32_MAX || *first > *last) return std::nullopt;
+    const std::optional<std::int32_t> number = reservedNumber(provider, std::int32_t(*first), std::int32_t(*last));
+    if (!number) return std::nullopt;
+    std::string answer;
+    wire::RowsWriter rows(answer);
+    rows.columns({{"LASTID", wire::Type::Integer}});
+    rows.beginRow();
+    rows.integer(*number - 1);
+    rows.endRow();
+    rows.finish();
+    return answer;
 }
 
 std::optional<std::int32_t> Service::reservedNumber(std::string_view highestProvider, std::int32_t first,

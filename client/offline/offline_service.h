@@ -69,8 +69,13 @@ public:
     void reached() override;
     void answered(std::string_view path, std::string_view body, std::string_view answer) override;
     std::optional<std::string> lastAnswer(std::string_view path, std::string_view body) override;
+    std::optional<std::string> drawnNumber(std::string_view path, std::string_view body) override;
+
+    // The next number of the user's range [first, last] reserved for this
+    // tablet, of the series whose highest number `highestProvider` reads;
+    // none when no block holds one.
     std::optional<std::int32_t> reservedNumber(std::string_view highestProvider, std::int32_t first,
-                                               std::int32_t last) override;
+                                               std::int32_t last);
 
 signals:
     // Counts or states changed; always on the screens' thread.

@@ -181,6 +181,14 @@ std::string RemoteConnection::offlineExchange(const std::string& path, std::stri
     if (key && offline_->keepsAtOnce() && offline_->keep({path, body, *key}))
         throw RemoteError(RemoteError::Kind::Kept, "The write was kept on this tablet behind those waiting before it",
                           0, RemoteError::Write::NotSaved);
+    const auto answerHere = [&sink](std::string answer) {
+        if (!sink) return answer;
+        sink(answer, answer.size());
+        return std::string();
+    };
+    if (!key) {
+        if (std::optional<std::string> drawn = offline_->drawnNumber(path, body)) return answerHere(std::move(*drawn));
+    }
     // A read's answer is copied for the queue's last answers as it streams by.
     constexpr std::size_t kLongestKeptAnswer = 4 << 20;
     std::string copy;
@@ -213,9 +221,7 @@ std::string RemoteConnection::offlineExchange(const std::string& path, std::stri
         if (fed) throw;
         std::optional<std::string> last = offline_->lastAnswer(path, body);
         if (!last) throw;
-        if (!sink) return std::move(*last);
-        sink(*last, last->size());
-        return {};
+        return answerHere(std::move(*last));
     }
 }
 

@@ -6,7 +6,6 @@
 
 #include "remote/write_key.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,11 +34,11 @@ public:
     // The last answer kept for the same read, when it is recent enough.
     virtual std::optional<std::string> lastAnswer(std::string_view path, std::string_view body) = 0;
 
-    // The next number of the user's range [first, last] that the server
-    // reserved for this tablet, for the series whose highest number
-    // `highestProvider` reads; none when no reserved block holds one.
-    virtual std::optional<std::int32_t> reservedNumber(std::string_view highestProvider, std::int32_t first,
-                                                       std::int32_t last) = 0;
+    // For a read of the highest number of a series the server reserves blocks
+    // of for this tablet: the answer that makes the reader's next number one
+    // drawn from them, online or not; none when no block holds one (the server
+    // is asked).
+    virtual std::optional<std::string> drawnNumber(std::string_view path, std::string_view body) = 0;
 };
 
 }  // namespace remote

@@ -2,7 +2,8 @@
 // the fault proxy: a write that cannot reach the server is kept and the
 // screen goes on; it reaches the server once, in the order pressed, stamped
 // with the time it was pressed; a refused one waits in "Not sent" until it is
-// sent again; reads show their last answer; reserved numbers never collide.
+// sent again; reads show their last answer; the highest IPM numbers come from
+// the tablet's reserved blocks, which never collide.
 #include "offline/offline_service.h"
 
 #include "remote/providers.h"
@@ -147,27 +148,41 @@ TEST_F(OfflineService, ARefusedWriteWaitsInNotSentUntilItIsSentAgainAfterTheFix)
     EXPECT_EQ(row("SELECT COUNT(*) FROM ipm_photo_link WHERE photo_id = 4500301")[0].toInt(), 1);
 }
 
-TEST_F(OfflineService, AReadShowsItsLastAnswerWhileAwayButTheHighestNumberNever) {
+TEST_F(OfflineService, AReadShowsItsLastAnswerWhileAwayAndTheHighestNumberComesFromTheTabletsBlock) {
     RowSet menu(connection);
     const auto openMenu = [&](const QString& user) {
         OpenProvider(menu, "DSP_0003_GetMenu", {ProviderParam::String("USERNAME", user)});
         return menu.RecordCount();
     };
     RowSet highest(connection);
-    const auto openHighest = [&] {
+    const auto nextRecord = [&](int first, int last) {
         OpenProvider(highest, "D0016_NewIPMID",
-                     {ProviderParam::Integer("USERID1", 4500000), ProviderParam::Integer("USERID2", 4500000),
-                      ProviderParam::Integer("USERID3", 4599999)});
+                     {ProviderParam::Integer("USERID1", first), ProviderParam::Integer("USERID2", first),
+                      ProviderParam::Integer("USERID3", last)});
+        return highest.AsInteger("LASTID") + 1;
     };
+    const auto inTabletsBlock = [&](int number) {
+        return row("SELECT COUNT(*) FROM ipm_number_block WHERE series = 'record' AND tablet = 'TABLET' AND ? "
+                   "BETWEEN first_number AND last_number",
+                   {number})[0]
+                   .toInt() == 1;
+    };
+    ASSERT_TRUE(eventually([&] { return row("SELECT COUNT(*) FROM ipm_number_block WHERE tablet = 'TABLET'")[0].toInt() == 2; }));
     const int rows = openMenu("SUPER");
-    openHighest();
+    const int online = nextRecord(4500000, 4599999);
+    EXPECT_TRUE(inTabletsBlock(online)) << online;
+
     proxy.setRefusing(true);
     EXPECT_EQ(openMenu("SUPER"), rows);
     ASSERT_TRUE(service->shownAsOf());
     EXPECT_LE(service->shownAsOf()->secsTo(QDateTime::currentDateTime()), 5);
+    const int away = nextRecord(4500000, 4599999);
+    EXPECT_EQ(away, online + 1);
+    EXPECT_TRUE(inTabletsBlock(away)) << away;
+    // A range the tablet holds no block of is the server's to answer, never an earlier answer's.
     try {
-        openHighest();
-        FAIL() << "an earlier highest number was shown";
+        nextRecord(4200000, 4299999);
+        FAIL() << "a highest number was made up";
     } catch (const RemoteError& error) {
         EXPECT_EQ(error.kind(), RemoteError::Kind::Transport);
     }
