@@ -211,9 +211,10 @@ TEST_F(OfflineService, TwoTabletsOfOneUserAwayAtOnceDrawNumbersThatNeverCollide)
             EXPECT_LE(*number, 4599999);
         }
     }
-    // Another user's range gives nothing; an online tablet's highest number lies above every block.
+    // Another user's range gives nothing; the server's highest number lies above every block.
     EXPECT_FALSE(first->reservedNumber("D0016_NewIPMID", 4200000, 4299999));
     proxy.setRefusing(false);
+    connection.setOfflineSide(nullptr);  // a tablet without blocks asks the server
     RowSet highest(connection);
     OpenProvider(highest, "D0016_NewIPMID",
                  {ProviderParam::Integer("USERID1", 4500000), ProviderParam::Integer("USERID2", 4500000),
