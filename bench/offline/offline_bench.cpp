@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -101,7 +102,12 @@ struct World {
     }
     // Each run stores the same numbers anew.
     void forgetStored() {
-        QSqlQuery query(demo.server().db());
+        if (!stored.isOpen()) {
+            stored = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-offline"));
+            stored.setDatabaseName(demo.file());
+            stored.open();
+        }
+        QSqlQuery query(stored);
         for (const char* sql : {"DELETE FROM ipm_photo_link WHERE photo_id > 104500000 AND photo_id < 104600000",
                                 "DELETE FROM ipm_photo WHERE photo_id > 104500000 AND photo_id < 104600000",
                                 "DELETE FROM ipm_record WHERE ipmid > 104500000 AND ipmid < 104600000",
@@ -110,6 +116,7 @@ struct World {
     }
 
     bench::DemoServer demo;
+    QSqlDatabase stored;  // the demo database, beside the server's own connection
     QByteArray full, thumbnail;
     std::vector<Request> requests;
     std::size_t bytes = 0;

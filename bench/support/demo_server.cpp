@@ -11,7 +11,7 @@ namespace bench {
 DemoServer::DemoServer() {
     qputenv("ULMIRA_TRANSPORT_USER", server_test::kTransportUser);
     qputenv("ULMIRA_TRANSPORT_PASSWORD", server_test::kTransportPassword);
-    const QString file = folder_.filePath(QStringLiteral("demo.sqlite"));
+    const QString file = this->file();
     QString text, error;
     QTextStream out(&text);
     if (!createDemoDatabase(file, 1, out, &error)) throw std::runtime_error(error.toStdString());

@@ -16,6 +16,8 @@ public:
 
     server_test::RunningServer& server() { return *server_; }
     int port() const { return server_->port(); }
+    // The demo database's file, for a bench that looks at what was stored.
+    QString file() const { return folder_.filePath(QStringLiteral("demo.sqlite")); }
 
 private:
     QTemporaryDir folder_;
