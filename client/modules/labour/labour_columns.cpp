@@ -1,9 +1,14 @@
 #include "modules/labour/labour_columns.h"
 
+#include "app/style.h"
 #include "remote/wire_qt.h"
 
-namespace labour_columns {
+#include <QHeaderView>
+#include <QTableView>
 
+#include <algorithm>
+
+namespace labour_columns {
 namespace {
 
 // "HH:mm" of a time of day: seconds do not fit the column and nobody punches by them.
@@ -12,18 +17,12 @@ QString shortTimeText(const wire::Rows& rows, std::size_t row, std::size_t colum
 }
 
 std::vector<GridColumnSpec> workColumns() {
-    return {{QStringLiteral("STARTING"), QStringLiteral("Started"), 70, false},
-            {QStringLiteral("STARTTIME"), QStringLiteral("Started"), 70, true, shortTimeText},
+    return {{QStringLiteral("STARTTIME"), QStringLiteral("Started"), 70, true, shortTimeText},
             {QStringLiteral("ACTIVITY"), QStringLiteral("A#"), 40, true},
             {QStringLiteral("ACTIVITYNAME"), QStringLiteral("Activity"), 100, true},
             {QStringLiteral("GHNAME"), QStringLiteral("GH"), 40, true},
             {QStringLiteral("PHNAME"), QStringLiteral("Locn"), 70, true},
-            {QStringLiteral("PATH"), QStringLiteral("Path"), 40, true},
-            {QStringLiteral("STATION"), QStringLiteral("Stn"), 50, false},
-            {QStringLiteral("MODIFIER"), QStringLiteral("Auth"), 100, false},
-            {QStringLiteral("TIMETYPE"), QStringLiteral("TimeType"), 75, false},
-            {QStringLiteral("GHN"), QStringLiteral("GH#"), 75, false},
-            {QStringLiteral("PHN"), QStringLiteral("PH#"), 75, false}};
+            {QStringLiteral("PATH"), QStringLiteral("Path"), 40, true}};
 }
 
 }  // namespace
@@ -31,11 +30,7 @@ std::vector<GridColumnSpec> workColumns() {
 const std::vector<GridColumnSpec>& workers() {
     static const std::vector<GridColumnSpec> table{{QStringLiteral("EMPLOYEE"), QStringLiteral("W#"), 50, true},
                                                    {QStringLiteral("NAME"), QStringLiteral("Name"), 158, true},
-                                                   {QStringLiteral("TEAMNAME"), {}, 0, false},
-                                                   {QStringLiteral("SHIFTNAME"), {}, 0, false},
-                                                   {QStringLiteral("PUNCHES"), {}, 0, false},
-                                                   {QStringLiteral("HOURS_WORKED"), QStringLiteral("Hours"), 50, true},
-                                                   {QStringLiteral("SECS_WORKED"), {}, 0, false}};
+                                                   {QStringLiteral("HOURS_WORKED"), QStringLiteral("Hours"), 50, true}};
     return table;
 }
 
@@ -54,12 +49,39 @@ const std::vector<GridColumnSpec>& history() {
 }
 
 const std::vector<GridColumnSpec>& notes() {
-    static const std::vector<GridColumnSpec> table{{QStringLiteral("EMPLOYEE"), QStringLiteral("W#"), 0, false},
-                                                   {QStringLiteral("NOTEDATE"), QStringLiteral("Date"), 100, true},
-                                                   {QStringLiteral("COMMENT"), QStringLiteral("Note"), 50, false},
-                                                   {QStringLiteral("MODIFIED"), QStringLiteral("Modified"), 0, false},
+    static const std::vector<GridColumnSpec> table{{QStringLiteral("NOTEDATE"), QStringLiteral("Date"), 100, true},
                                                    {QStringLiteral("MODIFIER"), QStringLiteral("From"), 125, true}};
     return table;
+}
+
+void setUpLabourGrid(QTableView* grid) {
+    style::setStyleLookup(grid, QStringLiteral("stgDatabasesStyle1"));
+    // The column widths are narrow: a smaller font and tight header cells fit them.
+    grid->setStyleSheet(QStringLiteral("QTableView { font-size: 14px; } QHeaderView::section { padding: 2px; }"));
+    grid->setTabKeyNavigation(false);
+}
+
+void shareWidth(QTableView* grid, const std::vector<GridColumnSpec>& columns, int wide) {
+    const int count = std::min(grid->model() ? grid->model()->columnCount() : 0, static_cast<int>(columns.size()));
+    if (count == 0 || wide >= count) return;
+    std::vector<int> widths(static_cast<std::size_t>(count));
+    int used = 0, others = 0;
+    for (int i = 0; i < count; ++i) {
+        const int content = std::max(static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(i), grid->horizontalHeader()->sectionSizeHint(i));
+        widths[std::size_t(i)] = std::max(columns[std::size_t(i)].width, content);
+        used += widths[std::size_t(i)];
+        if (i != wide) others += columns[std::size_t(i)].width;
+    }
+    const int left = std::max(0, grid->viewport()->width() - used);
+    int given = 0;
+    for (int i = 0; i < count; ++i) {
+        if (i == wide || others == 0) continue;
+        const int share = left / 2 * columns[std::size_t(i)].width / others;
+        widths[std::size_t(i)] += share;
+        given += share;
+    }
+    widths[std::size_t(wide)] += left - given;
+    for (int i = 0; i < count; ++i) grid->setColumnWidth(i, widths[std::size_t(i)]);
 }
 
 }  // namespace labour_columns

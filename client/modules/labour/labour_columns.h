@@ -1,9 +1,14 @@
-// The column tables of the Labour Manager's grids, in the providers' column order.
+// The shown columns of the Labour Manager's grids. The providers' other
+// columns (punch counts, row types, numbers behind names) stay in the row
+// sets, where the tabs read them; a grid shows, and a screen reader hears,
+// only what a person needs.
 #pragma once
 
 #include "modules/row_grid.h"
 
 #include <vector>
+
+class QTableView;
 
 namespace labour_columns {
 
@@ -12,10 +17,18 @@ const std::vector<GridColumnSpec>& punches();
 const std::vector<GridColumnSpec>& history();
 const std::vector<GridColumnSpec>& notes();
 
-// Cells the handlers read.
-inline constexpr int kWorkerNumber = 0, kWorkerName = 1, kWorkerPunches = 4, kWorkerSeconds = 6;
-inline constexpr int kPunchActivity = 2, kPunchActivityName = 3, kPunchPath = 6, kPunchStation = 7, kPunchTimeType = 9,
-                     kPunchGreenhouse = 10, kPunchPhase = 11;
-inline constexpr int kNoteAuthor = 4;
+// Shown columns the tabs size.
+inline constexpr int kWorkerName = 1;
+inline constexpr int kPunchActivityName = 2;
+inline constexpr int kNoteAuthor = 1;
+
+// Style, touch rows and keyboard use of a labour grid: Tab leaves it for the
+// next control, the arrow keys move inside it.
+void setUpLabourGrid(QTableView* grid);
+
+// Shares the grid's width: every column at least its table width and its
+// content, and what is left over half to `wide`, half to the others in
+// proportion to their widths, so that no column takes a wide screen alone.
+void shareWidth(QTableView* grid, const std::vector<GridColumnSpec>& columns, int wide);
 
 }  // namespace labour_columns

@@ -43,7 +43,7 @@ Params activityListParams(int employee) {
 
 Params addPunchParams(const NewPunch& punch) {
     const QDateTime starting(punch.day, punch.time);
-    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), punch.employee),
+    Params params{ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), punch.employee),
             ProviderParam::DateTime(QStringLiteral("STARTING"), starting),
             ProviderParam::Date(QStringLiteral("STARTDATE"), punch.day),
             ProviderParam::DateTime(QStringLiteral("ENDING"), starting),
@@ -60,6 +60,8 @@ Params addPunchParams(const NewPunch& punch) {
             ProviderParam::Integer(QStringLiteral("TEAM"), punch.team),
             ProviderParam::Integer(QStringLiteral("EMPLOYEE2"), punch.employee),
             ProviderParam::String(QStringLiteral("MODIFIER"), punch.modifier)};
+    if (punch.station) params.push_back(ProviderParam::Integer(QStringLiteral("STATION"), *punch.station));
+    return params;
 }
 
 Params workHistoryParams(int employee, int displayType) {

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace labour_providers {
@@ -43,6 +44,8 @@ struct NewPunch {
     int shift = 0;
     int team = 0;
     QString modifier;
+    // Sent after the 17 as STATION; without one the server stores the worker's default station.
+    std::optional<int> station;
 };
 Params addPunchParams(const NewPunch& punch);
 

@@ -1,66 +1,112 @@
 #include "modules/labour/labour_screen.h"
 
-#include "app/session.h"
-#include "app/style.h"
-#include "app/tag.h"
 #include "app/ui_helpers.h"
-#include "base/platform.h"
 #include "modules/even_tabs.h"
-#include "modules/labour/labour_columns.h"
-#include "modules/labour/labour_providers.h"
-#include "modules/labour/labour_texts.h"
+#include "modules/labour/history_tab.h"
+#include "modules/labour/labour_controls.h"
+#include "modules/labour/labour_selection.h"
+#include "modules/labour/notes_tab.h"
+#include "modules/labour/punches_tab.h"
+#include "modules/labour/tab_status.h"
+#include "modules/labour/worker_header.h"
+#include "modules/labour/worker_list.h"
+#include "modules/module_frame.h"
 #include "modules/module_services.h"
-#include "modules/row_grid.h"
 
-#include <QCalendarWidget>
-#include <QComboBox>
-#include <QCoreApplication>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QSlider>
 #include <QTabBar>
-#include <QTableView>
-#include <QTimeEdit>
+#include <QVBoxLayout>
 
-#include <array>
+using namespace labour;
 
-Tfrm190::Tfrm190(ModuleServices& services) : services_(services) {
+Tfrm190::Tfrm190(ModuleServices& services)
+    : services_(services), selection_(std::make_unique<LabourSelection>(services.connection())) {
     setObjectName(QStringLiteral("frm190"));
     setWindowTitle(QStringLiteral("Ulmira Labour Manager"));
-    RemoteConnection& connection = services_.connection();
-    for (std::unique_ptr<RowSet>* rows :
-         {&CDS_CurrentWorkers, &CDS_RawPunches, &CDS_WorkerInfo, &CDS_ActivityList, &CDS_Labour_Lookups,
-          &CDS_WorkHistory, &CDS_WorkerNotes, &CDS_WorkerPhotos, &CDS_Commands}) {
-        *rows = std::make_unique<RowSet>(connection);
-    }
-    buildControls();
-    connectHandlers();
+    buildScreen();
+    connectTabs();
     FormCreate();
 }
 
 Tfrm190::~Tfrm190() = default;
 
-void Tfrm190::FormCreate() {
-    const QSignalBlocker quiet(Calendar1);
-    Calendar1->setSelectedDate(QDate::currentDate());
-    rememberedWorker_ = 0;
+void Tfrm190::FormCreate() { setCalendarToday(); }
+
+void Tfrm190::buildScreen() {
+    const ModuleFrame frame =
+        makeModuleFrame(this, QStringLiteral("Panel_frm190"), QStringLiteral("Ulmira Labour Manager"));
+    Panel_frm190 = frame.root;
+    btnMainMenu = frame.mainMenu;
+    btnMainMenu->setMinimumSize(0, kButtonHeight);
+    btnMainMenu->setAccessibleName(btnMainMenu->text());
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(kPadding);
+    workerList_ = new WorkerList(services_, *selection_, Panel_frm190);
+    body->addWidget(workerList_);
+    body->addWidget(buildCentre(), 1);
+    body->addWidget(buildRightColumn());
+    frame.layout->addLayout(body, 1);
+    Panel_frm190->installEventFilter(this);
 }
 
-void Tfrm190::connectHandlers() {
-    connect(Calendar1, &QCalendarWidget::selectionChanged, this, &Tfrm190::DateEdit1Change);
-    connect(btnAllWorkers, &QPushButton::clicked, this, &Tfrm190::btnAllWorkersClick);
-    connect(btnPresentWorkers, &QPushButton::clicked, this, &Tfrm190::btnPresentWorkersClick);
-    connect(btnAbsentWorkers, &QPushButton::clicked, this, &Tfrm190::btnAbsentWorkersClick);
-    connect(btnCheckWorkers, &QPushButton::clicked, this, &Tfrm190::btnCheckWorkersClick);
-    connect(stgWorkers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &Tfrm190::stgWorkersSelChanged);
-    connect(btnMainMenu, &QPushButton::clicked, this, &Tfrm190::btnMainMenuClick);
+QFrame* Tfrm190::buildCentre() {
+    Panel2 = plainPanel(Panel_frm190, "Panel2");
+    auto* centre = new QVBoxLayout(Panel2);
+    centre->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    header_ = new WorkerHeader(services_, *selection_, Panel_frm190, Panel2);
+    centre->addWidget(header_);
+    LabelWorkSearch = named(new QLabel(QStringLiteral("Searching..."), Panel2), "LabelWorkSearch");
+    centre->addWidget(LabelWorkSearch);
+    status_ = std::make_unique<TabStatus>(LabelWorkSearch, services_.session());
 
-    // A tab's load runs when it becomes current and again when its tab is clicked while current.
+    TabControl1 = named(new EvenTabWidget(Panel2), "TabControl1");
+    TabControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 2px; font-size: 14px; }"));
+    punches_ = new PunchesTab(services_, *selection_, *status_);
+    history_ = new HistoryTab(services_, *selection_, *status_);
+    notes_ = new NotesTab(services_, *selection_, *status_);
+    TabShiftExceptions = named(new QWidget, "TabShiftExceptions");
+    TabControl1->addTab(punches_, QStringLiteral("Worker Punches"));
+    TabControl1->addTab(history_, history_->caption());
+    TabControl1->addTab(notes_, QStringLiteral("Notes"));
+    TabControl1->addTab(TabShiftExceptions, QStringLiteral("Shift Exceptions"));
+    centre->addWidget(TabControl1, 1);
+    Panel2->installEventFilter(this);
+    return Panel2;
+}
+
+QFrame* Tfrm190::buildRightColumn() {
+    PanelRight = plainPanel(Panel_frm190, "PanelRight");
+    PanelRight->setFixedWidth(125);
+    auto* column = new QVBoxLayout(PanelRight);
+    column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+    btnCamera1 = tallButton(PanelRight, "btnCamera1", QStringLiteral("Camera 1"), "btnDarkGreyStyle1");
+    btnCamera1->setEnabled(false);  // no camera is wired to this screen
+    btnKeyboard = tallButton(PanelRight, "btnKeyboard", QStringLiteral("Keyboard"), "btnDarkGreyStyle1");
+    QPushButton* reloadPhoto = header_->reloadPhotoButton();
+    QPushButton* reloadLists = punches_->reloadListsButton();
+    for (QPushButton* button : {btnCamera1, reloadPhoto, reloadLists, btnKeyboard, btnMainMenu}) {
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setStyleSheet(QStringLiteral("padding: 4px 2px; font-size: 15px;"));
+    }
+    column->addWidget(btnCamera1);
+    column->addWidget(reloadPhoto);
+    column->addStretch(1);
+    column->addWidget(reloadLists);
+    column->addWidget(btnKeyboard);
+    column->addWidget(btnMainMenu);
+    connect(btnKeyboard, &QPushButton::clicked, this, &Tfrm190::btnKeyboardClick);
+    connect(btnMainMenu, &QPushButton::clicked, this, &Tfrm190::btnMainMenuClick);
+    return PanelRight;
+}
+
+void Tfrm190::connectTabs() {
+    connect(selection_.get(), &LabourSelection::workerChanged, this, &Tfrm190::stgWorkersSelChanged);
+    // A tab's load runs when it becomes current and again when its tab is tapped while current.
     connect(TabControl1, &QTabWidget::currentChanged, this, [this] {
         stgWorkersSelChanged();
         Panel2Resize();
@@ -69,138 +115,57 @@ void Tfrm190::connectHandlers() {
         if (index == TabControl1->currentIndex()) stgWorkersSelChanged();
     });
     connect(TabControl1, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
-        if (TabControl1->widget(index) == TabRawPunches) TabRawPunchesDblClick();
-        if (TabControl1->widget(index) == TabWorkHistory) TabWorkHistoryDblClick();
+        if (TabControl1->widget(index) == punches_) header_->TabRawPunchesDblClick();
+        if (TabControl1->widget(index) == history_) history_->TabWorkHistoryDblClick();
     });
-
-    connect(ReloadPhoto, &QPushButton::clicked, this, &Tfrm190::ReloadPhotoClick);
-    connect(btnReloadLists, &QPushButton::clicked, this, &Tfrm190::btnReloadListsClick);
-    connect(btnKeyboard, &QPushButton::clicked, this, &Tfrm190::btnKeyboardClick);
-
-    connect(stgWork->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &Tfrm190::stgWorkSelChanged);
-    connect(stgWork, &QTableView::doubleClicked, this, &Tfrm190::stgWorkCellDblClick);
-    for (QComboBox* box : {ComboBoxActivityList, ComboBoxGH, ComboBoxTC, ComboBoxPT}) {
-        connect(box, &QComboBox::currentIndexChanged, this, &Tfrm190::ComboBoxActivityListChange);
-    }
-    connect(TrackBar1, &QSlider::valueChanged, this, &Tfrm190::TrackBar1Change);
-    connect(AddPunch, &QPushButton::clicked, this, &Tfrm190::AddPunchClick);
-    connect(btnToggle, &QPushButton::clicked, this, &Tfrm190::btnToggleClick);
-
-    connect(stgWorkerNotes->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &Tfrm190::stgWorkerNotesSelChanged);
-    connect(btnAddNote, &QPushButton::clicked, this, &Tfrm190::btnAddNoteClick);
-    connect(btnDeleteNote, &QPushButton::clicked, this, &Tfrm190::btnDeleteNoteClick);
-    connect(Memo1, &QPlainTextEdit::textChanged, this, [this] {
-        // The note column holds 500 characters; more is cut as it is typed.
-        constexpr int kLongestNote = 500;
-        const QString text = Memo1->toPlainText();
-        if (text.size() <= kLongestNote) return;
-        const QSignalBlocker quiet(Memo1);
-        Memo1->setPlainText(text.left(kLongestNote));
-        Memo1->moveCursor(QTextCursor::End);
-    });
-
-    for (QObject* watched :
-         std::initializer_list<QObject*>{Panel_frm190, Panel7, stgWorkers, Panel2, stgWork, stgWorkHistory,
-                                         stgWorkerNotes, WorkerPhoto, Image1, TimeEdit1}) {
-        watched->installEventFilter(this);
-    }
+    connect(history_, &HistoryTab::captionChanged, this,
+            [this](const QString& caption) { TabControl1->setTabText(TabControl1->indexOf(history_), caption); });
 }
 
 bool Tfrm190::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::Resize:
+    if (event->type() == QEvent::Resize) {
         if (watched == Panel_frm190) Panel_frm190Resize();
-        if (watched == Panel7 || watched == stgWorkers) Panel1Resize();
-        if (watched == Panel2 || watched == stgWork || watched == stgWorkHistory || watched == stgWorkerNotes)
-            Panel2Resize();
-        break;
-    case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) break;
-        if (watched == WorkerPhoto) WorkerPhotoClick();
-        if (watched == Image1) Image1Click();
-        break;
-    case QEvent::FocusIn:
-        if (watched == TimeEdit1) TimeEdit1Enter();
-        break;
-    default: break;
+        if (watched == Panel2) Panel2Resize();
     }
     return QWidget::eventFilter(watched, event);
 }
+
+void Tfrm190::stgWorkersSelChanged() {
+    QWidget* tab = TabControl1->currentWidget();
+    if (tab == punches_) punches_->TabRawPunchesClick();
+    if (tab == history_) history_->TabWorkHistoryClick();
+    if (tab == notes_) notes_->TabWorkerNotesClick();
+}
+
+void Tfrm190::DateEdit1Change() { workerList_->DateEdit1Change(); }
+
+void Tfrm190::btnReloadListsClick() { punches_->btnReloadListsClick(); }
 
 void Tfrm190::btnMainMenuClick() { services_.returnToMainMenu(btnMainMenu); }
 
 void Tfrm190::btnKeyboardClick() { ShowOnScreenKeyboard(); }
 
-void Tfrm190::Panel1Resize() { FitGridColumn(stgWorkers, labour_columns::kWorkerName); }
-
 void Tfrm190::Panel2Resize() {
-    QWidget* tab = activeTab();
-    if (tab == TabRawPunches) FitGridColumn(stgWork, labour_columns::kPunchActivityName);
-    if (tab == TabWorkHistory) FitGridColumn(stgWorkHistory, labour_columns::kPunchActivityName);
-    if (tab == TabWorkerNotes) FitGridColumn(stgWorkerNotes, labour_columns::kNoteAuthor);
+    QWidget* tab = TabControl1->currentWidget();
+    if (tab == punches_) punches_->fitColumns();
+    if (tab == history_) history_->fitColumns();
+    if (tab == notes_) notes_->fitColumns();
     TabControl1->setTabWidth(TabControl1->width() / 4);
 }
 
 void Tfrm190::Panel_frm190Resize() {
-    Panel1Resize();
+    workerList_->Panel1Resize();
     Panel2Resize();
-    Image1->setGeometry(Panel_frm190->rect().adjusted(50, 50, -50, -50));
-    if (Image1->isVisible()) showWorkerPhoto(CDS_WorkerInfo->Active() ? CDS_WorkerInfo->AsInteger("EMPLOYEE") : 0);
+    header_->placeOverlay();
 }
 
-void Tfrm190::showWorkerFilter(int filter) {
-    setTag(stgWorkers, filter);
-    showFilterButtons(filter);
-}
+void Tfrm190::showWorkerFilter(int filter) { workerList_->showWorkerFilter(filter); }
 
-void Tfrm190::showFilterButtons(int filter) {
-    const std::array buttons{btnAllWorkers, btnPresentWorkers, btnAbsentWorkers, btnCheckWorkers};
-    for (int i = 0; i < static_cast<int>(buttons.size()); ++i) {
-        const QString wanted = i == filter ? QStringLiteral("btnGreenStyle1") : QStringLiteral("btnDarkGreyStyle1");
-        if (style::styleLookup(buttons[i]).compare(wanted, Qt::CaseInsensitive) != 0)
-            style::setStyleLookup(buttons[i], wanted);
-    }
-}
-
-int Tfrm190::workerFilter() const { return tagOf(stgWorkers); }
+int Tfrm190::workerFilter() const { return workerList_->workerFilter(); }
 
 void Tfrm190::showRawPunchesTab() {
     const QSignalBlocker quiet(TabControl1);
-    TabControl1->setCurrentWidget(TabRawPunches);
+    TabControl1->setCurrentWidget(punches_);
 }
 
-void Tfrm190::setCalendarToday() {
-    const QSignalBlocker quiet(Calendar1);
-    Calendar1->setSelectedDate(QDate::currentDate());
-}
-
-QDate Tfrm190::calendarDate() const { return Calendar1->selectedDate(); }
-
-int Tfrm190::selectedWorker() const {
-    return (QStringLiteral("0") + selectedCell(stgWorkers, labour_columns::kWorkerNumber)).toInt();
-}
-
-bool Tfrm190::validWorkerSelected() const {
-    return selectedGridRow(stgWorkers) >= 0 && selectedWorker() >= labour_providers::kFirstWorker;
-}
-
-QWidget* Tfrm190::activeTab() const { return TabControl1->currentWidget(); }
-
-void Tfrm190::moveToSelectedRow(RowSet& rows, const QTableView* grid) {
-    const int row = selectedGridRow(grid);
-    if (rows.Active() && row >= 0 && row < rows.RecordCount()) rows.MoveTo(row);
-}
-
-std::int64_t Tfrm190::beginTabLoad() {
-    const std::int64_t start = platform::monotonicMs();
-    LabelWorkSearch->setText(QStringLiteral("Searching..."));
-    QCoreApplication::processEvents();
-    return start;
-}
-
-void Tfrm190::showTabCount(const QString& prefix, int count, const QString& singular, const QString& plural,
-                           std::int64_t start) {
-    LabelWorkSearch->setText(prefix + labour_texts::countText(count, singular, plural, services_.session().Debug,
-                                                              platform::monotonicMs() - start));
-}
+void Tfrm190::setCalendarToday() { workerList_->setCalendarToday(); }

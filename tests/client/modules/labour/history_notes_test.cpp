@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kTimeTypeColumn = 9;
-
 class HistoryAndNotes : public LabourTest {
 protected:
     void SetUp() override { openLabour(); }
@@ -64,21 +62,24 @@ TEST_F(HistoryAndNotes, HistoryDetailHasGreySummariesAndTheSummaryViewOnlyDays) 
     ASSERT_GT(days, 0);
     ASSERT_EQ(history()->model()->rowCount(), days + details);
     EXPECT_EQ(status(), QStringLiteral("Past 30 days: %1 records found").arg(days + details));
-    const QStringList types = columnTexts(history(), kTimeTypeColumn);
-    EXPECT_EQ(types.count(QStringLiteral("2")), days);
-    EXPECT_EQ(types.front(), QStringLiteral("2"));  // each day's summary comes first
-    for (int row = 0; row < types.size(); ++row) {
-        const QVariant tint = history()->model()->index(row, 3).data(Qt::BackgroundRole);
-        EXPECT_EQ(tint.isValid(), types[row] == QLatin1String("2")) << row;
+    // Day summaries are the grey rows, the day spelled in the activity column.
+    QList<bool> summaries;
+    for (int row = 0; row < history()->model()->rowCount(); ++row) {
+        const QVariant tint = history()->model()->index(row, 2).data(Qt::BackgroundRole);
+        EXPECT_TRUE(!tint.isValid() || tint.value<QColor>() == row_tints::kDaySummary) << row;
+        summaries << tint.isValid();
     }
-    EXPECT_TRUE(history()->model()->index(0, 3).data().toString().contains(
+    EXPECT_EQ(summaries.count(true), days);
+    EXPECT_TRUE(summaries.front());  // each day's summary comes first
+    EXPECT_TRUE(history()->model()->index(0, 2).data().toString().contains(
         QRegularExpression(QStringLiteral("^\\d{4}-[A-Z][a-z]{2}-\\d{2}-[A-Z][a-z]{2}$"))))
-        << qPrintable(history()->model()->index(0, 3).data().toString());
+        << qPrintable(history()->model()->index(0, 2).data().toString());
 
     doubleClickTab(historyTab());
     EXPECT_EQ(historyCaption(), QStringLiteral("History Summary"));
     EXPECT_EQ(history()->model()->rowCount(), days);
-    EXPECT_EQ(columnTexts(history(), kTimeTypeColumn).count(QStringLiteral("2")), days);
+    for (int row = 0; row < days; ++row)
+        EXPECT_EQ(history()->model()->index(row, 2).data(Qt::BackgroundRole).value<QColor>(), row_tints::kDaySummary);
     doubleClickTab(historyTab());
     EXPECT_EQ(historyCaption(), QStringLiteral("History Detail"));
     EXPECT_EQ(history()->model()->rowCount(), days + details);
@@ -89,7 +90,7 @@ TEST_F(HistoryAndNotes, DoubleClickInTheHistoryChangesNoPunch) {
     const QVariant voided = scalar(QStringLiteral("SELECT COUNT(*) FROM work_data WHERE timetype < 0"));
     clickTab(historyTab());
     ASSERT_GT(history()->model()->rowCount(), 1);
-    const QRect cell = history()->visualRect(history()->model()->index(1, 3));
+    const QRect cell = history()->visualRect(history()->model()->index(1, 2));
     QTest::mouseDClick(history()->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM work_data WHERE timetype < 0")), voided);
 }
@@ -103,7 +104,7 @@ TEST_F(HistoryAndNotes, NotesDeletableOnlyByTheirAuthorWhateverCaseOrBlanks) {
     clickTab(control<QWidget>("TabWorkerNotes"));
     const int listed = notes()->model()->rowCount();
     EXPECT_EQ(status(), QStringLiteral("Past Year: %1 %2").arg(listed).arg(listed == 1 ? "note found" : "notes found"));
-    const QStringList authors = columnTexts(notes(), 4);
+    const QStringList authors = columnTexts(notes(), 1);
     const int own = static_cast<int>(authors.indexOf(QStringLiteral(" super  ")));
     int other = -1;
     for (int row = 0; row < authors.size(); ++row)
@@ -141,11 +142,11 @@ TEST_F(HistoryAndNotes, AddedNotesAreListedUnlessOlderThanAYear) {
               1);
     EXPECT_EQ(notes()->model()->rowCount(), listed);
 
+    waitPastSameTap();
     date->setDate(QDate::currentDate());
     text->setPlainText(QStringLiteral("Forgot his badge; punched in by hand"));
     QTest::mouseClick(add, Qt::LeftButton);
     ASSERT_EQ(notes()->model()->rowCount(), listed + 1);
-    EXPECT_EQ(notes()->model()->index(0, 2).data().toString(), QStringLiteral("Forgot his badge; punched in by hand"));
     EXPECT_TRUE(text->toPlainText().isEmpty());
     EXPECT_EQ(add->text(), QStringLiteral("Add Note"));
     EXPECT_EQ(control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("Forgot his badge; punched in by hand"));

@@ -5,6 +5,7 @@
 #include "demo/demo_data.h"
 #include "menu/main_menu.h"
 #include "modules/labour/labour_screen.h"
+#include "modules/one_tap.h"
 #include "password.h"
 #include "screens.h"
 #include "support/children.h"
@@ -100,6 +101,8 @@ Tfrm190& LabourTest::screen() const {
 }
 
 void LabourTest::clickButton(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }
+
+void LabourTest::waitPastSameTap() { QTest::qWait(static_cast<int>(OneTap::kSameTap.count()) + 100); }
 
 void LabourTest::selectWorker(int employee) {
     auto* grid = control<QTableView>("stgWorkers");

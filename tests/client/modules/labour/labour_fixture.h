@@ -44,6 +44,8 @@ protected:
     void exec(const QString& sql, const QVariantList& values = {});
 
     void clickButton(const char* name);
+    // A press this long after the last one is a new tap, not the same one.
+    static void waitPastSameTap();
     // Clicks the worker's row in the list; fails the test when he is not listed.
     void selectWorker(int employee);
     void clickTab(QWidget* tab);

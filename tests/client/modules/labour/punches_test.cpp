@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kTimeTypeColumn = 9;
-
 class Punches : public LabourTest {
 protected:
     void SetUp() override { openLabour(); }
@@ -34,6 +32,9 @@ protected:
         const QModelIndex index = punches()->model()->index(row, 2);
         QTest::mouseClick(punches()->viewport(), Qt::LeftButton, {}, punches()->visualRect(index).center());
     }
+    bool voided(int row) const {
+        return punches()->model()->index(row, 2).data(Qt::BackgroundRole).value<QColor>() == row_tints::kVoided;
+    }
     void chooseItem(QComboBox* box, const QString& text) {
         const int index = box->findText(text);
         ASSERT_GE(index, 0) << qPrintable(text);
@@ -49,18 +50,15 @@ TEST_F(Punches, AWorkersPunchesWithTheVoidedOneYellow) {
     EXPECT_TRUE(control<QPushButton>("btnToggle")->isEnabled());
     int yellow = 0;
     for (int row = 0; row < 3; ++row) {
-        const bool voided = punches()->model()->index(row, kTimeTypeColumn).data().toString().startsWith('-');
-        const QVariant tint = punches()->model()->index(row, 3).data(Qt::BackgroundRole);
-        EXPECT_EQ(tint.isValid(), voided) << row;
-        if (voided) {
-            EXPECT_EQ(tint.value<QColor>(), row_tints::kVoided);
+        const QVariant tint = punches()->model()->index(row, 2).data(Qt::BackgroundRole);
+        if (tint.isValid()) {
+            EXPECT_EQ(tint.value<QColor>(), row_tints::kVoided) << row;
             ++yellow;
         }
     }
     EXPECT_EQ(yellow, 1);
-    EXPECT_TRUE(punches()->isColumnHidden(kTimeTypeColumn));
-    const QStringList starts = columnTexts(punches(), 0);
-    EXPECT_TRUE(std::is_sorted(starts.begin(), starts.end()));
+    EXPECT_TRUE(voided(1));  // 06:02, the double tap the supervisor voided
+    EXPECT_EQ(columnTexts(punches(), 0), (QStringList{QStringLiteral("06:00"), QStringLiteral("06:02"), QStringLiteral("10:00")}));
 }
 
 TEST_F(Punches, WorkerWithoutPunchesGetsAnEmptyGridAndNoToggle) {
@@ -73,22 +71,20 @@ TEST_F(Punches, WorkerWithoutPunchesGetsAnEmptyGridAndNoToggle) {
 
 TEST_F(Punches, ToggleVoidsALivePunchAndRestoresIt) {
     selectWorker(1001);
-    const int live = static_cast<int>(columnTexts(punches(), kTimeTypeColumn).indexOf(QStringLiteral("0")));
-    ASSERT_GE(live, 0);
-    const QString started = punches()->model()->index(live, 0).data().toString();
-    clickRow(live);
+    const int row = rowOf(punches(), 0, QStringLiteral("10:00"));
+    ASSERT_GE(row, 0);
+    ASSERT_FALSE(voided(row));
+    clickRow(row);
     clickButton("btnToggle");
     EXPECT_EQ(storedPunches(1001, QStringLiteral("timetype = -11")), 2);
-    const int row = rowOf(punches(), 0, started);
-    EXPECT_EQ(punches()->model()->index(row, kTimeTypeColumn).data().toString(), QStringLiteral("-11"));
-    EXPECT_EQ(punches()->model()->index(row, 3).data(Qt::BackgroundRole).value<QColor>(), row_tints::kVoided);
+    EXPECT_TRUE(voided(rowOf(punches(), 0, QStringLiteral("10:00"))));
 
+    waitPastSameTap();
     clickRow(row);
     QTest::mouseDClick(punches()->viewport(), Qt::LeftButton, {},
                        punches()->visualRect(punches()->model()->index(row, 2)).center());
     EXPECT_EQ(storedPunches(1001, QStringLiteral("timetype = -11")), 1);
-    EXPECT_EQ(punches()->model()->index(rowOf(punches(), 0, started), kTimeTypeColumn).data().toString(),
-              QStringLiteral("0"));
+    EXPECT_FALSE(voided(rowOf(punches(), 0, QStringLiteral("10:00"))));
     EXPECT_EQ(storedPunches(1001), 3);
 }
 

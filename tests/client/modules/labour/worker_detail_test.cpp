@@ -58,13 +58,16 @@ TEST_F(WorkerDetail, HeaderLinesOfTheSelectedWorkerWithAbsenceNote) {
     }
 }
 
-TEST_F(WorkerDetail, ShiftTimesFeedTheSliderAndADateChangeKeepsTheHeader) {
-    selectWorker(1007);  // late shift from five days ago
+TEST_F(WorkerDetail, HeaderAndSliderFollowTheShiftOfTheChosenDate) {
+    selectWorker(1007);  // late shift from five days ago, day shift before
     EXPECT_TRUE(line("WorkerShift").startsWith(QStringLiteral("Late Shift - "))) << qPrintable(line("WorkerShift"));
     EXPECT_EQ(line("lblStartShift"), QStringLiteral("14:00"));
     EXPECT_EQ(line("lblEndShift"), QStringLiteral("22:30"));
-    setDate(QDate::currentDate().addDays(-8));  // the same worker stays: no second fetch
-    EXPECT_TRUE(line("WorkerShift").startsWith(QStringLiteral("Late Shift - ")));
+    setDate(QDate::currentDate().addDays(-8));  // the same worker stays chosen, on his day shift
+    EXPECT_TRUE(line("WorkerName").startsWith(QStringLiteral("1007-")));
+    EXPECT_TRUE(line("WorkerShift").startsWith(QStringLiteral("Day Shift - "))) << qPrintable(line("WorkerShift"));
+    EXPECT_EQ(line("lblStartShift"), QStringLiteral("06:00"));
+    EXPECT_EQ(line("lblEndShift"), QStringLiteral("14:30"));
 }
 
 TEST_F(WorkerDetail, PhotoShownWhenThereIsOneAndReloadReportsTheCache) {

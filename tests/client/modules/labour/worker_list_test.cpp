@@ -48,9 +48,11 @@ TEST_F(WorkerList, OpensOnTodaysWorkersOfTheUsersTeams) {
         EXPECT_FALSE(all.contains(QLatin1String(worker))) << worker;
     EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
     EXPECT_TRUE(workers()->horizontalHeader()->isVisible());
-    EXPECT_EQ(workers()->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("W#"));
-    EXPECT_TRUE(workers()->isColumnHidden(4));
-    EXPECT_FALSE(workers()->isColumnHidden(5));
+    // The punch count, team and seconds stay in the row set: a screen reader hears only the shown columns.
+    QStringList headers;
+    for (int column = 0; column < workers()->model()->columnCount(); ++column)
+        headers << workers()->model()->headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{QStringLiteral("W#"), QStringLiteral("Name"), QStringLiteral("Hours")}));
     EXPECT_EQ(status(), QLocale().toString(QDate::currentDate(), QStringLiteral("yyyy-MMM-dd-ddd")) +
                             QStringLiteral("  %1 workers found").arg(all.size()));
 }

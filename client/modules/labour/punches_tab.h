@@ -1,0 +1,94 @@
+// The "Worker Punches" tab: the chosen worker's punches on the chosen date,
+// voiding and restoring one, adding one at a time between the shift's start
+// and end with an activity and a place, and "Reload Lists", which fills the
+// place lists.
+#pragma once
+
+#include "modules/one_tap.h"
+#include "modules/repeatable_write.h"
+#include "remote/row_set.h"
+#include "remote/row_set_model.h"
+
+#include <QDate>
+#include <QWidget>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QTableView;
+class QTimeEdit;
+class ModuleServices;
+
+namespace labour {
+
+class LabourSelection;
+class TabStatus;
+
+class PunchesTab : public QWidget {
+    Q_OBJECT
+public:
+    PunchesTab(ModuleServices& services, LabourSelection& selection, TabStatus& status);
+    ~PunchesTab() override;
+
+    QPushButton* reloadListsButton() const { return btnReloadLists; }
+
+    void TabRawPunchesClick();
+    void stgWorkSelChanged();
+    void ComboBoxActivityListChange();
+    void TrackBar1Change();
+    void TimeEdit1Enter();
+    void AddPunchClick();
+    void btnToggleClick();
+    void stgWorkCellDblClick() { btnToggleClick(); }
+    void btnReloadListsClick();
+    void fitColumns();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTableView* stgWork = nullptr;
+    QFrame* GridPanelLayout3 = nullptr;
+    QFrame* AddPunchTimeSlider = nullptr;
+    QLabel* lblStartShift = nullptr;
+    QSlider* TrackBar1 = nullptr;
+    QLabel* lblEndShift = nullptr;
+    QComboBox* ComboBoxActivityList = nullptr;
+    QTimeEdit* TimeEdit1 = nullptr;
+    QPushButton* btnToggle = nullptr;
+    QPushButton* AddPunch = nullptr;
+    QComboBox* ComboBoxPH = nullptr;
+    QComboBox* ComboBoxPT = nullptr;
+    QComboBox* ComboBoxGH = nullptr;
+    QComboBox* ComboBoxTC = nullptr;
+    QPushButton* btnReloadLists = nullptr;
+
+    RowSet CDS_RawPunches;
+    RowSet CDS_ActivityList;
+    RowSet CDS_Labour_Lookups;
+    RowSet CDS_Commands;
+
+    void buildControls();
+    QFrame* buildAddPanel();
+    void showPunchRows();
+    void fillActivities(bool allOfThem);
+    bool addingOffered() const;
+    void refetchPunches();
+    void showCount(std::int64_t start);
+
+    ModuleServices& services_;
+    LabourSelection& selection_;
+    TabStatus& status_;
+    RowSetModel punchesModel_;
+    // Whose punches of which day the grid shows.
+    int punchesOf_ = 0;
+    QDate punchesDay_;
+    OneTap addTap_;
+    OneTap toggleTap_;
+    RepeatableWrite addWrite_;
+    RepeatableWrite toggleWrite_;
+};
+
+}  // namespace labour

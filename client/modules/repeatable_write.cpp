@@ -1,0 +1,35 @@
+#include "modules/repeatable_write.h"
+
+#include "remote/providers.h"
+#include "remote/remote_error.h"
+
+#include <algorithm>
+
+namespace {
+
+bool sameParams(const std::vector<ProviderParam>& a, const std::vector<ProviderParam>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ProviderParam& x, const ProviderParam& y) {
+        return x.name == y.name && x.value == y.value;
+    });
+}
+
+}  // namespace
+
+std::optional<remote::WriteKey> RepeatableWrite::pendingKey(const QString& provider,
+                                                            const std::vector<ProviderParam>& params) const {
+    if (unanswered_ && unanswered_->provider == provider && sameParams(unanswered_->params, params))
+        return unanswered_->key;
+    return std::nullopt;
+}
+
+void RepeatableWrite::execute(RowSet& rowSet, const QString& provider, const std::vector<ProviderParam>& params) {
+    const remote::WriteKey key = pendingKey(provider, params).value_or(remote::WriteKey::make());
+    unanswered_.reset();
+    try {
+        ExecuteProvider(rowSet, provider, params, key);
+    } catch (const RemoteError& failure) {
+        // A refusal is an answer; only a failure on the way leaves the outcome open.
+        if (failure.kind() == RemoteError::Kind::Transport) unanswered_ = Attempt{provider, params, key};
+        throw;
+    }
+}
