@@ -196,7 +196,7 @@ int backup(const QString& configFile, const QString& destination, const QString&
 int initDemo(const QString& file, unsigned seed, bool site) {
     QTextStream out(stdout);
     QString error;
-    if (!createDemoDatabase(file, seed, QDate::currentDate(), site ? DemoScale::site() : DemoScale::demo(), out,
+    if (!createDemoDatabase(file, seed, QDateTime::currentDateTime(), site ? DemoScale::site() : DemoScale::demo(), out,
                             &error)) {
         std::fprintf(stderr, "ulmira-server: %s\n", qPrintable(error));
         return 1;

@@ -107,7 +107,7 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
         values[index] = checked(provider.params[index], std::move(param.value));
     }
     for (std::size_t i = 0; i < seen.size(); ++i)
-        if (!seen[i])
+        if (!seen[i] && !provider.params[i].optional)
             throw RequestError(400, "The parameter " + provider.params[i].name.toStdString() + " is missing.");
     return values;
 }

@@ -48,6 +48,7 @@ struct ProviderParam {
     int maxLength = 0;       // characters; 0 for no limit
     bool upperCase = false;  // text compared with upper-case keys
     Binds binds = Binds::Nothing;
+    bool optional = false;  // may be left out; the statement then sees null
 };
 
 struct Provider {

@@ -105,7 +105,7 @@ std::vector<DemoPath> pathsOfYear(int year, int thisYear) {
     return paths;
 }
 
-int stationOfGreenhouse(int greenhouse) { return greenhouse; }
+int stationOfGreenhouse(int greenhouse) { return 100 + greenhouse; }
 
 void writeCalendar(DemoContext& context) {
     writePeriods(context);

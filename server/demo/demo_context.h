@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStringList>
@@ -49,6 +50,8 @@ struct DemoContext {
     QDate today;
     DemoRandom random;
     DemoScale scale = DemoScale::demo();
+    // The demo's clock: of today's work only what was done and entered by then is there.
+    QDateTime now = QDateTime(today, QTime(23, 59, 59));
 };
 
 // One prepared insert into one table, reused for every row.

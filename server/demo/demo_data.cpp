@@ -105,8 +105,9 @@ void printSummary(const QSqlDatabase& db, const QString& file, unsigned seed, co
     out.flush();
 }
 
-void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
+void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDateTime& now, const DemoScale& scale,
            QTextStream& out) {
+    const QDate today = now.date();
     db.setDatabaseName(file);
     if (!db.open()) throw DemoError(QStringLiteral("Cannot create %1: %2").arg(file, db.lastError().text()));
     execDemo(db, QStringLiteral("PRAGMA foreign_keys = ON"));
@@ -116,7 +117,7 @@ void build(QSqlDatabase& db, const QString& file, unsigned seed, const QDate& to
     QString schemaError;
     if (!ensureSchema(db, &schemaError)) throw DemoError(schemaError);
     if (!db.transaction()) throw DemoError(QStringLiteral("Cannot start a transaction: %1").arg(db.lastError().text()));
-    DemoContext context{db, today, DemoRandom(seed), scale};
+    DemoContext context{db, today, DemoRandom(seed), scale, now};
     try {
         fill(context);
     } catch (...) {
@@ -139,6 +140,11 @@ bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, 
 
 bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
                         QTextStream& out, QString* error) {
+    return createDemoDatabase(file, seed, QDateTime(today, QTime(23, 59, 59)), scale, out, error);
+}
+
+bool createDemoDatabase(const QString& file, unsigned seed, const QDateTime& now, const DemoScale& scale,
+                        QTextStream& out, QString* error) {
     const QFileInfo info(file);
     if (info.exists() && (!info.isFile() || info.size() > 0)) {
         if (error)
@@ -152,7 +158,7 @@ bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, 
     bool created = false;
     try {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        build(db, file, seed, today, scale, out);
+        build(db, file, seed, now, scale, out);
         db.close();
         created = true;
     } catch (const DemoError& failure) {

@@ -3,6 +3,7 @@
 #include "demo/demo_context.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTextStream>
 
@@ -19,4 +20,10 @@ bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, 
 // The same at another scale (DemoScale::site(): 500 workers in 10 teams, three
 // years of work, for measuring).
 bool createDemoDatabase(const QString& file, unsigned seed, const QDate& today, const DemoScale& scale,
+                        QTextStream& out, QString* error);
+
+// The overloads above hold the whole of their day's work. This one is the
+// plant as it stands at `now`: today's punches and intervals up to that
+// moment, none later (the late shift has not clocked in at nine).
+bool createDemoDatabase(const QString& file, unsigned seed, const QDateTime& now, const DemoScale& scale,
                         QTextStream& out, QString* error);

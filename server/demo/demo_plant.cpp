@@ -1,5 +1,8 @@
 #include "demo/demo_plant.h"
 
+#include "demo/demo_calendar.h"
+#include "demo/demo_workforce.h"
+
 namespace {
 
 struct Named {
@@ -31,14 +34,17 @@ const ActivityRow kActivities[] = {
     {demo_activity::ClipRemoval, "Old Clip Removal", 2},
 };
 
-// Stations 1 to 6 stand at the doors of greenhouses 1 to 6 (stationOfGreenhouse).
+// Stations 101 to 106 stand at the doors of greenhouses 1 to 6 (stationOfGreenhouse); numbers
+// below 100 are the clocks' own and never offered for a punch.
 const Named kStations[] = {
-    {1, "Clock 1 - GH1 Door"}, {2, "Clock 2 - GH2 Door"}, {3, "Clock 3 - GH3 Door"}, {4, "Clock 4 - GH4 Door"},
-    {5, "Clock 5 - GH5 Door"}, {6, "Clock 6 - GH6 Door"}, {7, "Clock 7 - Workshop"}, {8, "Clock 8 - Packhouse"},
+    {101, "Clock 1 - GH1 Door"}, {102, "Clock 2 - GH2 Door"},
+    {103, "Clock 3 - GH3 Door"}, {104, "Clock 4 - GH4 Door"},
+    {105, "Clock 5 - GH5 Door"}, {106, "Clock 6 - GH6 Door"},
+    {107, "Clock 7 - Workshop"}, {kPackhouseStation, "Clock 8 - Packhouse"},
 };
 int phaseOfStation(int station) {
-    if (station == 1) return 1;
-    return station == 8 ? 4 : 3;
+    if (station == stationOfGreenhouse(1)) return 1;
+    return station == kPackhouseStation ? 4 : 3;
 }
 
 const Named kVarieties[] = {

@@ -135,6 +135,8 @@ public:
 private:
     void add(const QDateTime& start, int seconds, int activity, const Place& place, int timetype,
              const QString& modifier, const QDateTime& modified) {
+        // What is punched or entered after the demo's now has not happened yet; the past is whole.
+        if (start.date() >= context_.today && (modified > context_.now || start > context_.now)) return;
         rows_.push_back({worker_.employee, start, seconds, activity, place.greenhouse, place.phase, place.path,
                          place.station, shift_, team_, timetype, modifier, modified});
     }

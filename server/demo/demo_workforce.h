@@ -63,7 +63,7 @@ struct DemoWorker {
 // The activities a team books to, and the greenhouses it works in (none: the packhouse).
 std::vector<int> teamActivities(int team);
 std::vector<int> teamGreenhouses(int team);
-constexpr int kPackhouseStation = 8;
+constexpr int kPackhouseStation = 108;
 
 std::vector<DemoWorker> makeRoster(DemoContext& context);
 

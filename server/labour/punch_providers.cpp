@@ -50,8 +50,9 @@ Provider activityList() {
 
 Provider addPunch() {
     // The client's 16th value is the worker number, not a station: the punch
-    // gets the worker's default station. A day outside the period table
-    // leaves the fiscal year null, which the table refuses.
+    // gets the station chosen in the optional 18th, else the worker's default
+    // one. A day outside the period table leaves the fiscal year null, which
+    // the table refuses.
     Provider add = commandProvider(
         QStringLiteral(
             "INSERT INTO work_data (employee, starting, start_date, ending, end_date, fiscal_year, week_number, "
@@ -63,7 +64,7 @@ Provider addPunch() {
             "(SELECT week_number FROM period WHERE category = 'WKS' AND start_date <= :STARTDATE4 "
             "AND end_date >= :STARTDATE5), "
             "'00:00:00', 0, :ACTIVITY, :GREENHOUSE, :PHASE, :PATH, "
-            "COALESCE((SELECT def_station FROM worker WHERE employee = :EMPLOYEE2), 0), "
+            "COALESCE(:STATION, (SELECT def_station FROM worker WHERE employee = :EMPLOYEE2), 0), "
             ":SHIFT, :TEAM, 0, 0, 1, '', :MODIFIER, :MODIFIED)"),
         {{QStringLiteral("EMPLOYEE1"), Type::Integer, 0, false, Binds::VisibleWorker},
          {QStringLiteral("STARTING"), Type::DateTime},
@@ -81,7 +82,8 @@ Provider addPunch() {
          {QStringLiteral("SHIFT"), Type::Integer},
          {QStringLiteral("TEAM"), Type::Integer},
          {QStringLiteral("EMPLOYEE2"), Type::Integer, 0, false, Binds::VisibleWorker},
-         {QStringLiteral("MODIFIER"), Type::String, 32, false, Binds::ActingUser}});
+         {QStringLiteral("MODIFIER"), Type::String, 32, false, Binds::ActingUser},
+         {QStringLiteral("STATION"), Type::Integer, 0, false, Binds::Nothing, true}});
     add.serverNow = {QStringLiteral("MODIFIED")};
     return add;
 }

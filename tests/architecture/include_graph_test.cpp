@@ -90,3 +90,30 @@ TEST(IncludeGraph, ComponentsFollowTheFolders) {
     };
     for (const auto& c : cases) EXPECT_EQ(componentOf(c.path), c.component) << c.path;
 }
+
+// The Labour Manager's screen composes its parts (the worker list, the header
+// and one component per tab), each the only code that touches its controls:
+// no part, and nothing else of the tree, includes another part.
+TEST(ScreenParts, OnlyTheLabourScreenIncludesItsParts) {
+    const std::string folder = "client/modules/labour/";
+    const auto partOf = [&](const std::string& text) -> std::string {
+        const std::string prefix = "modules/labour/";
+        if (text.rfind(prefix, 0) != 0) return {};
+        const std::string name = text.substr(prefix.size());
+        const bool part = name == "worker_list.h" || name == "worker_header.h" ||
+                          (name.size() > 6 && name.compare(name.size() - 6, 6, "_tab.h") == 0);
+        return part ? name.substr(0, name.size() - 2) : std::string();
+    };
+    std::ostringstream reached;
+    int parts = 0;
+    for (const Include& include : scan(kRoots)) {
+        const std::string part = partOf(include.text);
+        if (part.empty()) continue;
+        ++parts;
+        const bool own = include.file == folder + part + ".cpp" || include.file == folder + part + ".h";
+        if (!own && include.file != folder + "labour_screen.cpp")
+            reached << include.file << ':' << include.line << " includes " << include.text << "\n";
+    }
+    EXPECT_GE(parts, 5);
+    EXPECT_EQ(reached.str(), "");
+}

@@ -9,7 +9,6 @@
 #include "modules/module_services.h"
 #include "modules/row_grid.h"
 #include "remote/providers.h"
-#include "remote/wire_qt.h"
 
 #include <QEvent>
 #include <QTableView>
@@ -33,12 +32,7 @@ HistoryTab::HistoryTab(ModuleServices& services, LabourSelection& selection, Tab
     stgWorkHistory->setAccessibleName(QStringLiteral("Work history"));
     setUpRowGrid(stgWorkHistory, &historyModel_, labour_columns::history());
     labour_columns::setUpLabourGrid(stgWorkHistory);
-    historyModel_.setRowBackground([](const wire::Rows& rows, std::size_t row) {
-        const int type = rows.columnIndex("TIMETYPE");
-        if (type < 0) return QVariant();
-        const auto tint = row_tints::historyTint(remote::cellText(rows, row, static_cast<std::size_t>(type)));
-        return tint ? QVariant(*tint) : QVariant();
-    });
+    historyModel_.setRowBackground(labour_columns::tintBy("TIMETYPE", row_tints::historyTint));
     tab->addWidget(stgWorkHistory);
     stgWorkHistory->installEventFilter(this);
 }
@@ -60,8 +54,9 @@ void HistoryTab::TabWorkHistoryClick() {
     if (!selection_.isCurrent(asked)) return;  // a later choice loads instead
     CDS_WorkHistory.Close();
     if (selection_.validWorker()) {
-        OpenProvider(CDS_WorkHistory, labour_providers::WorkHistory,
-                     labour_providers::workHistoryParams(selection_.worker().employee, caption_ == kDetailView ? 1 : 2));
+        OpenProvider(
+            CDS_WorkHistory, labour_providers::WorkHistory,
+            labour_providers::workHistoryParams(selection_.worker().employee, caption_ == kDetailView ? 1 : 2));
     }
     historyModel_.load(CDS_WorkHistory);
     if (CDS_WorkHistory.Active() && gridRowCount(stgWorkHistory) > 0) {

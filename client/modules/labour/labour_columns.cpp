@@ -61,13 +61,23 @@ void setUpLabourGrid(QTableView* grid) {
     grid->setTabKeyNavigation(false);
 }
 
+RowSetModel::RowBackground tintBy(const char* column, std::optional<QColor> (*rule)(const QString&)) {
+    return [column, rule](const wire::Rows& rows, std::size_t row) {
+        const int index = rows.columnIndex(column);
+        const std::optional<QColor> tint =
+            index < 0 ? std::nullopt : rule(remote::cellText(rows, row, static_cast<std::size_t>(index)));
+        return tint ? QVariant(*tint) : QVariant();
+    };
+}
+
 void shareWidth(QTableView* grid, const std::vector<GridColumnSpec>& columns, int wide) {
     const int count = std::min(grid->model() ? grid->model()->columnCount() : 0, static_cast<int>(columns.size()));
     if (count == 0 || wide >= count) return;
     std::vector<int> widths(static_cast<std::size_t>(count));
     int used = 0, others = 0;
     for (int i = 0; i < count; ++i) {
-        const int content = std::max(static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(i), grid->horizontalHeader()->sectionSizeHint(i));
+        const int content = std::max(static_cast<const QAbstractItemView*>(grid)->sizeHintForColumn(i),
+                                     grid->horizontalHeader()->sectionSizeHint(i));
         widths[std::size_t(i)] = std::max(columns[std::size_t(i)].width, content);
         used += widths[std::size_t(i)];
         if (i != wide) others += columns[std::size_t(i)].width;

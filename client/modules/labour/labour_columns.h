@@ -6,6 +6,9 @@
 
 #include "modules/row_grid.h"
 
+#include <QColor>
+
+#include <optional>
 #include <vector>
 
 class QTableView;
@@ -25,6 +28,9 @@ inline constexpr int kNoteAuthor = 1;
 // Style, touch rows and keyboard use of a labour grid: Tab leaves it for the
 // next control, the arrow keys move inside it.
 void setUpLabourGrid(QTableView* grid);
+
+// A row background from one cell of the row and its rule (row_tints).
+RowSetModel::RowBackground tintBy(const char* column, std::optional<QColor> (*rule)(const QString&));
 
 // Shares the grid's width: every column at least its table width and its
 // content, and what is left over half to `wide`, half to the others in

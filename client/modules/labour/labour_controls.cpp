@@ -17,20 +17,31 @@ class ElidingPickBox : public QComboBox {
 public:
     using QComboBox::QComboBox;
 
+    QString shownText() const {
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        return elided(option);
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionComboBox option;
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
-        option.currentText = fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
+        option.currentText = elided(option);
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
     }
     void showPopup() override {
         // The open list shows every name whole, however narrow the box.
         view()->setMinimumWidth(std::max(width(), view()->sizeHintForColumn(0) + 2 * view()->frameWidth() + 24));
         QComboBox::showPopup();
+    }
+
+private:
+    QString elided(const QStyleOptionComboBox& option) const {
+        const QRect text = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        return fontMetrics().elidedText(option.currentText, Qt::ElideRight, text.width());
     }
 };
 
@@ -58,6 +69,11 @@ QComboBox* pickBox(QWidget* parent, const char* name, const QString& accessibleN
     return box;
 }
 
+QString shownPickText(const QComboBox* box) {
+    const auto* picks = dynamic_cast<const ElidingPickBox*>(box);
+    return picks ? picks->shownText() : box->currentText();
+}
+
 QLabel* captionFor(QWidget* control, const QString& caption) {
     auto* label = new QLabel(caption, control->parentWidget());
     label->setObjectName(control->objectName() + QStringLiteral("Caption"));
@@ -66,8 +82,6 @@ QLabel* captionFor(QWidget* control, const QString& caption) {
     return label;
 }
 
-void useLightPage(QWidget* page) {
-    page->setStyleSheet(QStringLiteral("QLabel { color: #16301f; font-size: 14px; }"));
-}
+void useLightPage(QWidget* page) { page->setStyleSheet(QStringLiteral("QLabel { color: #16301f; font-size: 14px; }")); }
 
 }  // namespace labour

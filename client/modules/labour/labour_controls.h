@@ -26,6 +26,8 @@ QFrame* plainPanel(QWidget* parent, const char* name);
 // A pick list whose shown item is elided at its end, so the number that
 // begins each name ("Greenhouse 1", "Clock 3") stays readable.
 QComboBox* pickBox(QWidget* parent, const char* name, const QString& accessibleName);
+// The text a pick box shows for its chosen item at its present width.
+QString shownPickText(const QComboBox* box);
 // The visible caption of a control on a light tab page; it is also the
 // control's accessible name.
 QLabel* captionFor(QWidget* control, const QString& caption);

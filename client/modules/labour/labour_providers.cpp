@@ -44,22 +44,22 @@ Params activityListParams(int employee) {
 Params addPunchParams(const NewPunch& punch) {
     const QDateTime starting(punch.day, punch.time);
     Params params{ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), punch.employee),
-            ProviderParam::DateTime(QStringLiteral("STARTING"), starting),
-            ProviderParam::Date(QStringLiteral("STARTDATE"), punch.day),
-            ProviderParam::DateTime(QStringLiteral("ENDING"), starting),
-            ProviderParam::Date(QStringLiteral("ENDDATE"), punch.day),
-            ProviderParam::Date(QStringLiteral("STARTDATE2"), punch.day),
-            ProviderParam::Date(QStringLiteral("STARTDATE3"), punch.day),
-            ProviderParam::Date(QStringLiteral("STARTDATE4"), punch.day),
-            ProviderParam::Date(QStringLiteral("STARTDATE5"), punch.day),
-            ProviderParam::Integer(QStringLiteral("ACTIVITY"), punch.activity),
-            ProviderParam::Integer(QStringLiteral("GREENHOUSE"), punch.greenhouse),
-            ProviderParam::Integer(QStringLiteral("PHASE"), punch.phase),
-            ProviderParam::Integer(QStringLiteral("PATH"), punch.path),
-            ProviderParam::Integer(QStringLiteral("SHIFT"), punch.shift),
-            ProviderParam::Integer(QStringLiteral("TEAM"), punch.team),
-            ProviderParam::Integer(QStringLiteral("EMPLOYEE2"), punch.employee),
-            ProviderParam::String(QStringLiteral("MODIFIER"), punch.modifier)};
+                  ProviderParam::DateTime(QStringLiteral("STARTING"), starting),
+                  ProviderParam::Date(QStringLiteral("STARTDATE"), punch.day),
+                  ProviderParam::DateTime(QStringLiteral("ENDING"), starting),
+                  ProviderParam::Date(QStringLiteral("ENDDATE"), punch.day),
+                  ProviderParam::Date(QStringLiteral("STARTDATE2"), punch.day),
+                  ProviderParam::Date(QStringLiteral("STARTDATE3"), punch.day),
+                  ProviderParam::Date(QStringLiteral("STARTDATE4"), punch.day),
+                  ProviderParam::Date(QStringLiteral("STARTDATE5"), punch.day),
+                  ProviderParam::Integer(QStringLiteral("ACTIVITY"), punch.activity),
+                  ProviderParam::Integer(QStringLiteral("GREENHOUSE"), punch.greenhouse),
+                  ProviderParam::Integer(QStringLiteral("PHASE"), punch.phase),
+                  ProviderParam::Integer(QStringLiteral("PATH"), punch.path),
+                  ProviderParam::Integer(QStringLiteral("SHIFT"), punch.shift),
+                  ProviderParam::Integer(QStringLiteral("TEAM"), punch.team),
+                  ProviderParam::Integer(QStringLiteral("EMPLOYEE2"), punch.employee),
+                  ProviderParam::String(QStringLiteral("MODIFIER"), punch.modifier)};
     if (punch.station) params.push_back(ProviderParam::Integer(QStringLiteral("STATION"), *punch.station));
     return params;
 }

@@ -76,6 +76,7 @@ QFrame* Tfrm190::buildCentre() {
     TabControl1->addTab(TabShiftExceptions, QStringLiteral("Shift Exceptions"));
     centre->addWidget(TabControl1, 1);
     Panel2->installEventFilter(this);
+    TabControl1->installEventFilter(this);
     return Panel2;
 }
 
@@ -125,7 +126,7 @@ void Tfrm190::connectTabs() {
 bool Tfrm190::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
         if (watched == Panel_frm190) Panel_frm190Resize();
-        if (watched == Panel2) Panel2Resize();
+        if (watched == Panel2 || watched == TabControl1) Panel2Resize();
     }
     return QWidget::eventFilter(watched, event);
 }

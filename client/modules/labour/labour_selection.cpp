@@ -5,7 +5,8 @@
 
 namespace labour {
 
-LabourSelection::LabourSelection(RemoteConnection& connection) : CDS_WorkerInfo(connection), date_(QDate::currentDate()) {}
+LabourSelection::LabourSelection(RemoteConnection& connection)
+    : CDS_WorkerInfo(connection), date_(QDate::currentDate()) {}
 
 LabourSelection::~LabourSelection() = default;
 
@@ -34,7 +35,8 @@ void LabourSelection::choose(const ListedWorker& worker, int listed) {
 
 void LabourSelection::fetchDetail() {
     const QDate day = date_;
-    OpenProvider(CDS_WorkerInfo, labour_providers::WorkerInfo, labour_providers::workerInfoParams(day, worker_.employee));
+    OpenProvider(CDS_WorkerInfo, labour_providers::WorkerInfo,
+                 labour_providers::workerInfoParams(day, worker_.employee));
     detailDate_ = day;
     if (CDS_WorkerInfo.IsEmpty()) return;
     const RowSet& info = CDS_WorkerInfo;

@@ -204,9 +204,10 @@ void NotesTab::btnDeleteNoteClick() {
     const labour_providers::Params params =
         labour_providers::deleteNoteParams(note.AsInteger("EMPLOYEE"), note.AsDateTime("NOTEDATE").date(),
                                            note.AsDateTime("MODIFIED"), note.AsString("MODIFIER"));
-    const QString question = QStringLiteral("Delete the note of %1, \"%2\"?")
-                                 .arg(QLocale().toString(note.AsDateTime("NOTEDATE").date(), QStringLiteral("yyyy-MM-dd")),
-                                      noteOpening(note.AsWideString("COMMENT")));
+    const QString question =
+        QStringLiteral("Delete the note of %1, \"%2\"?")
+            .arg(QLocale().toString(note.AsDateTime("NOTEDATE").date(), QStringLiteral("yyyy-MM-dd")),
+                 noteOpening(note.AsWideString("COMMENT")));
     const std::uint64_t asked = selection_.revision();
     deleteTap_.tap([&] {
         if (ShowMessageDialog(QStringLiteral("Delete Note"), question) != ModalResult::Ok) return;

@@ -13,7 +13,6 @@
 #include "modules/pick_list.h"
 #include "modules/row_grid.h"
 #include "remote/providers.h"
-#include "remote/wire_qt.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -86,12 +85,7 @@ void PunchesTab::buildControls() {
     stgWork->setAccessibleName(QStringLiteral("Punches"));
     setUpRowGrid(stgWork, &punchesModel_, labour_columns::punches());
     labour_columns::setUpLabourGrid(stgWork);
-    punchesModel_.setRowBackground([](const wire::Rows& rows, std::size_t row) {
-        const int type = rows.columnIndex("TIMETYPE");
-        if (type < 0) return QVariant();
-        const auto tint = row_tints::punchTint(remote::cellText(rows, row, static_cast<std::size_t>(type)));
-        return tint ? QVariant(*tint) : QVariant();
-    });
+    punchesModel_.setRowBackground(labour_columns::tintBy("TIMETYPE", row_tints::punchTint));
     tab->addWidget(stgWork, 1);
     tab->addWidget(buildAddPanel());
     btnReloadLists = tallButton(this, "btnReloadLists", QStringLiteral("Reload Lists"), "btnDarkGreyStyle1");
@@ -150,8 +144,10 @@ QFrame* PunchesTab::buildAddPanel() {
         const char* caption;
         int least;  // pixels: the number that begins its names must show
         int stretch;
-    } boxes[] = {{ComboBoxGH, "Greenhouse", 130, 3}, {ComboBoxPH, "Phase", 115, 2},
-                 {ComboBoxPT, "Path", 115, 2},        {ComboBoxTC, "Station", 130, 3}};
+    } boxes[] = {{ComboBoxGH, "Greenhouse", 130, 3},
+                 {ComboBoxPH, "Phase", 115, 2},
+                 {ComboBoxPT, "Path", 115, 2},
+                 {ComboBoxTC, "Station", 130, 3}};
     int column = 0;
     for (const auto& place : boxes) {
         place.box->setMinimumWidth(place.least);
@@ -171,7 +167,9 @@ bool PunchesTab::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void PunchesTab::fitColumns() { labour_columns::shareWidth(stgWork, labour_columns::punches(), labour_columns::kPunchActivityName); }
+void PunchesTab::fitColumns() {
+    labour_columns::shareWidth(stgWork, labour_columns::punches(), labour_columns::kPunchActivityName);
+}
 
 bool PunchesTab::addingOffered() const { return addingAllowed(selection_.date()) && selection_.listed() > 0; }
 
@@ -205,8 +203,9 @@ void PunchesTab::TabRawPunchesClick() {
 }
 
 void PunchesTab::showCount(std::int64_t start) {
-    status_.showCount(labour_texts::dayText(punchesDay_) + QStringLiteral("  "), CDS_RawPunches.Active() ? CDS_RawPunches.RecordCount() : 0,
-                      QStringLiteral(" record found"), QStringLiteral(" records found"), start);
+    status_.showCount(labour_texts::dayText(punchesDay_) + QStringLiteral("  "),
+                      CDS_RawPunches.Active() ? CDS_RawPunches.RecordCount() : 0, QStringLiteral(" record found"),
+                      QStringLiteral(" records found"), start);
 }
 
 void PunchesTab::showPunchRows() {

@@ -18,8 +18,8 @@ std::int64_t TabStatus::begin() {
 
 void TabStatus::showCount(const QString& prefix, int count, const QString& singular, const QString& plural,
                           std::int64_t start) {
-    line_->setText(prefix + labour_texts::countText(count, singular, plural, session_.Debug,
-                                                    platform::monotonicMs() - start));
+    line_->setText(prefix +
+                   labour_texts::countText(count, singular, plural, session_.Debug, platform::monotonicMs() - start));
 }
 
 }  // namespace labour

@@ -34,7 +34,10 @@ QLabel* headerLabel(QWidget* parent, const char* name, const QString& text, bool
 }  // namespace
 
 WorkerHeader::WorkerHeader(ModuleServices& services, LabourSelection& selection, QWidget* screen, QWidget* parent)
-    : QFrame(parent), CDS_WorkerPhotos(services.connection()), services_(services), selection_(selection),
+    : QFrame(parent),
+      CDS_WorkerPhotos(services.connection()),
+      services_(services),
+      selection_(selection),
       screen_(screen) {
     setObjectName(QStringLiteral("Panel3"));
     setFrameShape(QFrame::NoFrame);

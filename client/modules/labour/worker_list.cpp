@@ -7,7 +7,6 @@
 #include "base/platform.h"
 #include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
-#include "modules/fitted_label.h"
 #include "modules/labour/labour_columns.h"
 #include "modules/labour/labour_controls.h"
 #include "modules/labour/labour_providers.h"
@@ -24,6 +23,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -79,8 +79,9 @@ void WorkerList::buildControls() {
             button->setAccessibleName(QLatin1String(part.name));
     column->addWidget(Calendar1);
 
-    LabelWorkerSearch = named(new FittedLabel(this), "LabelWorkerSearch");
-    LabelWorkerSearch->setText(QStringLiteral("Searching..."));
+    // Under Debug the count carries its time and takes a second line.
+    LabelWorkerSearch = named(new QLabel(QStringLiteral("Searching..."), this), "LabelWorkerSearch");
+    LabelWorkerSearch->setWordWrap(true);
     column->addWidget(LabelWorkerSearch);
     stgWorkers = named(new QTableView(this), "stgWorkers");
     stgWorkers->setAccessibleName(QStringLiteral("Workers"));
@@ -130,7 +131,8 @@ void WorkerList::DateEdit1Change() {
     if (!selection_.isCurrent(asked)) return;  // a later date or filter was chosen meanwhile
     {
         const GridBatchUpdate batch(stgWorkers);
-        if (selectedGridRow(stgWorkers) >= 0 && CDS_CurrentWorkers.Active()) rememberedWorker_ = selection_.worker().employee;
+        if (selectedGridRow(stgWorkers) >= 0 && CDS_CurrentWorkers.Active())
+            rememberedWorker_ = selection_.worker().employee;
         workersModel_.clear();
         CDS_CurrentWorkers.Close();
         OpenProvider(CDS_CurrentWorkers, labour_providers::workerListProvider(workerFilter()),

@@ -12,7 +12,6 @@ class QCalendarWidget;
 class QLabel;
 class QPushButton;
 class QTableView;
-class FittedLabel;
 class ModuleServices;
 
 namespace labour {
@@ -44,7 +43,7 @@ protected:
 
 private:
     QCalendarWidget* Calendar1 = nullptr;
-    FittedLabel* LabelWorkerSearch = nullptr;
+    QLabel* LabelWorkerSearch = nullptr;
     QTableView* stgWorkers = nullptr;
     QPushButton* btnAllWorkers = nullptr;
     QPushButton* btnPresentWorkers = nullptr;

@@ -108,6 +108,30 @@ TEST(DemoDatabase, PrintsItsUsersWhosePasswordsVerify) {
     }
 }
 
+TEST(DemoDatabase, AtNineInTheMorningTodaysWorkEndsAtNine) {
+    const QDateTime now(QDate(2026, 5, 20), QTime(9, 0));
+    auto demo = std::make_unique<DemoFile>();
+    demo->path = demo->folder.filePath("demo.db");
+    QTextStream out(&demo->output);
+    QString error;
+    ASSERT_TRUE(createDemoDatabase(demo->path, 1, now, DemoScale::demo(), out, &error)) << error.toStdString();
+    SqliteFile file(demo->path);
+    const QVariantList today{now.date()};
+    const auto count = [&](const char* where, const QVariantList& values = {}) {
+        return file
+            .column(QStringLiteral("SELECT COUNT(*) FROM work_data WHERE start_date = ? AND ") + QLatin1String(where),
+                    today + values)
+            .value(0)
+            .toInt();
+    };
+    EXPECT_EQ(count("(starting > ? OR modified > ? OR ending > ?)", {now, now, now}), 0);
+    // The late shift starts at two: nobody on it has punched yet.
+    EXPECT_EQ(count("shift = 2"), 0);
+    // The day shift is at work: punched in, its intervals not all closed yet.
+    EXPECT_GT(count("shift = 1 AND timetype = 0"), 10);
+    EXPECT_EQ(count("employee = 1001 AND timetype <= 0"), 2);  // 06:00 and the voided 06:02; 10:00 is to come
+}
+
 // The facts the labour, IPM and menu providers are tried against, on days
 // around the turns of the year as well as today.
 class DemoFacts : public testing::TestWithParam<QDate> {

@@ -122,6 +122,14 @@ TEST_P(PunchChanges, AddPunchStoresEveryFixedValueAndTheWorkersOwnStation) {
     EXPECT_EQ(rig->scalar("SELECT duration FROM work_data WHERE employee = ?", {kAdded}).toTime(), QTime(0, 0));
 }
 
+TEST_P(PunchChanges, AddPunchStoresTheChosenStationWhenOneIsSent) {
+    std::vector<wire::Param> params = addParams(kAdded, plant->at(1, 11), "SUPER");
+    params.push_back(intParam("STATION", 104));
+    const server_test::Answer answer = rig->call("D0015_AddPunch", "execute", params);
+    ASSERT_EQ(answer.status, 200) << answer.error();
+    EXPECT_EQ(rig->scalar("SELECT station FROM work_data WHERE employee = ?", {kAdded}).toInt(), 104);
+}
+
 TEST_P(PunchChanges, AFailedAddWritesNothing) {
     const QDateTime when = plant->at(0, 11);
     std::vector<wire::Param> wrongType = addParams(kAdded, when, "SUPER");

@@ -152,12 +152,20 @@ TEST_F(HistoryAndNotes, AddedNotesAreListedUnlessOlderThanAYear) {
     EXPECT_EQ(control<QPlainTextEdit>("Memo2")->toPlainText(), QStringLiteral("Forgot his badge; punched in by hand"));
 }
 
-TEST_F(HistoryAndNotes, NoteTextStopsAtFiveHundredCharacters) {
+TEST_F(HistoryAndNotes, NoteTextStopsAtFiveHundredWholeCharactersAndIsStoredAsTyped) {
     selectWorker(1010);
     clickTab(control<QWidget>("TabWorkerNotes"));
     auto* text = control<QPlainTextEdit>("Memo1");
     text->setPlainText(QString(600, QLatin1Char('x')));
     EXPECT_EQ(text->toPlainText().size(), 500);
+    // The 500th character is an emoji: two UTF-16 units, kept whole and stored as it is.
+    const QString note = QString(499, QLatin1Char('x')) + QString::fromUtf8("\xF0\x9F\x8C\xB1");
+    text->setPlainText(note + QStringLiteral("and more"));
+    EXPECT_EQ(text->toPlainText(), note);
+    clickButton("btnAddNote");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT comment FROM worker_note WHERE employee = 1010 AND length(comment) = 500"))
+                  .toString(),
+              note);
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 // The Labour Manager's rules that need no server: row tints, texts, the
-// slider's time and the pick lists.
+// slider's time, the note limit, the pick lists and the tap-once guard.
 #include "modules/labour/labour_texts.h"
+#include "modules/labour/notes_tab.h"
 #include "modules/labour/row_tints.h"
+#include "modules/one_tap.h"
 #include "modules/pick_list.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
+
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -109,6 +115,68 @@ TEST(PickLists, FilledWithoutSelectionOrSignalAndSelectedByValue) {
     clearPickList(&box);
     EXPECT_EQ(box.count(), 0);
     EXPECT_EQ(changes.count(), 1);
+}
+
+TEST(LabourNotes, CutAtFiveHundredWholeCharacters) {
+    const QString x499(499, QLatin1Char('x')), x500(500, QLatin1Char('x'));
+    const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9");  // man, joiner, woman
+    const QString accented = QStringLiteral("e\u0301");  // e and a combining accent
+    const struct {
+        QString text;
+        QString kept;
+    } cases[] = {
+        {x499 + grin, x499 + grin},  // 500 characters in 501 units: whole
+        {x500 + grin, x500},         // the emoji would be the 501st: left out, not halved
+        {x499 + grin + grin, x499 + grin},
+        {x499 + family, x499},    // a joined emoji is one picture: all of it or none
+        {x499 + accented, x499},  // the accent stays with its letter
+        {QStringLiteral("short"), QStringLiteral("short")},
+    };
+    for (const auto& c : cases) EXPECT_EQ(labour::noteWithinLimit(c.text), c.kept) << c.text.size();
+}
+
+TEST(LabourNotes, OpeningIsTheFirstWordsOnOneLine) {
+    EXPECT_EQ(labour::noteOpening(QStringLiteral("Left early")), QStringLiteral("Left early"));
+    EXPECT_EQ(labour::noteOpening(QStringLiteral("Forgot his badge;\npunched in by hand at the gate this morning")),
+              QStringLiteral("Forgot his badge; punched in by hand at..."));
+    EXPECT_EQ(labour::noteOpening(QString(60, QLatin1Char('x'))),
+              QString(40, QLatin1Char('x')) + QStringLiteral("..."));
+}
+
+class TapGuard : public ::testing::Test {
+protected:
+    QPushButton button{QStringLiteral("Add")};
+    OneTap tap{&button, std::chrono::milliseconds(80)};
+};
+
+TEST_F(TapGuard, OffWhileItRunsAndForTheSameTapWindowAndTheButtonsOwnRuleKept) {
+    int runs = 0;
+    EXPECT_TRUE(tap.tap([&] {
+        ++runs;
+        EXPECT_FALSE(button.isEnabled());
+        EXPECT_FALSE(tap.tap([&] { ++runs; })) << "a press while it runs";
+        tap.allow(true);  // a refresh inside the work may say the rule holds: still off
+        EXPECT_FALSE(button.isEnabled());
+    }));
+    EXPECT_FALSE(button.isEnabled()) << "a double tap meets a button that is off";
+    EXPECT_FALSE(tap.tap([&] { ++runs; })) << "the same tap";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.isEnabled(); }, 1000));
+    EXPECT_TRUE(tap.tap([&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+
+    tap.allow(false);
+    QTest::qWait(120);
+    EXPECT_FALSE(button.isEnabled());
+    EXPECT_FALSE(tap.tap([&] { ++runs; }));
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(TapGuard, AFailureReachesTheCallerAndEndsTheTap) {
+    EXPECT_THROW(tap.tap([] { throw std::runtime_error("server gone"); }), std::runtime_error);
+    EXPECT_FALSE(tap.running());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return button.isEnabled(); }, 1000));
+    EXPECT_TRUE(tap.tap([] {}));
 }
 
 }  // namespace

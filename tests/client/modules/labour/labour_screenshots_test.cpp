@@ -1,31 +1,138 @@
-// Grabs the Labour Manager with the demo data to PNG for a person to look at:
-// set ULMIRA_SCREENSHOT_DIR.
+// The Labour Manager as a person sees it at 1024 x 768 and 1920 x 1080:
+// captions whole, the chosen place readable in its box, the slider's times
+// legible, the columns sharing a wide screen, the status line whole under
+// Debug. With ULMIRA_SCREENSHOT_DIR set, every tab is also saved as a PNG.
 #include "labour_fixture.h"
 
 #include "app/master.h"
+#include "app/session.h"
+#include "modules/labour/labour_controls.h"
+#include "modules/labour/labour_screen.h"
+#include "support/layout_checks.h"
 
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMap>
 #include <QPixmap>
+#include <QTableView>
 #include <QTest>
 
-TEST_F(LabourTest, Screenshots) {
-    const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
-    if (folder.isEmpty()) GTEST_SKIP() << "ULMIRA_SCREENSHOT_DIR not set";
-    QDir().mkpath(folder);
-    openLabour();
+#include <cmath>
+
+namespace {
+
+const QSize kSizes[] = {{1024, 768}, {1920, 1080}};
+
+double luminance(QColor colour) {
+    const auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+}
+
+double contrast(QColor a, QColor b) {
+    const double x = luminance(a), y = luminance(b);
+    return (std::max(x, y) + 0.05) / (std::min(x, y) + 0.05);
+}
+
+// The contrast of a label's text on what is behind it, from its pixels: the
+// commonest colour is the background, the one farthest from it the text.
+double shownContrast(QWidget* window, QWidget* label) {
+    const QImage image = window->grab(QRect(label->mapTo(window, QPoint(0, 0)), label->size())).toImage();
+    QMap<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = 0;
+    for (auto it = counts.begin(); it != counts.end(); ++it)
+        if (it.value() > most) most = it.value(), background = it.key();
+    double best = 1;
+    for (auto it = counts.begin(); it != counts.end(); ++it) best = std::max(best, contrast(it.key(), background));
+    return best;
+}
+
+class ReadableLabour : public LabourTest {
+protected:
+    void SetUp() override {
+        folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
+        if (!folder.isEmpty()) QDir().mkpath(folder);
+        openLabour();
+    }
+    void resizeTo(QSize size) {
+        master->resize(size);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return screen().rootPanel()->size() == size; }, 5000));
+        QCoreApplication::processEvents();
+    }
+    void save(const QString& name, QSize size) {
+        if (folder.isEmpty()) return;
+        const QString file =
+            QStringLiteral("%1/labour_%2_%3x%4.png").arg(folder, name).arg(size.width()).arg(size.height());
+        EXPECT_TRUE(master->grab().save(file)) << qPrintable(file);
+    }
+    QString folder;
+};
+
+TEST_F(ReadableLabour, EveryTabAtBothSizes) {
     selectWorker(1001);
     const struct {
         const char* tab;
         const char* name;
-    } tabs[] = {{"TabRawPunches", "punches"}, {"TabWorkHistory", "history"}, {"TabWorkerNotes", "notes"}};
-    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
-        master->resize(size);
-        QTest::qWait(0);
+    } tabs[] = {{"TabRawPunches", "punches"},
+                {"TabWorkHistory", "history"},
+                {"TabWorkerNotes", "notes"},
+                {"TabShiftExceptions", "exceptions"}};
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(size.width());
+        resizeTo(size);
         for (const auto& tab : tabs) {
             clickTab(control<QWidget>(tab.tab));
-            const QString name =
-                QStringLiteral("%1/labour_%2_%3x%4.png").arg(folder, tab.name).arg(size.width()).arg(size.height());
-            EXPECT_TRUE(master->grab().save(name)) << qPrintable(name);
+            QCoreApplication::processEvents();
+            const QStringList faults = layoutFaults(master);
+            EXPECT_TRUE(faults.isEmpty()) << tab.name << ": " << qPrintable(faults.join(QStringLiteral("; ")));
+            save(QLatin1String(tab.name), size);
         }
     }
 }
+
+TEST_F(ReadableLabour, PlacesSliderTimesAndColumnsReadAtBothSizes) {
+    selectWorker(1001);
+    control<QWidget>("TimeEdit1")->setFocus();  // shows the slider
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(size.width());
+        resizeTo(size);
+        // The number that begins a place's name tells it from the others.
+        for (const char* name : {"ComboBoxGH", "ComboBoxPH", "ComboBoxPT", "ComboBoxTC"}) {
+            auto* box = control<QComboBox>(name);
+            ASSERT_GE(box->currentIndex(), 0) << name;
+            const QString head = box->currentText().section(QStringLiteral(" - "), 0, 0);
+            EXPECT_TRUE(labour::shownPickText(box).startsWith(head))
+                << name << " shows \"" << qPrintable(labour::shownPickText(box)) << "\" of \""
+                << qPrintable(box->currentText()) << "\"";
+        }
+        for (const char* name : {"lblStartShift", "lblEndShift"})
+            EXPECT_GE(shownContrast(master, control<QLabel>(name)), 4.5) << name;
+        auto* grid = control<QTableView>("stgWork");
+        int shown = 0;
+        for (int column = 0; column < grid->model()->columnCount(); ++column) {
+            EXPECT_GE(grid->columnWidth(column), grid->horizontalHeader()->sectionSizeHint(column)) << column;
+            shown += grid->columnWidth(column);
+        }
+        EXPECT_LE(grid->columnWidth(2), shown / 2) << "the activity leaves room to the others";
+    }
+    save(QStringLiteral("punches_slider"), kSizes[1]);
+}
+
+TEST_F(ReadableLabour, StatusLineWholeUnderDebug) {
+    session->Debug = true;
+    clickButton("btnAllWorkers");
+    auto* status = control<QLabel>("LabelWorkerSearch");
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(status->text().contains(QStringLiteral(" workers found in "))) << qPrintable(status->text());
+    const QRect needed = status->fontMetrics().boundingRect(status->contentsRect(), Qt::TextWordWrap, status->text());
+    EXPECT_TRUE(status->contentsRect().contains(needed))
+        << qPrintable(status->text()) << " needs " << needed.width() << "x" << needed.height() << ", has "
+        << status->contentsRect().width() << "x" << status->contentsRect().height();
+}
+
+}  // namespace

@@ -58,7 +58,8 @@ TEST_F(Punches, AWorkersPunchesWithTheVoidedOneYellow) {
     }
     EXPECT_EQ(yellow, 1);
     EXPECT_TRUE(voided(1));  // 06:02, the double tap the supervisor voided
-    EXPECT_EQ(columnTexts(punches(), 0), (QStringList{QStringLiteral("06:00"), QStringLiteral("06:02"), QStringLiteral("10:00")}));
+    EXPECT_EQ(columnTexts(punches(), 0),
+              (QStringList{QStringLiteral("06:00"), QStringLiteral("06:02"), QStringLiteral("10:00")}));
 }
 
 TEST_F(Punches, WorkerWithoutPunchesGetsAnEmptyGridAndNoToggle) {
