@@ -28,8 +28,11 @@ void RepeatableWrite::execute(RowSet& rowSet, const QString& provider, const std
     try {
         ExecuteProvider(rowSet, provider, params, key);
     } catch (const RemoteError& failure) {
-        // A refusal is an answer; only a failure on the way leaves the outcome open.
-        if (failure.kind() == RemoteError::Kind::Transport) unanswered_ = Attempt{provider, params, key};
+        // A refusal is an answer; a failure on the way, an ended session or a server fault leaves the outcome open.
+        const bool open = failure.kind() == RemoteError::Kind::Transport ||
+                          failure.kind() == RemoteError::Kind::SessionEnded ||
+                          (failure.kind() == RemoteError::Kind::Server && failure.status() >= 500);
+        if (open) unanswered_ = Attempt{provider, params, key};
         throw;
     }
 }

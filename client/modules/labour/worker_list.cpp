@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,8 +49,17 @@ WorkerList::WorkerList(ModuleServices& services, LabourSelection& selection, QWi
     connect(btnPresentWorkers, &QPushButton::clicked, this, &WorkerList::btnPresentWorkersClick);
     connect(btnAbsentWorkers, &QPushButton::clicked, this, &WorkerList::btnAbsentWorkersClick);
     connect(btnCheckWorkers, &QPushButton::clicked, this, &WorkerList::btnCheckWorkersClick);
-    connect(stgWorkers->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            &WorkerList::stgWorkersSelChanged);
+    // The choice waits until the grid has handled the key or tap that moved it: a load lets
+    // pending events run, and a key handled inside it would leave the grid highlighting a row
+    // the loads are not for. Presses that come meanwhile make one choice.
+    connect(stgWorkers->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        if (choicePending_) return;
+        choicePending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            choicePending_ = false;
+            if (selectedGridRow(stgWorkers) != selection_.worker().row) stgWorkersSelChanged();
+        });
+    });
     connect(&selection_, &LabourSelection::listRefreshWanted, this, &WorkerList::DateEdit1Change);
     for (QObject* watched : std::initializer_list<QObject*>{this, stgWorkers}) watched->installEventFilter(this);
 }

@@ -62,6 +62,7 @@ private:
     RowSetModel workersModel_;
     int rememberedWorker_ = 0;
     int refreshes_ = 0;
+    bool choicePending_ = false;
 };
 
 }  // namespace labour

@@ -82,8 +82,8 @@ QVariant LabourTest::scalar(const QString& sql, const QVariantList& values) {
 
 void LabourTest::exec(const QString& sql, const QVariantList& values) { scalar(sql, values); }
 
-void LabourTest::openLabour() {
-    startAndFill(settingsFor(server->port()), QStringLiteral("super"), QStringLiteral("super-demo"));
+void LabourTest::openLabour(int port) {
+    startAndFill(settingsFor(port != 0 ? port : server->port()), QStringLiteral("super"), QStringLiteral("super-demo"));
     ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(QStringLiteral(", ")));
     QPushButton* labour = nullptr;
     for (QPushButton* button : menuButtons(screens->frmMain()))
@@ -112,6 +112,7 @@ void LabourTest::selectWorker(int employee) {
     grid->scrollTo(index);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
     ASSERT_EQ(grid->selectionModel()->currentIndex().row(), row);
+    QTest::qWait(1);  // the choice follows once the tap is handled
 }
 
 void LabourTest::clickTab(QWidget* tab) {

@@ -27,8 +27,9 @@ protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
 
-    // Logs in and presses the menu's Labour button.
-    void openLabour();
+    // Logs in and presses the menu's Labour button; the client talks to `port`
+    // (a proxy in front of the server), or to the server itself.
+    void openLabour(int port = 0);
     Tfrm190& screen() const;
     // A control of the screen by its name; throws when there is none of that kind.
     template <typename Control>

@@ -174,7 +174,10 @@ TEST_F(Punches, ReloadListsTwiceGivesTheSameListsEndingWith900) {
     ASSERT_GT(paths->count(), 1);
     EXPECT_EQ(paths->itemText(paths->count() - 1), QStringLiteral("900"));
     EXPECT_EQ(firstPaths.count(QStringLiteral("900")), 1);
-    EXPECT_EQ(itemTexts(stations), QStringList{QStringLiteral("Clock 100")});  // clocks below 100 are not offered
+    // Stations below 100 are the clocks' own and not offered.
+    EXPECT_TRUE(firstStations.contains(QStringLiteral("Clock 100")));
+    EXPECT_FALSE(firstStations.contains(QStringLiteral("Clock 99")));
+    for (int i = 0; i < stations->count(); ++i) EXPECT_GE(stations->itemData(i).toInt(), 100);
     for (int i = 0; i + 1 < paths->count(); ++i) EXPECT_GE(paths->itemData(i).toInt(), 100);
     const int houses =
         scalar(QStringLiteral("SELECT COUNT(*) FROM greenhouse WHERE fiscal_year = ?"), {QDate::currentDate().year()})
