@@ -28,9 +28,12 @@ void RepeatableWrite::execute(RowSet& rowSet, const QString& provider, const std
     try {
         ExecuteProvider(rowSet, provider, params, key);
     } catch (const RemoteError& failure) {
-        // A refusal is an answer; a failure on the way, an ended session or a server fault leaves the outcome open.
+        // A refusal is an answer. A failure on the way, an ended session or a server fault leaves the
+        // outcome open, and a write kept on the tablet goes later with this key: the same press again
+        // must not become a second write.
         const bool open = failure.kind() == RemoteError::Kind::Transport ||
                           failure.kind() == RemoteError::Kind::SessionEnded ||
+                          failure.kind() == RemoteError::Kind::Kept ||
                           (failure.kind() == RemoteError::Kind::Server && failure.status() >= 500);
         if (open) unanswered_ = Attempt{provider, params, key};
         throw;

@@ -8,6 +8,14 @@ namespace {
 
 using wire::Type;
 
+ProviderParam optionalParam(const QString& name, Type type) {
+    ProviderParam param;
+    param.name = name;
+    param.type = type;
+    param.optional = true;
+    return param;
+}
+
 Provider rawPunches() {
     return rowsProvider(QStringLiteral("SELECT wd.starting, %1, wd.activity, a.name, g.short_name, ph.short_name, "
                                        "wd.path, wd.station, wd.modifier, wd.timetype, g.greenhouse, ph.phase "
@@ -83,7 +91,7 @@ Provider addPunch() {
          {QStringLiteral("TEAM"), Type::Integer},
          {QStringLiteral("EMPLOYEE2"), Type::Integer, 0, false, Binds::VisibleWorker},
          {QStringLiteral("MODIFIER"), Type::String, 32, false, Binds::ActingUser},
-         {QStringLiteral("STATION"), Type::Integer, 0, false, Binds::Nothing, true}});
+         optionalParam(QStringLiteral("STATION"), Type::Integer)});
     add.serverNow = {QStringLiteral("MODIFIED")};
     return add;
 }
