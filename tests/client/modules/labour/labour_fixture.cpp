@@ -35,7 +35,13 @@ void LabourTest::SetUpTestSuite() {
     demoDir = std::make_unique<QTemporaryDir>();
     QString output, error;
     QTextStream out(&output);
-    if (!createDemoDatabase(demoFile(), 1, out, &error)) throw std::runtime_error("demo plant: " + error.toStdString());
+    // ULMIRA_SITE_DB names a site-scale plant to look at the screens with (the suite's cases expect the demo).
+    const QString site = qEnvironmentVariable("ULMIRA_SITE_DB");
+    if (!site.isEmpty()) {
+        if (!QFile::copy(site, demoFile())) throw std::runtime_error("cannot copy " + site.toStdString());
+    } else if (!createDemoDatabase(demoFile(), 1, out, &error)) {
+        throw std::runtime_error("demo plant: " + error.toStdString());
+    }
     // The demo's password hash is made for people; a cheap one keeps logins quick on a loaded test machine.
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("labour-demo"));

@@ -95,6 +95,18 @@ TEST_F(ReadableLabour, EveryTabAtBothSizes) {
     }
 }
 
+TEST_F(ReadableLabour, AfterASavedPunch) {
+    selectWorker(1001);
+    clickButton("AddPunch");
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(size.width());
+        resizeTo(size);
+        const QStringList faults = layoutFaults(master);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QStringLiteral("; ")));
+        save(QStringLiteral("punches_saved"), size);
+    }
+}
+
 TEST_F(ReadableLabour, PlacesSliderTimesAndColumnsReadAtBothSizes) {
     selectWorker(1001);
     control<QWidget>("TimeEdit1")->setFocus();  // shows the slider
