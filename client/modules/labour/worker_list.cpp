@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -60,6 +61,8 @@ WorkerList::WorkerList(ModuleServices& services, LabourSelection& selection, QWi
             if (selectedGridRow(stgWorkers) != selection_.worker().row) stgWorkersSelChanged();
         });
     });
+    connect(edtFindWorker, &QLineEdit::textEdited, this, &WorkerList::edtFindWorkerChange);
+    connect(edtFindWorker, &QLineEdit::returnPressed, this, &WorkerList::edtFindWorkerEnter);
     connect(&selection_, &LabourSelection::listRefreshWanted, this, &WorkerList::DateEdit1Change);
     for (QObject* watched : std::initializer_list<QObject*>{this, stgWorkers}) watched->installEventFilter(this);
 }
@@ -93,6 +96,14 @@ void WorkerList::buildControls() {
     LabelWorkerSearch = named(new QLabel(QStringLiteral("Searching..."), this), "LabelWorkerSearch");
     LabelWorkerSearch->setWordWrap(true);
     column->addWidget(LabelWorkerSearch);
+    edtFindWorker = named(new QLineEdit(this), "edtFindWorker");
+    edtFindWorker->setPlaceholderText(QStringLiteral("Find a worker: number or name"));
+    edtFindWorker->setAccessibleName(QStringLiteral("Find a worker"));
+    edtFindWorker->setClearButtonEnabled(true);
+    for (QToolButton* clear : edtFindWorker->findChildren<QToolButton*>())
+        clear->setAccessibleName(QStringLiteral("Clear the search"));
+    edtFindWorker->setMinimumHeight(kButtonHeight);
+    column->addWidget(edtFindWorker);
     stgWorkers = named(new QTableView(this), "stgWorkers");
     stgWorkers->setAccessibleName(QStringLiteral("Workers"));
     setUpRowGrid(stgWorkers, &workersModel_, labour_columns::workers());
@@ -150,9 +161,13 @@ void WorkerList::DateEdit1Change() {
         workersModel_.load(CDS_CurrentWorkers);
         if (gridRowCount(stgWorkers) > 0) {
             applyColumnTable(stgWorkers, labour_columns::workers());
-            selectGridRow(stgWorkers, 0);
-            if (rememberedWorker_ >= labour_providers::kFirstWorker)
-                selectGridRow(stgWorkers, rowOfWorker(rememberedWorker_));
+            const std::vector<int> matches = applySearch();
+            const int remembered =
+                rememberedWorker_ >= labour_providers::kFirstWorker ? rowOfWorker(rememberedWorker_) : -1;
+            if (remembered >= 0 && !stgWorkers->isRowHidden(remembered))
+                selectGridRow(stgWorkers, remembered);
+            else
+                selectGridRow(stgWorkers, matches.empty() ? -1 : matches.front());  // none matches: no one
         } else {
             hideGridHeader(stgWorkers);
         }
@@ -174,6 +189,44 @@ int WorkerList::rowOfWorker(int employee) const {
     for (std::size_t row = 0; row < rows->rowCount(); ++row)
         if (remote::cellText(*rows, row, static_cast<std::size_t>(column)) == wanted) return static_cast<int>(row);
     return -1;
+}
+
+std::vector<int> WorkerList::applySearch() {
+    const QString wanted = edtFindWorker->text().trimmed();
+    std::vector<int> matches;
+    const std::shared_ptr<const wire::Rows> rows = CDS_CurrentWorkers.rows();
+    const int number = rows ? rows->columnIndex("EMPLOYEE") : -1;
+    const int name = rows ? rows->columnIndex("NAME") : -1;
+    const int count = gridRowCount(stgWorkers);
+    for (int row = 0; row < count; ++row) {
+        const auto at = static_cast<std::size_t>(row);
+        const bool match =
+            wanted.isEmpty() || number < 0 || name < 0 ||
+            remote::cellText(*rows, at, static_cast<std::size_t>(number)).startsWith(wanted) ||
+            remote::cellText(*rows, at, static_cast<std::size_t>(name)).contains(wanted, Qt::CaseInsensitive);
+        if (stgWorkers->isRowHidden(row) == match) stgWorkers->setRowHidden(row, !match);
+        if (match) matches.push_back(row);
+    }
+    return matches;
+}
+
+void WorkerList::chooseRow(int row) {
+    if (row < 0 || row == selectedGridRow(stgWorkers)) return;
+    selectGridRow(stgWorkers, row);
+}
+
+void WorkerList::edtFindWorkerChange() {
+    std::vector<int> matches;
+    {
+        const GridBatchUpdate batch(stgWorkers);
+        matches = applySearch();
+    }
+    if (matches.size() == 1) chooseRow(matches.front());
+}
+
+void WorkerList::edtFindWorkerEnter() {
+    const std::vector<int> matches = applySearch();
+    if (!matches.empty()) chooseRow(matches.front());
 }
 
 void WorkerList::stgWorkersSelChanged() {

@@ -8,8 +8,11 @@
 
 #include <QFrame>
 
+#include <vector>
+
 class QCalendarWidget;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QTableView;
 class ModuleServices;
@@ -32,6 +35,11 @@ public:
     void stgWorkersSelChanged();
     void stgWorkersHeaderClick() {}  // the list keeps the server's order
     void Panel1Resize();
+    // Narrows the list to the workers whose number begins with the text or
+    // whose name holds it; a single match is chosen.
+    void edtFindWorkerChange();
+    // Enter: the first match is chosen.
+    void edtFindWorkerEnter();
 
     // The launcher's part: the stored filter, and today on the calendar.
     void showWorkerFilter(int filter);
@@ -44,6 +52,7 @@ protected:
 private:
     QCalendarWidget* Calendar1 = nullptr;
     QLabel* LabelWorkerSearch = nullptr;
+    QLineEdit* edtFindWorker = nullptr;
     QTableView* stgWorkers = nullptr;
     QPushButton* btnAllWorkers = nullptr;
     QPushButton* btnPresentWorkers = nullptr;
@@ -56,6 +65,9 @@ private:
     void chooseFilter(int filter);
     void showFilterButtons(int filter);
     int rowOfWorker(int employee) const;
+    // Hides the rows the search leaves out; the rows that match, in order.
+    std::vector<int> applySearch();
+    void chooseRow(int row);
 
     ModuleServices& services_;
     LabourSelection& selection_;

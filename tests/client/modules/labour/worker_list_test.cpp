@@ -15,7 +15,9 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -153,6 +155,86 @@ TEST_F(WorkerList, UsersWithoutVisibleTeamsSeeNobody) {
     clickButton("btnAllWorkers");
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_TRUE(status().endsWith(QStringLiteral("  0 workers found")));
+}
+
+}  // namespace
+
+namespace {
+
+class FindWorker : public WorkerList {
+protected:
+    QLineEdit* box() const { return control<QLineEdit>("edtFindWorker"); }
+    QStringList shown() const {
+        QStringList workers;
+        for (int row = 0; row < this->workers()->model()->rowCount(); ++row)
+            if (!this->workers()->isRowHidden(row)) workers << gridText(row);
+        return workers;
+    }
+    QString gridText(int row) const { return workers()->model()->index(row, 0).data().toString(); }
+    QString header() const { return control<QLabel>("WorkerName")->text(); }
+    void type(const QString& text) {
+        box()->setFocus();
+        box()->selectAll();
+        QTest::keyClick(box(), Qt::Key_Backspace);
+        QTest::keyClicks(box(), text);
+        QCoreApplication::processEvents();
+    }
+};
+
+struct FindCase {
+    const char* typed;
+    QStringList shown;     // some who must stay
+    QStringList hidden;    // some who must leave
+    const char* selected;  // a single match is chosen; empty: the choice stays
+};
+
+TEST_F(FindWorker, NarrowsByNumberOrNamePartAndASingleMatchIsChosen) {
+    selectWorker(1005);
+    const FindCase cases[] = {
+        {"moreau", {"1010", "1020"}, {"1001", "1005"}, ""},
+        {"MOREAU", {"1010", "1020"}, {"1001"}, ""},
+        {"100", {"1001", "1005", "1007"}, {"1010", "1020"}, ""},
+        {"1020", {"1020"}, {"1001", "1002", "1010"}, "1020"},
+        {"zofia okon", {"1001"}, {"1002", "1020"}, "1001"},
+        {"no such", {}, {"1001", "1020"}, ""},
+    };
+    QString chosen = QStringLiteral("1005");
+    for (const FindCase& find : cases) {
+        SCOPED_TRACE(find.typed);
+        type(QLatin1String(find.typed));
+        const QStringList now = shown();
+        for (const QString& worker : find.shown) EXPECT_TRUE(now.contains(worker)) << qPrintable(worker);
+        for (const QString& worker : find.hidden) EXPECT_FALSE(now.contains(worker)) << qPrintable(worker);
+        if (*find.selected) chosen = QLatin1String(find.selected);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return header().startsWith(chosen + QLatin1Char('-')); }, 5000))
+            << qPrintable(header());
+    }
+    // Cleared, the whole list is back and the choice stays.
+    type(QString());
+    EXPECT_EQ(shown(), listed());
+    EXPECT_TRUE(header().startsWith(QStringLiteral("1001-")));
+}
+
+TEST_F(FindWorker, EnterChoosesTheFirstMatchAndANewListKeepsTheSearch) {
+    selectWorker(1001);
+    type(QStringLiteral("moreau"));
+    QTest::keyClick(box(), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return header().startsWith(shown().value(0) + QLatin1Char('-')); }, 5000))
+        << qPrintable(header());
+    EXPECT_TRUE(header().contains(QStringLiteral("Moreau")));
+    // The Away list and another day show only the matching workers too, and the chosen row among them.
+    const auto onlyMatchesShown = [&] {
+        for (int row = 0; row < workers()->model()->rowCount(); ++row)
+            EXPECT_EQ(workers()->isRowHidden(row),
+                      !workers()->model()->index(row, 1).data().toString().contains(QStringLiteral("Moreau")))
+                << row;
+        EXPECT_FALSE(workers()->isRowHidden(workers()->selectionModel()->currentIndex().row()));
+    };
+    clickButton("btnAbsentWorkers");
+    onlyMatchesShown();
+    setDate(QDate::currentDate().addDays(-1));
+    EXPECT_FALSE(shown().isEmpty());
+    onlyMatchesShown();
 }
 
 }  // namespace
