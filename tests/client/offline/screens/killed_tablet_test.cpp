@@ -166,6 +166,7 @@ protected:
         const QModelIndex index = workers->model()->index(row, 1);
         workers->scrollTo(index);
         QTest::mouseClick(workers->viewport(), Qt::LeftButton, {}, workers->visualRect(index).center());
+        QTest::qWait(1);  // the list chooses the worker once the tap is handled, and loads him while in reach
         proxy->setRefusing(true);
         control<QSlider>("Master190", "TrackBar1")->setValue(20);
         const QTime starting = control<QTimeEdit>("Master190", "TimeEdit1")->time();
