@@ -1,6 +1,8 @@
 #include "modules/ipm/history_tab.h"
 
+#include "modules/ipm/ipm_controls.h"
 #include "modules/ipm/ipm_location.h"
+#include "modules/ipm/pressure_chart.h"
 #include "modules/ipm/record_columns.h"
 
 #include "app/session.h"
@@ -8,17 +10,12 @@
 #include "remote/providers.h"
 #include "remote/row_set_model.h"
 
-#include <QBarCategoryAxis>
-#include <QChart>
-#include <QChartView>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineSeries>
+#include <QSignalBlocker>
 #include <QTableView>
 #include <QVBoxLayout>
-#include <QValueAxis>
-
-#include <map>
 
 HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, const IpmLocation& location)
     : CDS_History(connection), CDS_Weeks(connection), session_(session), location_(location) {
@@ -34,15 +31,19 @@ HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, con
                         record_columns::reference(),
                         {QStringLiteral("RECORDKIND"), QStringLiteral("Kind"),
                          [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-                             return rows.integer(row, column) == 2 ? QStringLiteral("Sticky card")
-                                                                   : QStringLiteral("Issue");
+                             static const char* const kinds[] = {"Issue",   "Sticky card", "Scouting",
+                                                                 "Mapping", "Maintenance", "Application"};
+                             const auto kind = rows.integer(row, column);
+                             return kind >= 1 && kind <= 6 ? QString::fromLatin1(kinds[kind - 1]) : QString();
                          }},
                         record_columns::text("GREENHOUSENAME", "Greenhouse"),
                         record_columns::text("TYPENAME", "Type"),
                         {QStringLiteral("DATA1"), QStringLiteral("Count"),
                          [](const wire::Rows& rows, std::size_t row, std::size_t column) {
                              const int kind = rows.columnIndex("RECORDKIND");
-                             return kind >= 0 && rows.integer(row, static_cast<std::size_t>(kind)) == 2
+                             // Sticky cards and scouting cells carry a count, and only when read.
+                             const auto of = kind < 0 ? 0 : rows.integer(row, static_cast<std::size_t>(kind));
+                             return (of == 2 || of == 3) && !rows.isNull(row, column)
                                         ? QString::number(rows.integer(row, column))
                                         : QString();
                          }}});
@@ -51,11 +52,20 @@ HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, con
     left->addWidget(stgHistory, 1);
     layout->addLayout(left, 3);
 
-    chartHistory = new QChartView(new QChart, this);
-    chartHistory->setObjectName(QStringLiteral("chartHistory"));
-    chartHistory->setAccessibleName(QStringLiteral("Sticky-card counts per week"));
-    chartHistory->setRenderHint(QPainter::Antialiasing);
-    layout->addWidget(chartHistory, 2);
+    auto* right = new QVBoxLayout;
+    comboHistoryPest = ipm_controls::comboBox(this, QStringLiteral("comboHistoryPest"), QStringLiteral("Pest"));
+    right->addWidget(ipm_controls::smallCaption(this, QStringLiteral("Pest"), comboHistoryPest));
+    right->addWidget(comboHistoryPest);
+    chartHistory = new PressureChart(this, QStringLiteral("chartHistory"),
+                                     QStringLiteral("Sticky-card counts per card-day and week"));
+    right->addWidget(chartHistory, 1);
+    lblHistoryPoint = new QLabel(this);
+    lblHistoryPoint->setObjectName(QStringLiteral("lblHistoryPoint"));
+    lblHistoryPoint->setWordWrap(true);
+    right->addWidget(lblHistoryPoint);
+    layout->addLayout(right, 2);
+    connect(comboHistoryPest, &QComboBox::currentIndexChanged, this, &HistoryTab::showPest);
+    connect(chartHistory, &PressureChart::pointTapped, lblHistoryPoint, &QLabel::setText);
     connect(&location_, &IpmLocation::changed, this, [this](IpmLocation::Part part) {
         if (part == IpmLocation::Greenhouse && isVisible()) showGreenhouse();
     });
@@ -76,65 +86,43 @@ void HistoryTab::refresh() {
 
 void HistoryTab::showGreenhouse() {
     const std::optional<int> greenhouse = location_.value(IpmLocation::Greenhouse);
-    QChart* chart = chartHistory->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes()) {
-        chart->removeAxis(axis);
-        delete axis;
-    }
+    lblHistoryPoint->clear();
     if (!greenhouse) {
-        chart->setTitle(QStringLiteral("Choose a greenhouse to see its sticky-card counts"));
+        CDS_Weeks.Close();
+        comboHistoryPest->clear();
+        chartHistory->showNothing(QStringLiteral("Choose a greenhouse to see its sticky-card counts"));
         return;
     }
     const QDate today = QDate::currentDate();
-    OpenProvider(CDS_Weeks, QStringLiteral("D0024_IPMStickyCardWeeks"),
+    OpenProvider(CDS_Weeks, QStringLiteral("D0050_IPMCardDayWeeks"),
                  {ProviderParam::Integer(QStringLiteral("GREENHOUSE"), *greenhouse),
-                  ProviderParam::Date(QStringLiteral("SINCE1"), today.addDays(-7 * kWeeks + 1))});
-    if (CDS_Weeks.IsEmpty()) {
-        chart->setTitle(QStringLiteral("No sticky-card counts in the last %1 weeks in ").arg(kWeeks) +
-                        location_.name(IpmLocation::Greenhouse));
+                  ProviderParam::Integer(QStringLiteral("IPMTYPE"), 0), ProviderParam::Integer(QStringLiteral("PATH"), 0),
+                  ProviderParam::Integer(QStringLiteral("BAY"), 0),
+                  ProviderParam::Date(QStringLiteral("SINCE1"), today.addDays(-7 * kWeeks + 1)),
+                  ProviderParam::Date(QStringLiteral("UNTIL1"), today)});
+    // The pest chosen before stays chosen while it is read here.
+    const QVariant chosen = comboHistoryPest->currentData();
+    const QSignalBlocker quiet(comboHistoryPest);
+    comboHistoryPest->clear();
+    for (CDS_Weeks.First(); !CDS_Weeks.Eof(); CDS_Weeks.Next()) {
+        const int pest = CDS_Weeks.AsInteger("IPMTYPE");
+        if (comboHistoryPest->findData(pest) >= 0) continue;
+        QString name = CDS_Weeks.AsString("TYPENAME");
+        if (name.isEmpty()) name = QStringLiteral("Type %1").arg(pest);
+        comboHistoryPest->addItem(name, pest);
+    }
+    const int keep = comboHistoryPest->findData(chosen);
+    comboHistoryPest->setCurrentIndex(keep >= 0 ? keep : 0);
+    showPest();
+}
+
+void HistoryTab::showPest() {
+    lblHistoryPoint->clear();
+    const QString house = location_.name(IpmLocation::Greenhouse);
+    if (comboHistoryPest->currentIndex() < 0) {
+        chartHistory->showNothing(QStringLiteral("No sticky-card counts in the last %1 weeks in ").arg(kWeeks) + house);
         return;
     }
-    // The axis runs back from this week in steps of the weeks the counts
-    // fall in, so a week without cards shows as zero instead of vanishing.
-    QDate latest;
-    for (CDS_Weeks.First(); !CDS_Weeks.Eof(); CDS_Weeks.Next())
-        latest = std::max(latest, CDS_Weeks.AsDateTime("WEEKSTART").date());
-    while (latest.addDays(7) <= today) latest = latest.addDays(7);
-    std::vector<QDate> weeks;
-    for (int w = kWeeks - 1; w >= 0; --w) weeks.push_back(latest.addDays(-7 * w));
-
-    std::map<QString, std::vector<qint64>> totals;  // per pest type, per week
-    for (CDS_Weeks.First(); !CDS_Weeks.Eof(); CDS_Weeks.Next()) {
-        const auto week = std::find(weeks.begin(), weeks.end(), CDS_Weeks.AsDateTime("WEEKSTART").date());
-        if (week == weeks.end()) continue;
-        QString type = CDS_Weeks.AsString("TYPENAME");
-        if (type.isEmpty()) type = QStringLiteral("Type %1").arg(CDS_Weeks.AsInteger("IPMTYPE"));
-        auto& series = totals[type];
-        series.resize(weeks.size());
-        series[week - weeks.begin()] += CDS_Weeks.AsInteger("TOTAL");
-    }
-
-    auto* axisX = new QBarCategoryAxis;
-    for (const QDate& week : weeks) axisX->append(week.toString(QStringLiteral("MMM d")));
-    axisX->setLabelsAngle(-90);
-    auto* axisY = new QValueAxis;
-    axisY->setLabelFormat(QStringLiteral("%d"));
-    chart->addAxis(axisX, Qt::AlignBottom);
-    chart->addAxis(axisY, Qt::AlignLeft);
-    qint64 highest = 0;
-    for (const auto& [type, counts] : totals) {
-        auto* line = new QLineSeries;
-        line->setName(type);
-        for (std::size_t i = 0; i < counts.size(); ++i) {
-            line->append(static_cast<double>(i), static_cast<double>(counts[i]));
-            highest = std::max(highest, counts[i]);
-        }
-        chart->addSeries(line);
-        line->attachAxis(axisX);
-        line->attachAxis(axisY);
-    }
-    axisY->setRange(0, std::max<qint64>(highest, 1) * 1.1);
-    axisY->applyNiceNumbers();
-    chart->setTitle(QStringLiteral("Sticky-card counts per week in ") + location_.name(IpmLocation::Greenhouse));
+    chartHistory->showPressure(comboHistoryPest->currentText() + QStringLiteral(" per card-day in ") + house,
+                               PressureChart::of(CDS_Weeks, comboHistoryPest->currentData().toInt()));
 }

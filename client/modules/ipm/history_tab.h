@@ -1,15 +1,15 @@
-// The History tab: the user's own records of the last 30 days, and the
-// sticky-card counts per week of the last 12 weeks in the greenhouse chosen
-// in the location bar, one line per pest type.
+// The History tab: the user's own records of the last 30 days, and the count
+// per card-day of one pest over the last 12 weeks in the greenhouse chosen
+// in the location bar.
 #pragma once
 
 #include "modules/ipm/template_tab.h"
 
 #include "remote/row_set.h"
 
-#include <QDate>
 
-class QChartView;
+class PressureChart;
+class QComboBox;
 class QLabel;
 class QTableView;
 class RemoteConnection;
@@ -32,9 +32,13 @@ public:
     void showGreenhouse();
 
 private:
+    void showPest();
+
     QLabel* lblHistoryCount = nullptr;
     QTableView* stgHistory = nullptr;
-    QChartView* chartHistory = nullptr;
+    QComboBox* comboHistoryPest = nullptr;
+    PressureChart* chartHistory = nullptr;
+    QLabel* lblHistoryPoint = nullptr;
 
     RowSet CDS_History;
     RowSet CDS_Weeks;

@@ -22,6 +22,8 @@ inline const QString kLastPunch = QStringLiteral("D0017_LastPunch");
 inline const QString kNewPhotoId = QStringLiteral("D0018_NewIPMPhotoID");
 inline const QString kAddPhoto = QStringLiteral("D0019_IPMAddPhoto");
 inline const QString kLinkPhoto = QStringLiteral("D0020_IPMAddPhotoID");
+// Ours: a record of the Scouting, Mapping, Maintenance or Application template.
+inline const QString kAddTemplateRecord = QStringLiteral("D0058_IPMAddTemplateRecord");
 
 // The numbers a user draws from: the user number followed by "00000" up to
 // the same followed by "99999".

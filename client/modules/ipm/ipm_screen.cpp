@@ -1,13 +1,16 @@
 #include "modules/ipm/ipm_screen.h"
 
+#include "modules/ipm/application_tab.h"
 #include "modules/ipm/camera_watch.h"
 #include "modules/ipm/elided_controls.h"
+#include "modules/ipm/heat_map_tab.h"
 #include "modules/ipm/history_tab.h"
 #include "modules/ipm/ipm_providers.h"
 #include "modules/ipm/issue_tab.h"
 #include "modules/ipm/location_bar.h"
 #include "modules/ipm/lookup_rows.h"
-#include "modules/ipm/notes_tab.h"
+#include "modules/ipm/maintenance_tab.h"
+#include "modules/ipm/mapping_tab.h"
 #include "modules/ipm/picture_box.h"
 #include "modules/ipm/record_context.h"
 #include "modules/ipm/scouting_tab.h"
@@ -118,19 +121,21 @@ void Tfrm217::buildTemplates(QVBoxLayout* layout) {
     TabControlTemplates->tabBar()->setExpanding(false);
     TabControlTemplates->tabBar()->setUsesScrollButtons(true);
 
-    Template00 = new ToDoTab(services_.connection());
+    Template00 = new ToDoTab(services_.connection(), session_);
     Template01 = new IssueTab;
     Template02 = new StickyCardsTab;
     Template03 = new ScoutingTab;
-    Template04 = new NotesTab(4, QStringLiteral("Add Mapping IPM Record"));
-    Template05 = new NotesTab(5, QStringLiteral("Add Maintenance IPM Record"));
-    Template06 = new NotesTab(6, QStringLiteral("Add Application IPM Record"));
+    Template04 = new MappingTab;
+    Template05 = new MaintenanceTab;
+    Template06 = new ApplicationTab;
     TabItem1 = new HistoryTab(services_.connection(), session_, location_);
+    TabHeatMap = new HeatMapTab(services_.connection(), location_);
     const std::pair<TemplateTab*, QString> tabs[] = {
         {Template00, QStringLiteral("To-Do List")},  {Template02, QStringLiteral("Sticky Cards")},
         {Template03, QStringLiteral("Scouting")},    {Template04, QStringLiteral("Mapping")},
         {Template05, QStringLiteral("Maintenance")}, {Template06, QStringLiteral("Application")},
         {Template01, QStringLiteral("IPM Issue")},   {TabItem1, QStringLiteral("History")},
+        {TabHeatMap, QStringLiteral("Heat Map")},
     };
     for (const auto& [tab, text] : tabs) TabControlTemplates->addTab(tab, text);
     templatesLayout->addWidget(TabControlTemplates);
@@ -187,7 +192,9 @@ void Tfrm217::connectHandlers() {
     for (int index = 0; index < TabControlTemplates->count(); ++index) {
         auto* tab = static_cast<TemplateTab*>(TabControlTemplates->widget(index));
         connect(tab, &TemplateTab::addCaptionChanged, this, [this, tab] {
-            if (tab == activeTab() && !saving_) showAddCaption();
+            if (tab != activeTab() || saving_) return;
+            showAddCaption();
+            updateAddButton();
         });
         for (PictureBox* box : tab->findChildren<PictureBox*>())
             connect(box, &PictureBox::clicked, this, [this, box] { preview(box); });
@@ -257,6 +264,7 @@ void Tfrm217::resetIssueBlock() {
     const std::vector<LookupRow> rows = openLookups(CDS_IPM_LOOKUPS);
     pending_.erase(Template01);
     Template01->reload(rows);
+    for (NotesTab* tab : {Template04, Template05, Template06}) tab->reload(rows);
     PanelLocation->reload(rows);
     TemplateTab* const captioned[] = {Template01, Template02, Template03, Template04, Template05, Template06};
     for (const LookupRow& row : rows) {
@@ -316,7 +324,7 @@ void Tfrm217::showPrefillCaption() {
 void Tfrm217::btnAddIPMRecordClick() {
     services_.restartInactivityCount();
     TemplateTab* active = activeTab();
-    if (saving_ || sameTap_->isActive() || !active->stores()) return;
+    if (saving_ || sameTap_->isActive() || !active->acts()) return;
     const QString captionBefore = btnAddIPMRecord->text();
     saving_ = true;
     updateAddButton();
@@ -330,6 +338,15 @@ void Tfrm217::btnAddIPMRecordClick() {
             screen->updateAddButton();
         }
     } done{this};
+    if (!active->stores()) {
+        setAddCaption(QStringLiteral("Please Wait..."));
+        struct Caption {
+            Tfrm217* screen;
+            ~Caption() { screen->showAddCaption(); }
+        } caption{this};
+        active->act();
+        return;
+    }
 
     try {
         auto pending = pending_.find(active);
@@ -377,10 +394,10 @@ void Tfrm217::showAddCaption() {
                                  : tab->addCaption());
 }
 
-// Only the templates that store records take a press; elsewhere a press
-// would look like a save that never happens.
+// Only a tab with something to store or resolve takes a press; elsewhere a
+// press would look like a save that never happens.
 void Tfrm217::updateAddButton() {
-    btnAddIPMRecord->setEnabled(!saving_ && !sameTap_->isActive() && activeTab()->stores());
+    btnAddIPMRecord->setEnabled(!saving_ && !sameTap_->isActive() && activeTab()->acts());
     btnResetIPMRecord->setEnabled(!saving_);
 }
 

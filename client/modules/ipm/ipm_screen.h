@@ -18,6 +18,7 @@
 
 class CameraWatch;
 class ElidedButton;
+class HeatMapTab;
 class HistoryTab;
 class IssueTab;
 class LocationBar;
@@ -101,6 +102,7 @@ private:
     NotesTab* Template05 = nullptr;
     NotesTab* Template06 = nullptr;
     HistoryTab* TabItem1 = nullptr;
+    HeatMapTab* TabHeatMap = nullptr;
 
     QFrame* Panel6 = nullptr;
     ElidedButton* btnAddIPMRecord = nullptr;

@@ -2,18 +2,28 @@
 
 #include "modules/ipm/ipm_controls.h"
 #include "modules/ipm/picture_box.h"
+#include "modules/ipm/record_context.h"
 
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace ipm_controls;
 
-NotesTab::NotesTab(int number, const QString& addCaption, QWidget* parent)
-    : TemplateTab(parent), addCaption_(addCaption) {
+NotesTab::NotesTab(int number, const QString& addCaption, const QString& description, QWidget* parent)
+    : TemplateTab(parent), number_(number), addCaption_(addCaption), description_(description) {
     setObjectName(QStringLiteral("Template0%1").arg(number));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
+    fields_ = new QFormLayout;
+    fields_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    fields_->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    fields_->setVerticalSpacing(8);
+    auto* upper = new QHBoxLayout;
+    upper->addLayout(fields_, 2);
+    upper->addStretch(1);
+    layout->addLayout(upper);
     layout->addStretch(1);
     auto* bottom = new QWidget(this);
     bottom->setFixedHeight(283);
@@ -27,4 +37,21 @@ NotesTab::NotesTab(int number, const QString& addCaption, QWidget* parent)
     row->addWidget(captioned(QStringLiteral("Resolution"), resolution_), 1);
     row->addWidget(captioned(QStringLiteral("Photo"), photo_), 1);
     layout->addWidget(bottom);
+}
+
+RecordSave NotesTab::takeSave(const RecordContext& context) {
+    context.requirePlace(false);
+    RecordSave save = context.newSave();
+    save.records.push_back({.description = description_, .templateKind = number_});
+    ipm_providers::RecordParams& params = save.records.back().params;
+    context.fillCommon(params, comments_->toPlainText(), resolution_->toPlainText());
+    fillFields(params);
+    if (photo_->photoFlag() > 0) save.photo = RecordSave::Photo::of(photo_->image());
+    return save;
+}
+
+void NotesTab::saved() {
+    comments_->clear();
+    resolution_->clear();
+    emptyFields();
 }

@@ -49,9 +49,9 @@ RowSetModel::Column reference() {
 }
 
 RowSetModel::Column age() {
-    return {QStringLiteral("IPMSTAMP"), QStringLiteral("Age"),
+    return {QStringLiteral("AGEDAYS"), QStringLiteral("Age"),
             [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-                const qint64 days = stampOf(rows, row, column).date().daysTo(QDate::currentDate());
+                const qint64 days = rows.integer(row, column);
                 return days <= 0   ? QStringLiteral("today")
                        : days == 1 ? QStringLiteral("1 day")
                                    : QStringLiteral("%1 days").arg(days);

@@ -14,7 +14,7 @@ QTableView* grid(QWidget* parent, const QString& name, const QString& accessible
 void stretch(QTableView* grid, int column);
 // "IPMID / IPMREF".
 RowSetModel::Column reference();
-// The record's age in whole days from IPMSTAMP: "today", "1 day", "n days".
+// The record's age in the server's whole days (AGEDAYS): "today", "1 day", "n days".
 RowSetModel::Column age();
 // The entry date of IPMSTAMP, "yyyy-MMM-dd".
 RowSetModel::Column entered();

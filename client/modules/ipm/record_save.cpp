@@ -50,7 +50,13 @@ void RecordWriter::run(RecordSave& save) {
         record.params.setInteger(QStringLiteral("IPMID"), record.number);
         record.params.setString(QStringLiteral("IPMREF"), record.referenceCode);
         save.writeSent = true;
-        ExecuteProvider(CDS_IPM_ADD, ipm_providers::kAddRecord, record.params.list(), record.storeKey);
+        if (record.templateKind == 0) {
+            ExecuteProvider(CDS_IPM_ADD, ipm_providers::kAddRecord, record.params.list(), record.storeKey);
+        } else {
+            std::vector<ProviderParam> params = record.params.list();
+            params.push_back(ProviderParam::Integer(QStringLiteral("IPMTEMPLATE"), record.templateKind));
+            ExecuteProvider(CDS_IPM_ADD, ipm_providers::kAddTemplateRecord, params, record.storeKey);
+        }
         record.stored = true;
     }
 }

@@ -28,6 +28,9 @@ struct SaveRefused {
 struct RecordSave {
     struct Record {
         QString description;  // "IPM Sticky Card 2 Record"
+        // 0: an IPM Issue or sticky-card record; else the template kind a
+        // record of the other templates is stored with.
+        int templateKind = 0;
         ipm_providers::RecordParams params;
         qint32 number = 0;  // drawn; 0 until then
         QString referenceCode;

@@ -23,6 +23,11 @@ public:
     virtual PictureBox* pictureBox() const { return nullptr; }
     // Whether the add button stores a record here.
     virtual bool stores() const { return false; }
+    // Whether the add button takes a press here now.
+    virtual bool acts() const { return stores(); }
+    // A press on a tab that stores no record: the tab's own write, and the
+    // refresh after it.
+    virtual void act() {}
     // What a press of Add stores, taken from the controls now. Refused with
     // a message when the tab cannot be saved as it stands.
     virtual RecordSave takeSave(const RecordContext& context);

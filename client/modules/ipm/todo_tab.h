@@ -1,10 +1,15 @@
-// The To-Do List tab: open IPM issues of the last 60 days from every user,
-// newest first; a selected issue shows its comments and photo thumbnail.
+// The To-Do List tab: the open items of every user, however old, newest
+// first, with their age; a reading that crossed its red level is an item of
+// its own and shows red. A selected item shows its comments and photo and
+// can be resolved with a resolution text: the add button resolves it.
 #pragma once
 
 #include "modules/ipm/template_tab.h"
 
 #include "remote/row_set.h"
+#include "remote/write_key.h"
+
+#include <optional>
 
 class PictureBox;
 class QLabel;
@@ -12,26 +17,40 @@ class QPlainTextEdit;
 class QTableView;
 class RemoteConnection;
 class RowSetModel;
+struct Session;
 
 class ToDoTab : public TemplateTab {
     Q_OBJECT
 public:
-    static constexpr int kDays = 60;
+    ToDoTab(RemoteConnection& connection, const Session& session);
 
-    explicit ToDoTab(RemoteConnection& connection);
-
-    QString addCaption() const override { return QStringLiteral("Select To-Do Item"); }
+    QString addCaption() const override;
     QString resetCaption() const override { return QStringLiteral("Refresh"); }
+    bool acts() const override;
+    void act() override;
     void refresh() override;
     void stgToDoListSelChanged();
 
 private:
+    // The item and text of a resolve whose answer never came: pressed again
+    // with both unchanged it keeps its key, so the server resolves it once.
+    struct PendingResolve {
+        qint32 item = 0;
+        QString text;
+        remote::WriteKey key;
+    };
+    std::optional<qint32> selectedItem() const;
+
     QTableView* stgToDoList = nullptr;
     QLabel* lblToDoCount = nullptr;
     QPlainTextEdit* memToDoComments = nullptr;
+    QPlainTextEdit* memToDoResolution = nullptr;
     PictureBox* imgToDoPhoto = nullptr;
 
     RowSet CDS_ToDo;
     RowSet CDS_Thumbnail;
+    RowSet CDS_Resolve;
     RowSetModel* model_ = nullptr;
+    const Session& session_;
+    std::optional<PendingResolve> pending_;
 };

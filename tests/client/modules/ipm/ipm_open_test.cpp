@@ -42,7 +42,7 @@ TEST_F(IpmOpen, FirstOpenLoadsBothTemplatesOnTheToDoList) {
     QStringList tabs;
     for (int i = 0; i < templates()->count(); ++i) tabs << templates()->tabText(i);
     EXPECT_EQ(tabs, (QStringList{"To-Do List", "Sticky Cards", "Scouting", "Mapping", "Maintenance", "Application",
-                                 "IPM Issue", "History"}));
+                                 "IPM Issue", "History", "Heat Map"}));
 }
 
 TEST_F(IpmOpen, LookupRowsFillTheirBoxesByGroupRules) {
@@ -200,13 +200,14 @@ TEST_F(IpmOpen, TabClicksSetCaptionsAndTheAddButton) {
         bool stores;
     } tabs[] = {
         {control<QWidget>("Template03"), "Add Scouting IPM Record", "Reset", false},
-        {control<QWidget>("Template04"), "Add Mapping IPM Record", "Reset", false},
-        {control<QWidget>("Template05"), "Add Maintenance IPM Record", "Reset", false},
-        {control<QWidget>("Template06"), "Add Application IPM Record", "Reset", false},
+        {control<QWidget>("Template04"), "Add Mapping IPM Record", "Reset", true},
+        {control<QWidget>("Template05"), "Add Maintenance IPM Record", "Reset", true},
+        {control<QWidget>("Template06"), "Add Application IPM Record", "Reset", true},
         {control<QWidget>("Template01"), "Add General IPM Issue Record", "Reset", true},
         {control<QWidget>("Template02"), "Add IPM Sticky Card Record (none)", "Reset", true},
         {control<QWidget>("Template00"), "Select To-Do Item", "Update", false},  // its first visit resets
         {control<QWidget>("TabItem1"), "Your IPM Records", "Refresh", false},
+        {control<QWidget>("TabHeatMap"), "Greenhouse Heat Map", "Refresh", false},
         {control<QWidget>("Template00"), "Select To-Do Item", "Refresh", false},
     };
     for (const auto& t : tabs) {
@@ -224,11 +225,16 @@ TEST_F(IpmOpen, KeyboardTabSwitchesLoadTheTab) {
                         "modifier) VALUES (4200009, 'R', ?, 1, 3, 6, ?, 'SUPER')"),
          {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
     openIpm();
-    // To-Do List is first and History last: one step back wraps round.
+    // To-Do List is first and Heat Map last: one step back wraps round.
+    QTest::keyClick(templates(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(templates()->currentWidget(), control<QWidget>("TabHeatMap"));
+    EXPECT_EQ(control<QLabel>("lblHeatWeek")->text(),
+              QStringLiteral("Week of ") + QDate::currentDate().addDays(-2).toString(QStringLiteral("MMM d")));
     QTest::keyClick(templates(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(templates()->currentWidget(), control<QWidget>("TabItem1"));
     EXPECT_EQ(control<QLabel>("lblHistoryCount")->text(), QStringLiteral("1 record in the last 30 days"));
     EXPECT_EQ(addButton()->text(), QStringLiteral("Your IPM Records"));
+    QTest::keyClick(templates(), Qt::Key_Tab, Qt::ControlModifier);
     QTest::keyClick(templates(), Qt::Key_Tab, Qt::ControlModifier);
     ASSERT_EQ(templates()->currentWidget(), control<QWidget>("Template00"));
     EXPECT_EQ(addButton()->text(), QStringLiteral("Select To-Do Item"));

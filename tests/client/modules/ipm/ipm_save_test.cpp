@@ -11,8 +11,10 @@
 
 #include "app/session.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDoubleSpinBox>
 #include <QEvent>
 #include <QImage>
 #include <QLabel>
@@ -20,9 +22,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStringList>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -433,5 +438,87 @@ INSTANTIATE_TEST_SUITE_P(
                 [](IpmTest& test) { test.exec(QStringLiteral("DELETE FROM shared_lookup WHERE group_type = 194")); },
                 nullptr, true, "Zone list"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The Mapping, Maintenance and Application templates store a record of
+// their kind at the location, and History reads it back as that kind.
+
+struct TemplateCase {
+    const char* tab;
+    const char* kind;  // as History names it
+    std::function<void(IpmTest&)> fill;
+    const char* columns;  // of ipm_record, read back after the save
+    QStringList stored;
+};
+
+class IpmTemplateRecord : public IpmTest, public ::testing::WithParamInterface<TemplateCase> {};
+
+TEST_P(IpmTemplateRecord, StoresItsFieldsAtTheLocationAndHistoryShowsItsKind) {
+    const TemplateCase& c = GetParam();
+    openIpm();
+    clickTab(QString::fromLatin1(c.tab));
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add %1 IPM Record").arg(QString::fromLatin1(c.kind)));
+    c.fill(*this);
+    const QString number = QString::fromLatin1(c.tab).right(1);
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    control<PictureBox>(QStringLiteral("T%1Image").arg(number))->setImage(picture);
+    control<QPlainTextEdit>(QStringLiteral("Memo%1").arg(number.toInt() * 2 - 5))
+        ->setPlainText(QStringLiteral("seen by the door"));
+    pressAdd();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmtemplate), MIN(greenhouse), MIN(path), MIN(comments) "
+                                 "FROM ipm_record")),
+              (QVariantList{1, number.toInt(), kGreenhouse, kPath, QStringLiteral("seen by the door")}));
+    QStringList stored;
+    for (const QVariant& value : row(QStringLiteral("SELECT %1 FROM ipm_record").arg(QString::fromLatin1(c.columns))))
+        stored << value.toString();
+    EXPECT_EQ(stored, c.stored);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ipm_photo_link")), 1);
+    EXPECT_TRUE(control<QPlainTextEdit>(QStringLiteral("Memo%1").arg(number.toInt() * 2 - 5))->toPlainText().isEmpty());
+
+    clickTab("TabItem1");
+    const QAbstractItemModel* history = control<QTableView>("stgHistory")->model();
+    ASSERT_EQ(history->rowCount(), 1);
+    EXPECT_EQ(history->index(0, 2).data().toString(), QString::fromLatin1(c.kind));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, IpmTemplateRecord,
+    ::testing::Values(
+        TemplateCase{"Template04", "Mapping",
+                     [](IpmTest& t) {
+                         t.pick("comboT4Pest", QStringLiteral("Thrips"));
+                         t.pick("comboT4Severity", QStringLiteral("High"));
+                     },
+                     "ipmtype, ipmseverity", {"5", "2"}},
+        TemplateCase{"Template05", "Maintenance",
+                     [](IpmTest& t) {
+                         t.control<QLineEdit>("editT5Work")->setFocus();
+                         QTest::keyClicks(t.control<QLineEdit>("editT5Work"), QStringLiteral("New cards hung"));
+                     },
+                     "data15", {"New cards hung"}},
+        TemplateCase{"Template06", "Application",
+                     [](IpmTest& t) {
+                         t.pick("comboT6Pest", QStringLiteral("Whitefly"));
+                         t.control<QLineEdit>("editT6Product")->setText(QStringLiteral("Soap spray"));
+                         t.control<QDoubleSpinBox>("spinT6Rate")->setValue(2.5);
+                         t.pick("comboT6RateUnit", QStringLiteral("cm"));
+                         t.control<QLineEdit>("editT6Method")->setText(QStringLiteral("Knapsack"));
+                         t.control<EmptyDateEdit>("dateT6Applied")->setValue(QDate(2026, 12, 1));
+                     },
+                     "ipmtype, data15, data5, dataunits5, data16, data13",
+                     {"2", "Soap spray", "2.5", "2", "Knapsack", "2026-12-01"}}),
+    [](const auto& info) { return std::string(info.param.tab); });
+
+// A record a template cannot do without is refused before anything is stored.
+TEST_F(IpmTest, AnApplicationWithoutItsProductIsRefusedAndStoresNothing) {
+    openIpm();
+    clickTab("Template06");
+    pressAdd();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Cannot Save"));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("product"))) << qPrintable(dialogs.shown()[0].text);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ipm_record")), 0);
+}
 
 }  // namespace

@@ -79,8 +79,9 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
         QCoreApplication::processEvents();
         const QStringList faults = layoutFaults(master) + clippedTexts(master);
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(master->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        }
     };
     for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
         master->resize(size);

@@ -1,4 +1,4 @@
-// The To-Do List (open issues of every user) and History (the user's own
+// The To-Do List (open items of every user, resolved on the tablet) and History (the user's own
 // records and the sticky-card chart of the chosen greenhouse).
 #include "ipm_fixture.h"
 
@@ -6,6 +6,7 @@
 
 #include <QAbstractItemModel>
 #include <QAbstractSeries>
+#include <QAreaSeries>
 #include <QBuffer>
 #include <QChart>
 #include <QChartView>
@@ -14,7 +15,13 @@
 #include <QLineSeries>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QTableView>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <typeinfo>
 
 namespace {
 
@@ -39,12 +46,12 @@ protected:
     }
 };
 
-TEST_F(IpmOverview, ToDoListShowsOpenIssuesOfEveryUserNewestFirst) {
+TEST_F(IpmOverview, ToDoListShowsOpenItemsOfEveryUserHoweverOldNewestFirst) {
     record(500001, 3, QStringLiteral("GROWER"), false, 5, 0, {}, QStringLiteral("Thrips near the door"));
     record(500002, 1, QStringLiteral("SUPER"), false, 1, 0, {}, QStringLiteral("Aphids in row 4"));
     record(500003, 2, QStringLiteral("GROWER"), false, 2, 0, QStringLiteral("Sprayed"));
     record(500004, 70, QStringLiteral("GROWER"), false, 2, 0);
-    record(500005, 1, QStringLiteral("SUPER"), true, 2, 30);
+    record(500005, 1, QStringLiteral("SUPER"), true, 2, 30);  // a reading, no level to cross
     QImage thumbnail(64, 48, QImage::Format_RGB32);
     thumbnail.fill(Qt::yellow);
     QByteArray jpeg;
@@ -63,10 +70,10 @@ TEST_F(IpmOverview, ToDoListShowsOpenIssuesOfEveryUserNewestFirst) {
     auto* countLabel = control<QLabel>("lblToDoCount");
     auto* comments = control<QPlainTextEdit>("memToDoComments");
     auto* photo = control<PictureBox>("imgToDoPhoto");
-    EXPECT_EQ(column(list, 0), (QStringList{"500002 / REF", "500001 / REF"}));
-    EXPECT_EQ(column(list, 3), (QStringList{"Aphids", "Thrips"}));
-    EXPECT_EQ(column(list, 6), (QStringList{"1 day", "3 days"}));
-    EXPECT_EQ(countLabel->text(), QStringLiteral("2 open issues"));
+    EXPECT_EQ(column(list, 0), (QStringList{"500002 / REF", "500001 / REF", "500004 / REF"}));
+    EXPECT_TRUE(column(list, 1)[0].startsWith(QStringLiteral("Aphids at "))) << qPrintable(column(list, 1)[0]);
+    EXPECT_EQ(column(list, 4), (QStringList{"1 day", "3 days", "70 days"}));
+    EXPECT_EQ(countLabel->text(), QStringLiteral("3 open items"));
     EXPECT_EQ(comments->toPlainText(), QStringLiteral("Aphids in row 4"));
     EXPECT_EQ(photo->photoFlag(), 0);
 
@@ -74,47 +81,208 @@ TEST_F(IpmOverview, ToDoListShowsOpenIssuesOfEveryUserNewestFirst) {
     EXPECT_EQ(comments->toPlainText(), QStringLiteral("Thrips near the door"));
     EXPECT_EQ(photo->image().size(), QSize(64, 48));
 
-    // Update reloads: a resolved issue leaves the list.
+    // A reading over its red level is an item of its own, shown red.
+    exec(QStringLiteral("INSERT INTO ipm_threshold (ipmtype, variety, yellow, red, modified, modifier) "
+                        "VALUES (2, 0, 1, 2, ?, 'SUPER')"),
+         {QDateTime::currentDateTime()});
+    // Update reloads: an issue resolved elsewhere leaves the list.
     exec(QStringLiteral("UPDATE ipm_record SET resolution = 'Released predators' WHERE ipmid = 500002"));
     resetButton()->click();
-    EXPECT_EQ(column(list, 0), (QStringList{"500001 / REF"}));
-    EXPECT_EQ(countLabel->text(), QStringLiteral("1 open issue"));
+    EXPECT_EQ(column(list, 0), (QStringList{"500005 / REF", "500001 / REF", "500004 / REF"}));
+    EXPECT_TRUE(column(list, 1)[0].startsWith(QStringLiteral("Whitefly over red at "))) << qPrintable(column(list, 1)[0]);
+    EXPECT_TRUE(list->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(list->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
 }
 
-TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsTheChosenGreenhouse) {
+// Resolving on the tablet: a finger's double tap resolves once, with the
+// text and the item on the screen at the press; the item is gone for every
+// user, and stays in History with who resolved it.
+TEST_F(IpmOverview, AnItemResolvedOnTheTabletLeavesTheListForEveryone) {
+    record(510001, 2, QStringLiteral("GROWER"), false, 5, 0, {}, QStringLiteral("Thrips near the door"));
+    record(510002, 1, QStringLiteral("GROWER"), false, 1, 0, {}, QStringLiteral("Aphids in row 4"));
+    openIpm();
+    auto* list = control<QTableView>("stgToDoList");
+    auto* resolution = control<QPlainTextEdit>("memToDoResolution");
+    QPushButton* add = addButton();
+    EXPECT_EQ(add->text(), QStringLiteral("Resolve To-Do Item"));
+    EXPECT_FALSE(add->isEnabled()) << "no resolution yet";
+    list->selectRow(1);
+    resolution->setFocus();
+    QTest::keyClicks(resolution, QStringLiteral("  Released predators "));
+    ASSERT_TRUE(add->isEnabled());
+    bool tapped = false;
+    QTimer::singleShot(60, add, [&] {
+        QTest::mouseClick(add, Qt::LeftButton);
+        tapped = true;
+    });
+    tapWhenEnabled(add);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tapped; }, 2000));
+    EXPECT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MIN(resolution), MIN(resolver) FROM ipm_resolution")),
+              (QVariantList{1, 510001, QStringLiteral("Released predators"), QStringLiteral("SUPER")}));
+    EXPECT_EQ(row(QStringLiteral("SELECT resolution FROM ipm_record WHERE ipmid = 510001")),
+              (QVariantList{QStringLiteral("Released predators")}));
+    EXPECT_EQ(column(list, 0), (QStringList{"510002 / REF"}));
+    EXPECT_TRUE(resolution->toPlainText().isEmpty());
+
+    // Another tablet still showing it resolves it too late: it says so and
+    // shows the list as it is.
+    exec(QStringLiteral("INSERT INTO ipm_resolution (ipmid, resolution, resolved, resolver) VALUES (510002, "
+                        "'Sprayed', ?, 'GROWER')"),
+         {QDateTime::currentDateTime()});
+    exec(QStringLiteral("UPDATE ipm_record SET resolution = 'Sprayed' WHERE ipmid = 510002"));
+    QTest::keyClicks(resolution, QStringLiteral("Sprayed as well"));
+    tapWhenEnabled(add);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Not Resolved"));
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("resolved already")))
+        << qPrintable(dialogs.shown()[0].text);
+    EXPECT_EQ(list->model()->rowCount(), 0);
+    EXPECT_EQ(add->text(), QStringLiteral("Select To-Do Item"));
+    EXPECT_FALSE(add->isEnabled());
+}
+
+// History: the user's own records, and the chosen greenhouse's count per
+// card-day of one pest, with a gap for a week without a card and the pest's
+// levels as bands.
+TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsThePestPerCardDay) {
     record(600001, 2, QStringLiteral("SUPER"), true, 1, 12);
     record(600002, 9, QStringLiteral("SUPER"), true, 2, 4);
     record(600003, 9, QStringLiteral("SUPER"), true, 1, 8, {}, {}, 1);
     record(600004, 40, QStringLiteral("SUPER"), false, 1, 0);
-    record(600005, 1, QStringLiteral("GROWER"), true, 1, 99);
-    // Weeks for the chart: this week and the one before.
+    record(600005, 1, QStringLiteral("GROWER"), true, 1, 99, {}, {}, 1);
+    record(600006, 14, QStringLiteral("GROWER"), true, 1, 7);
     const QDate today = QDate::currentDate();
-    exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES ('WKS', "
-                        "?, ?, ?, 19)"),
-         {today.addDays(-9), today.addDays(-3), today.year()});
+    for (int week = 1; week <= 2; ++week)
+        exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES "
+                            "('WKS', ?, ?, ?, ?)"),
+             {today.addDays(-2 - 7 * week), today.addDays(4 - 7 * week), today.year(), 20 - week});
+    exec(QStringLiteral("INSERT INTO ipm_threshold (ipmtype, variety, yellow, red, modified, modifier) "
+                        "VALUES (1, 0, 2, 5, ?, 'SUPER')"),
+         {QDateTime::currentDateTime()});
 
     openIpm();
     clickTab("TabItem1");
     EXPECT_EQ(column(control<QTableView>("stgHistory"), 1),
               (QStringList{"600001 / REF", "600003 / REF", "600002 / REF"}));
+    EXPECT_EQ(column(control<QTableView>("stgHistory"), 2), (QStringList{"Sticky card", "Sticky card", "Sticky card"}));
     EXPECT_EQ(control<QLabel>("lblHistoryCount")->text(), QStringLiteral("3 records in the last 30 days"));
     EXPECT_FALSE(addButton()->isEnabled());
 
-    const auto seriesOf = [&] {
-        QStringList lines;
-        for (QAbstractSeries* series : control<QChartView>("chartHistory")->chart()->series()) {
-            auto* line = static_cast<QLineSeries*>(series);
-            QStringList points;
-            for (const QPointF& point : line->points()) points << QString::number(point.y());
-            lines << line->name() + QLatin1Char(':') + points.mid(points.size() - 2).join(QLatin1Char(','));
-        }
-        return lines;
+    auto* view = control<QChartView>("chartHistory");
+    auto* pest = control<QComboBox>("comboHistoryPest");
+    const auto seriesOf = [&]<class Series>(Series*) {
+        std::vector<Series*> found;
+        for (QAbstractSeries* series : view->chart()->series())
+            if (auto* wanted = qobject_cast<Series*>(series); wanted && typeid(*series) == typeid(Series))
+                found.push_back(wanted);
+        return found;
     };
-    // House 3 (the punch's): aphids 12 this week (and 99 of another user), whitefly 4 the week before.
-    EXPECT_EQ(seriesOf(), (QStringList{"Aphids:0,111", "Whitefly:4,0"}));
-    auto* greenhouse = control<QComboBox>("IPMGreenhouse");
-    greenhouse->setCurrentIndex(greenhouse->findText(QStringLiteral("House 1")));
-    EXPECT_EQ(seriesOf(), (QStringList{"Aphids:8,0"}));
+    EXPECT_EQ(items(pest), (QStringList{"Aphids", "Whitefly"}));
+    EXPECT_EQ(pest->currentText(), QStringLiteral("Aphids"));
+    EXPECT_EQ(view->chart()->title(), QStringLiteral("Aphids per card-day in House 3"));
+    // Three weeks, aphids read in the first and the last: two points, two runs.
+    const std::vector<QScatterSeries*> points = seriesOf((QScatterSeries*)nullptr);
+    ASSERT_EQ(points.size(), 1u);
+    ASSERT_EQ(points[0]->count(), 2);
+    EXPECT_EQ(points[0]->at(0).x(), 0);
+    EXPECT_EQ(points[0]->at(1).x(), 2);
+    EXPECT_EQ(seriesOf((QLineSeries*)nullptr).size(), 2u) << "a gap in the week without a card";
+    QStringList bands;
+    for (QAreaSeries* band : seriesOf((QAreaSeries*)nullptr)) bands << band->name();
+    EXPECT_EQ(bands, (QStringList{"Yellow from 2", "Red from 5"}));
+
+    // A tap on a point names the cards behind it.
+    QTest::qWaitForWindowExposed(view->window());
+    const QPointF first = view->chart()->mapToPosition(points[0]->at(0), points[0]);
+    const QPoint onScreen = view->mapFromScene(view->chart()->mapToScene(first));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onScreen);
+    EXPECT_EQ(control<QLabel>("lblHistoryPoint")->text(),
+              QStringLiteral("Week of %1: 1.00 per card-day from 1 card")
+                  .arg(today.addDays(-16).toString(QStringLiteral("MMM d"))));
+
+    pick(pest, QStringLiteral("Whitefly"));
+    EXPECT_EQ(view->chart()->title(), QStringLiteral("Whitefly per card-day in House 3"));
+    EXPECT_TRUE(seriesOf((QAreaSeries*)nullptr).empty()) << "whitefly has no levels";
+    pick(pest, QStringLiteral("Aphids"));
+    pick("IPMGreenhouse", QStringLiteral("House 1"));
+    EXPECT_EQ(items(pest), (QStringList{"Aphids"}));
+    EXPECT_EQ(view->chart()->title(), QStringLiteral("Aphids per card-day in House 1"));
+}
+
+// The Heat Map: a greenhouse's bays for one week coloured by a pest's count
+// per card-day, empty where no card was read, and a bay's trend on a tap.
+
+class IpmHeatMap : public IpmTest {
+protected:
+    void reading(int ipmid, int daysAgo, int path, int bay, int count) {
+        const QDateTime stamp(QDate::currentDate().addDays(-daysAgo), QTime(9, 0));
+        exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, greenhouse, phase, path, bay, "
+                            "data1, modified, modifier) VALUES (?, 'REF', ?, 1, ?, ?, ?, ?, ?, ?, 'SUPER')"),
+             {ipmid, stamp, kGreenhouse, kPhase, path, bay, count, stamp});
+    }
+    static QString textAt(const QTableWidget* grid, int row, int column) {
+        const QTableWidgetItem* cell = grid->item(row, column);
+        return cell ? cell->text() : QStringLiteral("(none)");
+    }
+    static QColor colourAt(const QTableWidget* grid, int row, int column) {
+        return grid->item(row, column)->background().color();
+    }
+};
+
+TEST_F(IpmHeatMap, BaysAreColouredByTheirLightAndATapShowsTheBaysTrend) {
+    const QDate today = QDate::currentDate();
+    const int year = today.year();
+    exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES "
+                        "('WKS', ?, ?, ?, 19)"),
+         {today.addDays(-9), today.addDays(-3), year});
+    for (const int week : {19, 20})
+        exec(QStringLiteral("INSERT INTO path (fiscal_year, week_number, path, name, greenhouse, phase) VALUES "
+                            "(?, ?, 8, 'Path 8', ?, ?)"),
+             {year, week, kGreenhouse, kPhase});
+    exec(QStringLiteral("INSERT INTO path (fiscal_year, week_number, path, name, greenhouse, phase) VALUES "
+                        "(?, 19, ?, 'Path 7', ?, ?)"),
+         {year, kPath, kGreenhouse, kPhase});
+    exec(QStringLiteral("INSERT INTO bay (bay, long_name) VALUES (1, 'Bay 1')"));
+    exec(QStringLiteral("INSERT INTO ipm_threshold (ipmtype, variety, yellow, red, modified, modifier) "
+                        "VALUES (1, 0, 2, 5, ?, 'SUPER')"),
+         {QDateTime::currentDateTime()});
+    reading(700001, 9, kPath, 1, 7);   // last week: 1 per card-day
+    reading(700002, 2, kPath, 1, 70);  // this week, 7 days after: 10, red
+    reading(700003, 2, kPath, 2, 7);   // no reading before: 7 days assumed, 1
+
+    openIpm();
+    clickTab("TabHeatMap");
+    auto* grid = control<QTableWidget>("gridHeatMap");
+    ASSERT_EQ(grid->rowCount(), 2);
+    ASSERT_EQ(grid->columnCount(), 2);
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), QStringLiteral("Path 7"));
+    EXPECT_EQ(grid->verticalHeaderItem(1)->text(), QStringLiteral("Path 8"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Bay 1"));
+    EXPECT_EQ(textAt(grid, 0, 0), QStringLiteral("10.0"));
+    EXPECT_EQ(textAt(grid, 0, 1), QStringLiteral("1.0"));
+    EXPECT_EQ(textAt(grid, 1, 0), QString()) << "no card read in path 8";
+    EXPECT_EQ(grid->item(1, 0)->background().style(), Qt::NoBrush);
+    const QColor red = colourAt(grid, 0, 0), green = colourAt(grid, 0, 1);
+    EXPECT_GT(red.red(), red.green());
+    EXPECT_GT(green.green(), green.red());
+    EXPECT_FALSE(control<QPushButton>("btnHeatNext")->isEnabled()) << "no week after this one";
+
+    // A tap on the red bay: its trend, last week green and this week red.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
+    auto* trend = control<QChartView>("chartHeatTrend");
+    EXPECT_EQ(trend->chart()->title(), QStringLiteral("Aphids at Path 7 / Bay 1"));
+    QList<QPointF> points;
+    for (QAbstractSeries* series : trend->chart()->series())
+        if (auto* scatter = qobject_cast<QScatterSeries*>(series)) points = scatter->points();
+    EXPECT_EQ(points, (QList<QPointF>{{0, 1}, {1, 10}}));
+
+    tapWhenEnabled(control<QPushButton>("btnHeatPrevious"));
+    EXPECT_EQ(control<QLabel>("lblHeatWeek")->text(),
+              QStringLiteral("Week of ") + today.addDays(-9).toString(QStringLiteral("MMM d")));
+    EXPECT_EQ(textAt(grid, 0, 0), QStringLiteral("1.0"));
+    EXPECT_EQ(textAt(grid, 0, 1), QString());
+    EXPECT_TRUE(control<QPushButton>("btnHeatNext")->isEnabled());
 }
 
 }  // namespace
