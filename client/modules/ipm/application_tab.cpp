@@ -36,6 +36,7 @@ ApplicationTab::ApplicationTab(QWidget* parent)
     editT6Method = line(this, QStringLiteral("editT6Method"), QStringLiteral("Method"));
     dateT6Applied = new EmptyDateEdit(this, QStringLiteral("dateT6Applied"));
     dateT6Applied->setAccessibleName(QStringLiteral("Day applied"));
+    dateT6Applied->setMinimumHeight(40);  // a finger's size
     auto* rate = new QWidget(this);
     auto* rateRow = new QHBoxLayout(rate);
     rateRow->setContentsMargins(0, 0, 0, 0);

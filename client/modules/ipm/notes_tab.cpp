@@ -18,7 +18,7 @@ NotesTab::NotesTab(int number, const QString& addCaption, const QString& descrip
     layout->setContentsMargins(6, 6, 6, 6);
     fields_ = new QFormLayout;
     fields_->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    fields_->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    fields_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     fields_->setVerticalSpacing(8);
     auto* upper = new QHBoxLayout;
     upper->addLayout(fields_, 2);
