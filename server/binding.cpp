@@ -49,7 +49,10 @@ NumberRange numberRangeOf(long long employee) { return {employee * 100000, emplo
 void enforceBinds(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
                   const SessionLogin& login) {
     if (provider.module != 0 &&
-        !firstRow(db, "SELECT 1 FROM module_access WHERE username = :USERNAME AND module = :MODULE",
+        // A site numbers its menu modules itself; the screen's number is the module's client_module.
+        !firstRow(db,
+                  "SELECT 1 FROM module_access a WHERE a.username = :USERNAME AND (a.module = :MODULE OR a.module IN "
+                  "(SELECT m.module FROM module m WHERE m.client_module = :MODULE))",
                   {wire::Value::string(asciiUpper(login.username).toStdString()),
                    wire::Value::integer(provider.module)}))
         throw RequestError(403, "The user of this session may not use module " + std::to_string(provider.module) + ".");

@@ -32,8 +32,6 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values) 
 IpmTest::IpmTest() {
     exec(QStringLiteral("UPDATE employee SET employee = ? WHERE login_account = 'super'"), {kUser});
     grantMenu({{"Production", "IPM", 217}});
-    // The pest-pressure and follow-up providers admit the users of module 217.
-    exec(QStringLiteral("INSERT INTO module_access (username, module) VALUES ('SUPER', 217)"));
 
     const int year = QDate::currentDate().year();
     const QDate today = QDate::currentDate();
