@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextStream>
@@ -148,6 +149,8 @@ TEST_F(WaitingLine, ARefusedWriteIsListedWithTheReasonAndDiscardedOnlyAfterTheQu
 TEST_F(WaitingLine, Screenshots) {
     const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
     if (folder.isEmpty()) GTEST_SKIP() << "ULMIRA_SCREENSHOT_DIR not set";
+    // The other screenshot suites run beside this one; none may count on another making the folder.
+    QDir().mkpath(folder);
     QTemporaryDir plant;
     const QString file = plant.filePath("demo.sqlite");
     QString text, error;
