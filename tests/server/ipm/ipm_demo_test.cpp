@@ -92,5 +92,60 @@ TEST_F(IpmDemo, ToDoListHistoryAndChartHaveSomethingToShow) {
     EXPECT_GE(starts.size(), 11u);
 }
 
+// The hottest card of house 2's Thrips heat map in the week of the day.
+std::pair<int, int> hottestBay(const wire::Rows& map) {
+    int bay = 0, light = -1;
+    double hottest = -1;
+    for (std::size_t r = 0; r < map.rowCount(); ++r)
+        if (!map.isNull(r, 8) && map.real(r, 8) > hottest) {
+            hottest = map.real(r, 8);
+            bay = int(map.integer(r, 3));
+            light = map.isNull(r, 9) ? -1 : int(map.integer(r, 9));
+        }
+    return {bay, light};
+}
+
+TEST_F(IpmDemo, AHotSpotMovesATreatmentWorksAndAnUnreadWeekIsAGap) {
+    const auto heatMap = [&](int days) {
+        return rows("D0052_IPMHeatMap", {{"GREENHOUSE", Value::integer(2)},
+                                         {"IPMTYPE", Value::integer(3)},
+                                         {"WEEKDAY", Value::date(daysBack(days))}});
+    };
+    EXPECT_EQ(hottestBay(heatMap(69)).first, 2);
+    EXPECT_EQ(hottestBay(heatMap(0)), std::make_pair(10, 2));  // red
+
+    const wire::Rows sprays = rows("D0060_IPMTreatments", {{"GREENHOUSE", Value::integer(3)},
+                                                           {"SINCE1", Value::date(daysBack(83))},
+                                                           {"UNTIL1", Value::date(daysBack(0))}});
+    ASSERT_EQ(sprays.rowCount(), 1u);
+    EXPECT_EQ(sprays.integer(0, 10), 2);  // paths 301 and 302
+    const wire::Rows effect = rows("D0061_IPMTreatmentEffect",
+                                   {{"IPMID", Value::integer(sprays.integer(0, 0))}, {"WEEKS", Value::integer(2)}});
+    ASSERT_GT(effect.rowCount(), 0u);
+    EXPECT_EQ(effect.integer(0, 2), 1);  // the target first
+    EXPECT_GT(effect.integer(0, 3), 0);
+    EXPECT_GT(effect.integer(0, 5), 0);
+    EXPECT_LT(effect.real(0, 6) * 3, effect.real(0, 4)) << effect.real(0, 4) << " before, " << effect.real(0, 6) << " after";
+
+    const wire::Rows items = rows("D0055_IPMOpenItems");
+    bool thripsAlert = false;
+    for (std::size_t r = 0; r < items.rowCount(); ++r)
+        thripsAlert = thripsAlert || items.text(r, 12).rfind("Thrips over red at GH2 / ", 0) == 0;
+    EXPECT_TRUE(thripsAlert);
+
+    const auto emptyWeeks = [&](int house) {
+        const wire::Rows weeks = rows("D0050_IPMCardDayWeeks", {{"GREENHOUSE", Value::integer(house)},
+                                                                {"IPMTYPE", Value::integer(3)},
+                                                                {"PATH", Value::integer(0)},
+                                                                {"BAY", Value::integer(0)},
+                                                                {"SINCE1", Value::date(daysBack(83))},
+                                                                {"UNTIL1", Value::date(daysBack(0))}});
+        int empty = 0;
+        for (std::size_t r = 0; r < weeks.rowCount(); ++r) empty += weeks.integer(r, 5) == 0 && weeks.isNull(r, 8);
+        return empty;
+    };
+    EXPECT_EQ(emptyWeeks(5), emptyWeeks(4) + 1);
+}
+
 }  // namespace
 }  // namespace server_test
