@@ -20,6 +20,8 @@ int digits(std::string_view text, std::size_t from, std::size_t count) {
 
 auto placeKey(const Reading& r) { return std::tie(r.greenhouse, r.path, r.bay, r.post); }
 
+bool samePlace(const Reading& a, const Reading& b) { return placeKey(a) == placeKey(b); }
+
 }  // namespace
 
 int julianDay(std::string_view iso) {
@@ -38,8 +40,6 @@ int cellInteger(const db::Cell& cell) {
     default: return 0;
     }
 }
-
-bool samePlace(const Reading& a, const Reading& b) { return placeKey(a) == placeKey(b); }
 
 void setExposure(std::vector<Reading>& readings) {
     std::sort(readings.begin(), readings.end(), [](const Reading& a, const Reading& b) {

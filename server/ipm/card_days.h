@@ -6,8 +6,8 @@
 #include "db/statement.h"
 
 #include <map>
-#include <string>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,10 +32,8 @@ struct Reading {
     int variety = 0;
     bool open = true;  // without a resolution
     int days = 0;      // exposure, set by setExposure
+    double perCardDay() const { return double(count) / double(days); }
 };
-
-// The records of a reading's place, in the order they were read.
-bool samePlace(const Reading& a, const Reading& b);
 
 // Sets each reading's days: from the later of its hanging day and the
 // previous reading day at the same place (of any pest: the card read then

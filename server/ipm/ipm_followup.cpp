@@ -31,7 +31,7 @@ std::set<int> openAlerts(db::Connection& db) {
     std::set<int> alerts;
     for (const Reading& r : readings) {  // by place, then day
         const Threshold* levels = thresholds.of(r.type, r.variety);
-        const bool red = levels && lightOf(double(r.count) / r.days, *levels) == Light::Red;
+        const bool red = levels && lightOf(r.perCardDay(), *levels) == Light::Red;
         bool& before = overRed[{r.greenhouse, r.path, r.bay, r.post, r.type}];
         if (red && !before && r.open) alerts.insert(r.ipmid);
         before = red;

@@ -82,8 +82,6 @@ std::vector<Reading> lastReadings(db::Connection& db, int greenhouse, int since)
     return found;
 }
 
-std::optional<double> rateOf(const Reading& r) { return double(r.count) / double(r.days); }
-
 }  // namespace
 
 Provider cardDayWeeksProvider() {
@@ -266,9 +264,9 @@ Provider placeLightsProvider() {
             writeDay(out, r.day);
             out.integer(r.count);
             out.integer(r.days);
-            writeReal(out, rateOf(r));
+            writeReal(out, r.perCardDay());
             writeLevels(out, levels);
-            writeLight(out, lightFor(rateOf(r), levels));
+            writeLight(out, lightFor(r.perCardDay(), levels));
             out.endRow();
         }
     };
@@ -287,7 +285,7 @@ Provider greenhouseLightsProvider() {
         std::map<int, std::array<int, 3>> houses;
         for (const Reading& r : lastReadings(db, 0, dayParam(values[0], "SINCE1"))) {
             std::array<int, 3>& seen = houses[r.greenhouse];
-            if (const std::optional<Light> light = lightFor(rateOf(r), thresholds.of(r.type, r.variety)))
+            if (const std::optional<Light> light = lightFor(r.perCardDay(), thresholds.of(r.type, r.variety)))
                 ++seen[std::size_t(*light)];
         }
         const SiteNames names = SiteNames::load(db, -1);
