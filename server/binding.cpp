@@ -28,14 +28,34 @@ std::optional<long long> employeeOf(db::Connection& db, const QString& username)
     return employee.integer;
 }
 
-bool workerVisible(db::Connection& db, const QString& username, long long worker) {
-    return firstRow(db,
-                    "SELECT 1 FROM team_assignment t "
-                    "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
-                    "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
-                    "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :TODAY)",
-                    {wire::Value::string(username.toStdString()), wire::Value::integer(worker),
-                     wire::Value::date(QDate::currentDate().toString(Qt::ISODate).toStdString())});
+// The worker lists' rule: the team of the dated assignment with the latest
+// start on or before the day.
+bool workerVisible(db::Connection& db, const QString& username, long long worker, const std::string& day) {
+    return firstRow(
+        db,
+        "SELECT 1 FROM team_assignment t "
+        "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
+        "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
+        "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :DAY)",
+        {wire::Value::string(username.toStdString()), wire::Value::integer(worker), wire::Value::date(day)});
+}
+
+// A worker number as a parameter carries it: an integer, or text that is one.
+std::optional<long long> workerNumber(const wire::Value& value) {
+    if (value.isNull()) return std::nullopt;
+    if (value.type() == wire::Type::Integer) return value.integer();
+    const QString text = QString::fromStdString(value.text()).trimmed();
+    bool ok = false;
+    const long long number = text.toLongLong(&ok);
+    return ok ? std::optional(number) : std::nullopt;
+}
+
+// The day a worker is asked about: that of the parameter `onDate` names, today without one.
+std::string dayOf(const Provider& provider, const std::vector<wire::Value>& values, const ProviderParam& param) {
+    for (std::size_t i = 0; !param.onDate.isEmpty() && i < provider.params.size(); ++i)
+        if (sameName(provider.params[i].name, param.onDate) && !values[i].isNull())
+            return values[i].text().substr(0, 10);
+    return QDate::currentDate().toString(Qt::ISODate).toStdString();
 }
 
 [[noreturn]] void refuse(const ProviderParam& param, const char* rule) {
@@ -74,10 +94,18 @@ void enforceBinds(db::Connection& db, const Provider& provider, const std::vecto
                 refuse(param, "lie in the number range of the user of this session");
             break;
         }
-        case Binds::VisibleWorker:
-            if (value.isNull() || !workerVisible(db, login.username, value.integer()))
-                refuse(param, "be a worker of a team the user of this session sees");
+        case Binds::OwnEmployee: {
+            if (!employee) employee = employeeOf(db, login.username);
+            if (value.isNull() || !*employee || value.integer() != **employee)
+                refuse(param, "be the employee number of the user of this session");
             break;
+        }
+        case Binds::VisibleWorker: {
+            const std::optional<long long> worker = workerNumber(value);
+            if (!worker || !workerVisible(db, login.username, *worker, dayOf(provider, values, param)))
+                refuse(param, "be a worker of a team the user of this session sees on the day asked");
+            break;
+        }
         }
     }
 }

@@ -1,7 +1,9 @@
 // Holds the parameters that say who is acting to the session's user: the
-// acting user must be that user, a record-number range that user's own, a
-// worker written for one of the user's visible teams; and a provider's
-// module one the user has.
+// acting user must be that user, a record-number range and a reporting
+// employee that user's own, a worker read or written for one of the user's
+// visible teams on the day asked; and a provider's module one the user has.
+// One rule for every provider: a provider states it per parameter
+// (`ProviderParam::binds`), never in its SQL.
 #pragma once
 
 #include "providers.h"

@@ -140,6 +140,12 @@ std::chrono::seconds seconds(Reader& reader, const json& object, const char* key
 void front(Reader& reader, const json& document, FrontLimits& limits) {
     limits.maxHeadBytes =
         std::size_t(reader.number(document, "max_head_bytes", (long long)limits.maxHeadBytes, 1024, 1 << 20));
+    limits.unauthenticatedBodyBytes = std::size_t(reader.number(document, "max_unauthenticated_body_bytes",
+                                                                (long long)limits.unauthenticatedBodyBytes, 1024,
+                                                                1 << 24));
+    limits.bodyBudgetBytes = std::size_t(
+        reader.number(document, "body_budget_bytes", (long long)limits.bodyBudgetBytes, 1 << 20, 1ll << 40));
+    limits.slowHead = seconds(reader, document, "slow_head_seconds", limits.slowHead);
     limits.requestTime = seconds(reader, document, "request_seconds", limits.requestTime);
     limits.idleKeepAlive = seconds(reader, document, "keep_alive_seconds", limits.idleKeepAlive);
     limits.writeTime = seconds(reader, document, "write_seconds", limits.writeTime);
@@ -236,16 +242,17 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder, std::vect
     config.sessionStore = reader.text(document, "session_store");
     config.sessionIdle = std::chrono::minutes(reader.number(document, "session_idle_minutes", 30, 1, 7 * 24 * 60));
     config.writeKeyKeep = std::chrono::hours(reader.number(document, "write_key_hours", 24, 24, 24 * 366));
+    config.pendingSessions.lifetime =
+        seconds(reader, document, "pending_session_seconds", config.pendingSessions.lifetime);
+    config.pendingSessions.perAddress = int(reader.number(document, "max_pending_sessions_per_address",
+                                                          config.pendingSessions.perAddress, 1, 1 << 20));
     config.maxBodyBytes =
         std::size_t(reader.number(document, "max_body_bytes", config.maxBodyBytes, 1024, wire::kMaxBodyBytes));
     front(reader, document, config.front);
     config.passwordChecks = int(reader.number(document, "password_checks", config.passwordChecks, 1, 64));
-    FailureDelays& delays = config.failureDelays;
-    delays.freeFailures = int(reader.number(document, "auth_free_failures", delays.freeFailures, 0, 1000));
-    delays.firstDelay = std::chrono::milliseconds(
-        reader.number(document, "auth_first_delay_ms", delays.firstDelay.count(), 1, 60000));
-    delays.maxDelay =
-        std::chrono::milliseconds(reader.number(document, "auth_max_delay_ms", delays.maxDelay.count(), 1, 600000));
+    AttemptLimits& attempts = config.attemptLimits;
+    attempts.burst = int(reader.number(document, "auth_burst", attempts.burst, 1, 1000));
+    attempts.refill = seconds(reader, document, "auth_refill_seconds", attempts.refill);
     if (const json* watch = reader.find(document, "watch_addresses")) {
         if (!watch->is_array())
             reader.problem("\"watch_addresses\" must be a list of client addresses");

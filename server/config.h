@@ -20,6 +20,13 @@ struct DatabaseConfig {
 // The HTTP front's limits; they hold before any authentication.
 struct FrontLimits {
     std::size_t maxHeadBytes = 16 * 1024;
+    // What a request may carry before its session is authenticated.
+    std::size_t unauthenticatedBodyBytes = 16 * 1024;
+    // Bodies held by all connections together; past it a request gets 503.
+    std::size_t bodyBudgetBytes = 128u << 20;
+    // A connection owing its head for longer gives up its place to a new
+    // one when a connection limit is reached.
+    std::chrono::seconds slowHead{5};
     std::chrono::seconds requestTime{30};    // from a request's first byte to its last
     std::chrono::seconds idleKeepAlive{60};  // an idle kept-alive connection is closed after
     std::chrono::seconds writeTime{30};      // for each piece of an answer
@@ -31,13 +38,18 @@ struct FrontLimits {
     int networkThreads = 2;
 };
 
-// Failed authentications for one client address or user name beyond the
-// free ones make the next attempts wait, doubling up to the maximum.
-struct FailureDelays {
-    int freeFailures = 3;
-    std::chrono::milliseconds firstDelay{250};
-    std::chrono::milliseconds maxDelay{8000};
-    std::chrono::minutes forgetAfter{15};
+// Failed authentications, per client address and per user name, as token
+// buckets: `burst` failures at once, then one per `refill`.
+struct AttemptLimits {
+    int burst = 5;
+    std::chrono::seconds refill{30};
+};
+
+// Sessions opened but not yet authenticated live in memory only, for a
+// while and a few per client address.
+struct PendingSessions {
+    std::chrono::seconds lifetime{60};
+    int perAddress = 32;
 };
 
 struct Config {
@@ -57,10 +69,11 @@ struct Config {
     std::chrono::seconds sessionIdle{30 * 60};
     // How long the answer to a write is kept for a repeat with its key.
     std::chrono::hours writeKeyKeep{24};
+    PendingSessions pendingSessions;
     std::size_t maxBodyBytes = 8u * 1024u * 1024u;
     FrontLimits front;
     int passwordChecks = 2;  // argon2id checks at once
-    FailureDelays failureDelays;
+    AttemptLimits attemptLimits;
     // Client addresses besides loopback that may read /healthz and /metrics.
     std::vector<std::string> watchAddresses;
 };

@@ -1,7 +1,8 @@
 #include "http_server.h"
 
 #include "ascii_case.h"
-#include "auth/failure_throttle.h"
+#include "auth/accounts.h"
+#include "auth/attempt_buckets.h"
 #include "auth/password_checks.h"
 #include "auth/transport_check.h"
 #include "binding.h"
@@ -20,17 +21,22 @@
 
 #include <QDateTime>
 
+#include <sodium.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cstdio>
 #include <stdexcept>
 #include <string_view>
+#include <variant>
 
 namespace server {
 namespace {
 
 using front::Answer;
+using front::LogEntry;
+using front::Reply;
 using front::Request;
 
 // A session open carries its credentials in a header; its body is empty.
@@ -45,6 +51,12 @@ Answer json(std::string body) { return Answer{200, std::move(body), {}, {}}; }
 
 Answer plainText(int status, std::string body, const char* type = "text/plain; charset=utf-8") {
     return Answer{status, std::move(body), {{"Content-Type", type}}, {}};
+}
+
+Answer tooMany(std::chrono::seconds wait, const std::string& message) {
+    Answer answer = error(429, message + " Try again in " + std::to_string(wait.count()) + " s.");
+    answer.headers.emplace_back("Retry-After", std::to_string(wait.count()));
+    return answer;
 }
 
 std::string headerAfter(const Request& req, const char* scheme) {
@@ -87,17 +99,51 @@ QDateTime pressedAt(const Request& req, std::chrono::hours keep) {
 
 std::string userKey(const QString& username) { return "user " + username.toStdString(); }
 
-// The user name an authentication test names, upper case; empty when the
-// body does not say.
-QString testedUser(const std::string& body) {
-    try {
-        const std::vector<wire::Param> params = wire::decodeParams(body);
-        if (params.size() > 1 && !params[1].value.isNull())
-            return asciiUpper(QString::fromStdString(params[1].value.text()));
-    } catch (const wire::Error&) {
-    }
-    return {};
+std::string errorNumber() {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08x", randombytes_random());
+    return text;
 }
+
+// What a failure tells the client: its own mistakes in full; a full disk
+// plainly; anything else only by a number that the log line carries beside
+// the cause.
+Answer answerFor(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const RequestError& refused) {
+        return error(refused.status(), refused.what());
+    } catch (const wire::Error& malformed) {
+        return error(400, malformed.what());
+    } catch (const db::DiskFull& full) {
+        Answer answer = error(507, "The server's disk is full, so nothing was stored. Tell the site's administrator.");
+        answer.errorNumber = errorNumber();
+        answer.detail = full.what();
+        return answer;
+    } catch (const std::exception& other) {
+        const std::string number = errorNumber();
+        Answer answer = error(500, "The server could not complete the request (error number " + number +
+                                       "); its log tells the cause under that number.");
+        answer.errorNumber = number;
+        answer.detail = other.what();
+        return answer;
+    }
+}
+
+// One request on its way through the server: what it carries and how it is
+// answered, perhaps later, from a password check.
+struct Call {
+    Request request;
+    Reply reply;
+    std::string user;  // the session's, once known
+
+    void answer(Answer answer) {
+        if (answer.user.empty()) answer.user = user;
+        reply(std::move(answer));
+    }
+    void fail(std::exception_ptr failure) { answer(answerFor(failure)); }
+};
+using CallPtr = std::shared_ptr<Call>;
 
 }  // namespace
 
@@ -106,29 +152,37 @@ struct Server::Impl final : front::Application {
         : config(std::move(c)),
           providers(std::move(p)),
           databases(config.databases),
-          sessions(databases, sessionStoreOf(config), config.sessionIdle),
+          sessions(databases, sessionStoreOf(config), config.sessionIdle, config.pendingSessions),
           writeKeys(databases, sessionStoreOf(config), config.writeKeyKeep),
+          transport(config),
+          attempts(config.attemptLimits),
+          methods(databases, providers),
           checks(config.passwordChecks),
-          transport(config, checks),
-          throttle(config.failureDelays),
-          methods(databases, providers, checks),
           http(config, *this) {}
+    // A check that ends hands its answer to the front's workers, so the
+    // checks stop first.
+    ~Impl() { checks.stop(); }
 
-    std::chrono::milliseconds delayBefore(const Request& req) override;
-    Answer handle(const Request& req) override;
-    std::size_t bodyLimit(const std::string& target) const override {
-        return pathOf(target) == kSessionPath ? kSessionBodyLimit : config.maxBodyBytes;
+    front::BodyLimits bodyLimits(const Request& head) const override {
+        if (pathOf(head.target) == kSessionPath) return {kSessionBodyLimit, kSessionBodyLimit};
+        return {config.front.unauthenticatedBodyBytes, config.maxBodyBytes};
     }
+    bool authenticated(const Request& head) override;
+    void handle(Request req, Reply reply) override;
 
-    Answer route(const Request& req);
-    bool transportCredentialsValid(const Request& req);
+    // Answers the call, or leaves it to a password check and returns nothing.
+    std::optional<Answer> route(const CallPtr& call);
     // The request's live session; an error answer when there is none.
-    std::optional<Answer> session(const Request& req, std::string* token, std::optional<SessionLogin>* login);
-    Answer openSession(const Request& req);
+    std::optional<Answer> session(Call& call, std::string* token, std::optional<SessionLogin>* login);
+    std::optional<Answer> openSession(const CallPtr& call);
+    Answer endSession(Call& call);
+    std::optional<Answer> callMethod(const CallPtr& call, const std::string& name);
+    std::optional<Answer> authenticationTest(const CallPtr& call, const std::string& token);
     Answer health();
     Answer metricsPage();
-    Answer callMethod(const Request& req, const std::string& name);
-    Answer callProvider(const Request& req, const std::string& name, bool open);
+    Answer callProvider(Call& call, const std::string& name, bool open);
+    // Runs the check, then `then` on a worker with its outcome.
+    void check(const CallPtr& call, PasswordChecks::Check check, std::function<Answer(bool verified)> then);
     void failed(const Request& req, const QString& username);
     static Answer answerRows(std::shared_ptr<ProviderRows> rows);
 
@@ -137,69 +191,104 @@ struct Server::Impl final : front::Application {
     Databases databases;
     Sessions sessions;
     WriteKeys writeKeys;
-    PasswordChecks checks;
     TransportCheck transport;
-    FailureThrottle throttle;
+    AttemptBuckets attempts;
     ServerMethods methods;
     operations::Metrics metrics;
+    PasswordChecks checks;
     front::HttpFront http;  // last: its workers end before what they use
 };
 
-std::chrono::milliseconds Server::Impl::delayBefore(const Request& req) {
-    const std::string_view path = pathOf(req.target);
-    const bool test = path.substr(0, kMethodPrefix.size()) == kMethodPrefix &&
-                      path.substr(kMethodPrefix.size()) == kAuthenticationTest;
-    if (path != kSessionPath && !test) return {};
-    std::chrono::milliseconds wait = throttle.reserve(addressKey(req));
-    if (test)
-        if (const QString user = testedUser(req.body); !user.isEmpty())
-            wait = std::max(wait, throttle.reserve(userKey(user)));
-    return wait;
+bool Server::Impl::authenticated(const Request& head) {
+    std::optional<SessionLogin> login;
+    return sessions.touch(headerAfter(head, "Bearer"), &login) == SessionLookup::Found && login;
 }
 
 void Server::Impl::failed(const Request& req, const QString& username) {
-    const int failures = throttle.failed(addressKey(req));
-    std::string line = "authentication failed: ";
+    LogEntry entry(req.peer);
+    entry.add("event", "authentication failed");
     if (username.isEmpty()) {
-        line += "transport credentials";
+        entry.add("credentials", "transport");
     } else {
-        throttle.failed(userKey(username));
-        line += "user \"" + front::escapedForLog(username.toStdString()) + "\"";
+        entry.add("credentials", "user").add("user", username.toStdString());
+        entry.add("left for the user", std::to_string(attempts.left(userKey(username))));
     }
-    http.log(line + " from " + req.peer + " (" + std::to_string(failures) + " from there)");
+    entry.add("left from the address", std::to_string(attempts.left(addressKey(req))));
+    http.log(entry);
 }
 
-bool Server::Impl::transportCredentialsValid(const Request& req) {
-    std::string decoded;
-    if (!wire::appendDecodedBase64(decoded, headerAfter(req, "Basic"))) return false;
-    const auto colon = decoded.find(':');
-    if (colon == std::string::npos) return false;
-    const std::string_view user = std::string_view(decoded).substr(0, colon);
-    return transport.valid(user, std::string_view(decoded).substr(colon + 1));
+void Server::Impl::check(const CallPtr& call, PasswordChecks::Check check, std::function<Answer(bool)> then) {
+    check.done = [this, call, then = std::move(then)](bool verified) {
+        http.post([call, then, verified] {
+            try {
+                call->answer(then(verified));
+            } catch (...) {
+                call->fail(std::current_exception());
+            }
+        });
+    };
+    checks.submit(std::move(check));
 }
 
-std::optional<Answer> Server::Impl::session(const Request& req, std::string* token,
-                                            std::optional<SessionLogin>* login) {
-    *token = headerAfter(req, "Bearer");
+std::optional<Answer> Server::Impl::session(Call& call, std::string* token, std::optional<SessionLogin>* login) {
+    *token = headerAfter(call.request, "Bearer");
     switch (sessions.touch(*token, login)) {
-    case SessionLookup::Found: return std::nullopt;
+    case SessionLookup::Found: break;
     case SessionLookup::Expired: return error(401, "The session has expired; open a new session.");
-    case SessionLookup::Unknown: break;
+    case SessionLookup::Unknown: return error(401, "The request carries no valid session; open a session first.");
     }
-    return error(401, "The request carries no valid session; open a session first.");
+    if (!*login) return std::nullopt;
+    if (!accountUnchanged(sessionDatabase(databases, **login), **login)) {
+        sessions.end(*token);
+        return error(401, "The session has ended: the user's password or account has changed; log in again.");
+    }
+    call.user = (*login)->username.toStdString();
+    return std::nullopt;
 }
 
-Answer Server::Impl::openSession(const Request& req) {
-    if (!transportCredentialsValid(req)) {
-        failed(req, {});
-        Answer refused = error(401, "The transport user name or password is wrong.");
-        refused.headers.emplace_back("WWW-Authenticate", "Basic realm=\"ulmira\"");
-        return refused;
+std::optional<Answer> Server::Impl::openSession(const CallPtr& call) {
+    const Request& req = call->request;
+    std::string decoded;
+    std::string_view user, password;
+    if (wire::appendDecodedBase64(decoded, headerAfter(req, "Basic")))
+        if (const auto colon = decoded.find(':'); colon != std::string::npos) {
+            user = std::string_view(decoded).substr(0, colon);
+            password = std::string_view(decoded).substr(colon + 1);
+        }
+    const auto opened = [this, call]() -> Answer {
+        const std::optional<std::string> token = sessions.open(call->request.peer);
+        if (!token)
+            return tooMany(config.pendingSessions.lifetime,
+                           "Too many sessions from this address are waiting for a login.");
+        metrics.sessionOpened();
+        return json(wire::encodeSession(*token));
+    };
+    const auto refused = [this, call] {
+        failed(call->request, {});
+        Answer answer = error(401, "The transport user name or password is wrong.");
+        answer.headers.emplace_back("WWW-Authenticate", "Basic realm=\"ulmira\"");
+        return answer;
+    };
+    const TransportCheck::Verdict verdict = transport.quick(user, password);
+    if (verdict == TransportCheck::Verdict::Valid) return opened();
+    // Credentials that passed before cost nothing; anything else is an
+    // attempt that counts against the address.
+    const std::vector<std::string> keys{addressKey(req)};
+    const AttemptBuckets::Admission admission = attempts.admit(keys);
+    if (!admission.admitted) return tooMany(admission.retryAfter, "Too many failed logins from this address.");
+    if (verdict == TransportCheck::Verdict::Invalid) {
+        attempts.finish(keys, true);
+        return refused();
     }
-    throttle.passed(addressKey(req));
-    Answer opened = json(wire::encodeSession(sessions.open()));
-    metrics.sessionOpened();
-    return opened;
+    check(call, {transport.hash(), std::string(password), keys, admission.clean, {}},
+          [this, call, keys, user = std::string(user), password = std::string(password), opened,
+           refused](bool verified) mutable {
+              attempts.finish(keys, !verified);
+              if (verified) transport.remember(user, password);
+              sodium_memzero(password.data(), password.size());
+              return verified ? opened() : refused();
+          });
+    return std::nullopt;
 }
 
 // "ok", or the first part that fails: a database this worker cannot reach.
@@ -240,10 +329,47 @@ Answer Server::Impl::metricsPage() {
     return plainText(200, metrics.page(gauges), "text/plain; version=0.0.4; charset=utf-8");
 }
 
-Answer Server::Impl::callMethod(const Request& req, const std::string& name) {
+Answer Server::Impl::endSession(Call& call) {
+    const std::string token = headerAfter(call.request, "Bearer");
+    if (token.empty()) return error(401, "The request carries no valid session; open a session first.");
+    std::optional<SessionLogin> login;
+    if (sessions.touch(token, &login) == SessionLookup::Found && login) call.user = login->username.toStdString();
+    sessions.end(token);
+    return Answer{204, {}, {}, {}};
+}
+
+std::optional<Answer> Server::Impl::authenticationTest(const CallPtr& call, const std::string& token) {
+    auto begun = methods.beginAuthentication(wire::decodeParams(call->request.body));
+    if (auto* answer = std::get_if<MethodAnswer>(&begun)) return json(wire::encodeResult(answer->result));
+    PendingLogin pending = std::move(std::get<PendingLogin>(begun));
+    const std::vector<std::string> keys{addressKey(call->request), userKey(pending.login.username)};
+    const AttemptBuckets::Admission admission = attempts.admit(keys);
+    if (!admission.admitted)
+        return tooMany(admission.retryAfter, "Too many failed logins for this user or from this address.");
+    PasswordChecks::Check work{pending.hash, std::move(pending.password), keys, admission.clean, {}};
+    pending.password.clear();
+    check(call, std::move(work), [this, call, keys, pending, token](bool verified) {
+        const MethodAnswer answer = ServerMethods::finishAuthentication(pending, verified);
+        attempts.finish(keys, !answer.passed);
+        if (answer.passed) {
+            if (!sessions.remember(token, *answer.passed))
+                http.log(LogEntry(call->request.peer)
+                             .add("event", "session kept by this instance alone: the session store's disk is full")
+                             .add("user", answer.passed->username.toStdString()));
+            call->user = answer.passed->username.toStdString();
+        }
+        if (!answer.failedUser.isEmpty()) failed(call->request, answer.failedUser);
+        return json(wire::encodeResult(answer.result));
+    });
+    return std::nullopt;
+}
+
+std::optional<Answer> Server::Impl::callMethod(const CallPtr& call, const std::string& name) {
     std::string token;
     std::optional<SessionLogin> login;
-    if (auto refused = session(req, &token, &login)) return *refused;
+    if (auto refused = session(*call, &token, &login)) return refused;
+    if (name == kAuthenticationTest) return authenticationTest(call, token);
+    const Request& req = call->request;
     if (login && ServerMethods::writes(name)) {
         const QDateTime pressed = pressedAt(req, config.writeKeyKeep);
         return writeKeys.once(req.writeKey, *login, writeRequest(req), sessionDatabase(databases, *login), [&] {
@@ -251,19 +377,13 @@ Answer Server::Impl::callMethod(const Request& req, const std::string& name) {
         });
     }
     const MethodAnswer answer = methods.call(name, wire::decodeParams(req.body), login);
-    if (answer.passed) {
-        sessions.remember(token, *answer.passed);
-        throttle.passed(addressKey(req));
-        throttle.passed(userKey(answer.passed->username));
-    }
-    if (!answer.failedUser.isEmpty()) failed(req, answer.failedUser);
     return json(wire::encodeResult(answer.result));
 }
 
-Answer Server::Impl::callProvider(const Request& req, const std::string& name, bool open) {
+Answer Server::Impl::callProvider(Call& call, const std::string& name, bool open) {
     std::string token;
     std::optional<SessionLogin> login;
-    if (auto refused = session(req, &token, &login)) return *refused;
+    if (auto refused = session(call, &token, &login)) return *refused;
     if (!login) throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
     const auto found = providers.find(name);
     if (found == providers.end()) throw RequestError(404, "There is no provider " + name + ".");
@@ -271,9 +391,10 @@ Answer Server::Impl::callProvider(const Request& req, const std::string& name, b
     if (open != (provider.kind == Provider::Kind::Open))
         throw RequestError(
             400, "The provider " + found->first + (open ? " returns no rows; execute it." : " returns rows; open it."));
-    const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(req.body));
+    const std::vector<wire::Value> values = matchParams(provider, wire::decodeParams(call.request.body));
     db::Connection& db = sessionDatabase(databases, *login);
     enforceBinds(db, provider, values, *login);
+    const Request& req = call.request;
     if (open && !provider.writes) return answerRows(std::make_shared<ProviderRows>(db, provider, values));
     const QDateTime pressed = pressedAt(req, config.writeKeyKeep);
     if (open) return writeKeys.once(req.writeKey, *login, writeRequest(req), db, [&] {
@@ -303,22 +424,24 @@ Answer Server::Impl::answerRows(std::shared_ptr<ProviderRows> rows) {
     return answer;
 }
 
-Answer Server::Impl::route(const Request& req) {
+std::optional<Answer> Server::Impl::route(const CallPtr& call) {
+    const Request& req = call->request;
     const std::string_view path = pathOf(req.target);
+    if (req.method == "DELETE" && path == kSessionPath) return endSession(*call);
     if (req.method == "POST") {
-        if (path == kSessionPath) return openSession(req);
+        if (path == kSessionPath) return openSession(call);
         if (path.rfind(kMethodPrefix, 0) == 0 && isName(path.substr(kMethodPrefix.size())))
-            return callMethod(req, std::string(path.substr(kMethodPrefix.size())));
+            return callMethod(call, std::string(path.substr(kMethodPrefix.size())));
         if (path.rfind(kProviderPrefix, 0) == 0) {
             const std::string_view rest = path.substr(kProviderPrefix.size());
             const auto slash = rest.find('/');
             const std::string_view action = slash == rest.npos ? "" : rest.substr(slash + 1);
             if (isName(rest.substr(0, slash)) && (action == "open" || action == "execute")) {
                 const std::string name(rest.substr(0, slash));
-                if (!providers.count(name)) return callProvider(req, name, action == "open");
+                if (!providers.count(name)) return callProvider(*call, name, action == "open");
                 const auto started = std::chrono::steady_clock::now();
                 try {
-                    Answer answer = callProvider(req, name, action == "open");
+                    Answer answer = callProvider(*call, name, action == "open");
                     metrics.providerCall(name, std::chrono::steady_clock::now() - started, answer.status >= 400);
                     return answer;
                 } catch (...) {
@@ -335,15 +458,12 @@ Answer Server::Impl::route(const Request& req) {
     return error(404, "There is no such resource.");
 }
 
-Answer Server::Impl::handle(const Request& req) {
+void Server::Impl::handle(Request req, Reply reply) {
+    const auto call = std::make_shared<Call>(Call{std::move(req), std::move(reply), {}});
     try {
-        return route(req);
-    } catch (const RequestError& failure) {
-        return error(failure.status(), failure.what());
-    } catch (const wire::Error& failure) {
-        return error(400, failure.what());
-    } catch (const std::exception& failure) {
-        return error(500, failure.what());
+        if (std::optional<Answer> answer = route(call)) call->answer(std::move(*answer));
+    } catch (...) {
+        call->fail(std::current_exception());
     }
 }
 
@@ -372,7 +492,7 @@ bool Server::isRunning() const { return impl_->http.isRunning(); }
 
 void Server::setRequestLog(bool on) {
     if (!on) return setRequestLog(RequestLog());
-    setRequestLog(RequestLog([](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }));
+    setRequestLog(RequestLog([](const front::LogEntry& entry) { std::fprintf(stderr, "%s\n", entry.text().c_str()); }));
 }
 
 long Server::passwordChecks() const { return impl_->checks.count(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config.h"
+#include "front/request_log.h"
 #include "providers.h"
 
 #include <functional>
@@ -29,9 +30,10 @@ public:
     void stop();
     bool isRunning() const;
 
-    // One line per request, and one per failed authentication, on stderr
+    // One entry per request and per notable event (a failed authentication,
+    // a refused or dropped connection), on stderr as a line of fields
     // (default on), or to `log`.
-    using RequestLog = std::function<void(const std::string& line)>;
+    using RequestLog = front::LogSink;
     void setRequestLog(bool on);
     void setRequestLog(RequestLog log);
 

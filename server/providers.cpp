@@ -93,6 +93,10 @@ db::StatementLease prepared(db::Connection& db, const Provider& provider, const 
 
 }  // namespace
 
+ProviderParam visibleWorker(const QString& name, const QString& onDate) {
+    return {name, wire::Type::Integer, 0, false, Binds::VisibleWorker, onDate};
+}
+
 std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire::Param> given) {
     std::vector<wire::Value> values(provider.params.size());
     std::vector<bool> seen(provider.params.size(), false);

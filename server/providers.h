@@ -39,7 +39,10 @@ enum class Binds {
     Nothing,
     ActingUser,      // names the acting user: must be the session's user
     OwnNumberRange,  // a bound of a record-number range: must lie in the user's own range
-    VisibleWorker,   // a worker written for: must be in one of the user's visible teams
+    OwnEmployee,     // the acting user's employee number: must be the session user's
+    // A worker read or written for: must be in one of the user's visible
+    // teams on the date of the parameter `onDate` names, or today.
+    VisibleWorker,
 };
 
 struct ProviderParam {
@@ -48,8 +51,14 @@ struct ProviderParam {
     int maxLength = 0;       // characters; 0 for no limit
     bool upperCase = false;  // text compared with upper-case keys
     Binds binds = Binds::Nothing;
+    // For VisibleWorker: the date or date-time parameter whose day the
+    // worker's team is taken on; empty for today.
+    QString onDate = {};
     bool optional = false;  // may be left out; the statement then sees null
 };
+
+// A worker read or written for on the day `date` names; today without one.
+ProviderParam visibleWorker(const QString& name, const QString& onDate = {});
 
 struct Provider {
     enum class Kind { Open, Execute };

@@ -1,11 +1,13 @@
 #include "server_methods.h"
 
 #include "ascii_case.h"
+#include "auth/accounts.h"
 #include "binding.h"
 #include "password.h"
 #include "standard_providers.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace server {
 namespace {
@@ -38,12 +40,12 @@ QString qtext(const wire::Param& param) { return QString::fromStdString(param.va
 
 }  // namespace
 
-ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& providers, PasswordChecks& checks)
-    : databases_(databases), providers_(providers), checks_(checks), absentUserHash_(hashPassword(randomToken())) {}
+ServerMethods::ServerMethods(Databases& databases, const ProviderRegistry& providers)
+    : databases_(databases), providers_(providers), absentUserHash_(hashPassword(randomToken())) {}
 
 MethodAnswer ServerMethods::call(const std::string& method, const std::vector<wire::Param>& params,
                                  const std::optional<SessionLogin>& login, const QDateTime& now) {
-    if (method == kAuthenticationTest) return authenticationTest(params);
+    if (method == kAuthenticationTest) throw std::logic_error("the authentication test takes two steps");
     if (!login) throw RequestError(403, "Call ULMIRA_AuthenticationTest on this session first.");
     if (method == "ULMIRA_LogAccess") return logAccess(params, *login, now);
     for (const char* name : kUnsupported)
@@ -54,29 +56,28 @@ MethodAnswer ServerMethods::call(const std::string& method, const std::vector<wi
 
 bool ServerMethods::writes(const std::string& method) { return method == "ULMIRA_LogAccess"; }
 
-MethodAnswer ServerMethods::authenticationTest(const std::vector<wire::Param>& params) {
+std::variant<MethodAnswer, PendingLogin> ServerMethods::beginAuthentication(const std::vector<wire::Param>& params) {
     using wire::Type;
     expectArguments(kAuthenticationTest, params, {Type::String, Type::String, Type::String, Type::String});
     const DatabaseConfig* database = databases_.find(qtext(params[0]));
-    if (!database) return {"DB Failed.", std::nullopt, {}};
+    if (!database) return MethodAnswer{"DB Failed.", std::nullopt, {}};
     QString error;
     db::Connection* db = databases_.open(*database, &error);
-    if (!db) return {"IP Failed.", std::nullopt, {}};
+    if (!db) return MethodAnswer{"IP Failed.", std::nullopt, {}};
 
-    const QString username = asciiUpper(qtext(params[1]));
-    std::string hash = absentUserHash_;
-    bool known = false;
-    {
-        db::StatementLease query = db->statement("SELECT password_hash FROM app_user WHERE username = :USERNAME");
-        query->run({wire::Value::string(username.toStdString())});
-        if (query->next() && query->cell(0).kind == db::Cell::Kind::Text) {
-            known = true;
-            hash = std::string(query->cell(0).bytes);
-        }
-    }
-    const bool verified = checks_.verify(hash, params[2].value.text());
-    if (!known || !verified) return {"Auth Failed.", std::nullopt, username};
-    return {"Passed.", SessionLogin{database->code, username}, {}};
+    PendingLogin pending;
+    pending.login = SessionLogin{database->code, asciiUpper(qtext(params[1])), {}};
+    pending.password = params[2].value.text();
+    const std::optional<std::string> stored = storedHash(*db, pending.login.username);
+    pending.known = bool(stored);
+    pending.hash = stored ? *stored : absentUserHash_;
+    pending.login.credential = credentialTag(pending.hash);
+    return pending;
+}
+
+MethodAnswer ServerMethods::finishAuthentication(const PendingLogin& pending, bool verified) {
+    if (!pending.known || !verified) return {"Auth Failed.", std::nullopt, pending.login.username};
+    return {"Passed.", pending.login, {}};
 }
 
 MethodAnswer ServerMethods::logAccess(const std::vector<wire::Param>& params, const SessionLogin& login,

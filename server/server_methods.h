@@ -1,7 +1,6 @@
 // The server methods of TServerMethods1.
 #pragma once
 
-#include "auth/password_checks.h"
 #include "databases.h"
 #include "providers.h"
 #include "sessions.h"
@@ -10,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace server {
@@ -22,25 +22,37 @@ struct MethodAnswer {
     QString failedUser;                  // set by a test that answered "Auth Failed."
 };
 
+// An authentication test whose password is yet to be checked against `hash`.
+struct PendingLogin {
+    SessionLogin login;  // the login it passes for
+    std::string password;
+    std::string hash;  // the user's, or one no password matches for an unknown user
+    bool known = false;
+};
+
 class ServerMethods {
 public:
-    ServerMethods(Databases& databases, const ProviderRegistry& providers, PasswordChecks& checks);
+    ServerMethods(Databases& databases, const ProviderRegistry& providers);
 
     // `login` is the session's remembered login (none before a passed test);
     // `now` the time a write stamps (invalid: the current time). Throws
-    // RequestError for an unknown or unsupported method or bad arguments.
+    // RequestError for an unknown or unsupported method or bad arguments,
+    // and for the authentication test, which takes two steps.
     MethodAnswer call(const std::string& method, const std::vector<wire::Param>& params,
                       const std::optional<SessionLogin>& login, const QDateTime& now = {});
     // True for the methods that change the database (their calls honour write keys).
     static bool writes(const std::string& method);
 
+    // The authentication test up to its password check: an answer already,
+    // or the check to make.
+    std::variant<MethodAnswer, PendingLogin> beginAuthentication(const std::vector<wire::Param>& params);
+    static MethodAnswer finishAuthentication(const PendingLogin& pending, bool verified);
+
 private:
-    MethodAnswer authenticationTest(const std::vector<wire::Param>& params);
     MethodAnswer logAccess(const std::vector<wire::Param>& params, const SessionLogin& login, const QDateTime& now);
 
     Databases& databases_;
     const ProviderRegistry& providers_;
-    PasswordChecks& checks_;
     const std::string absentUserHash_;  // verified against when the user is unknown
 };
 

@@ -13,6 +13,8 @@ namespace {
 using wire::Value;
 
 constexpr std::size_t kTokenLength = 64;  // hex of 32 random bytes
+// However many addresses open them, sessions waiting for a login stay few.
+constexpr std::size_t kMaxLocal = 1u << 17;
 
 bool wellFormed(const std::string& token) {
     return token.size() == kTokenLength && std::all_of(token.begin(), token.end(), [](char c) {
@@ -22,18 +24,18 @@ bool wellFormed(const std::string& token) {
 
 // The token carries 256 random bits, so a plain hash cannot be reversed by
 // guessing; a stolen table opens no session.
-Value tokenHash(const std::string& token) {
+std::string tokenHash(const std::string& token) {
     unsigned char digest[32];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(token.data()), token.size(),
                        nullptr, 0);
     char hex[sizeof digest * 2 + 1];
     sodium_bin2hex(hex, sizeof hex, digest, sizeof digest);
-    return Value::string(hex);
+    return hex;
 }
 
 Value text(const QString& value) { return Value::string(value.toStdString()); }
 
-QString text(const db::Cell& cell) { return QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size())); }
+std::string text(const db::Cell& cell) { return std::string(cell.bytes); }
 
 std::chrono::milliseconds stepFor(std::chrono::seconds idle) {
     const auto step = std::chrono::duration_cast<std::chrono::milliseconds>(idle) / 30;
@@ -42,8 +44,14 @@ std::chrono::milliseconds stepFor(std::chrono::seconds idle) {
 
 }  // namespace
 
-Sessions::Sessions(Databases& databases, const DatabaseConfig& store, std::chrono::seconds idle, Now now)
-    : databases_(databases), store_(store), idle_(idle), step_(stepFor(idle)), now_(std::move(now)) {}
+Sessions::Sessions(Databases& databases, const DatabaseConfig& store, std::chrono::seconds idle,
+                   PendingSessions pending, Now now)
+    : databases_(databases),
+      store_(store),
+      idle_(idle),
+      step_(stepFor(idle)),
+      pending_(pending),
+      now_(std::move(now)) {}
 
 void Sessions::check() { store(); }
 
@@ -60,52 +68,164 @@ long long Sessions::nowMs() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(now_().time_since_epoch()).count();
 }
 
-std::string Sessions::open() {
-    std::string token = randomToken();
+std::optional<std::string> Sessions::open(const std::string& address) {
     const long long now = nowMs();
-    dropExpired(now);
-    store()
-        .statement("INSERT INTO app_session (token_hash, last_used) VALUES (:HASH, :NOW)")
-        ->run({tokenHash(token), Value::integer(now)});
+    std::lock_guard lock(localMutex_);
+    dropOldPending(now);
+    int& count = pendingCount_[address];
+    if (count >= pending_.perAddress || local_.size() >= kMaxLocal) {
+        if (count == 0) pendingCount_.erase(address);
+        return std::nullopt;
+    }
+    std::string token = randomToken();
+    const std::string hash = tokenHash(token);
+    local_[hash] = Local{address, now, std::nullopt};
+    ++count;
+    pendingOrder_.emplace_back(now, hash);
     return token;
+}
+
+void Sessions::dropLocal(std::map<std::string, Local>::iterator it) {
+    if (it->second.login) --unsaved_;
+    if (!it->second.login) {
+        const auto count = pendingCount_.find(it->second.address);
+        if (count != pendingCount_.end() && --count->second <= 0) pendingCount_.erase(count);
+    }
+    local_.erase(it);
+}
+
+// Pending sessions go in the order they were opened; one authenticated or
+// ended since leaves only its place in the order behind. Sessions kept here
+// for want of disk space go once idle.
+void Sessions::dropOldPending(long long now) {
+    const long long lifetime = std::chrono::duration_cast<std::chrono::milliseconds>(pending_.lifetime).count();
+    while (!pendingOrder_.empty() && now - pendingOrder_.front().first > lifetime) {
+        const auto it = local_.find(pendingOrder_.front().second);
+        if (it != local_.end() && !it->second.login) dropLocal(it);
+        pendingOrder_.pop_front();
+    }
+    if (pendingOrder_.size() > 2 * kMaxLocal) pendingOrder_.clear();
+    for (auto it = local_.begin(); unsaved_ > 0 && it != local_.end();) {
+        const auto current = it++;
+        if (current->second.login && now - current->second.lastUsed > (idle_ + step_).count()) dropLocal(current);
+    }
 }
 
 SessionLookup Sessions::touch(const std::string& token, std::optional<SessionLogin>* login) {
     if (!wellFormed(token)) return SessionLookup::Unknown;
-    const Value hash = tokenHash(token);
+    const std::string hash = tokenHash(token);
+    const long long now = nowMs();
+    {
+        std::lock_guard lock(localMutex_);
+        if (const auto it = local_.find(hash); it != local_.end()) {
+            Local& local = it->second;
+            if (!local.login) {
+                if (now - local.lastUsed <= pending_.lifetime.count() * 1000) return SessionLookup::Found;
+                dropLocal(it);
+                return SessionLookup::Unknown;
+            }
+            if (now - local.lastUsed > (idle_ + step_).count()) {
+                dropLocal(it);
+                return SessionLookup::Expired;
+            }
+            local.lastUsed = now;
+            *login = local.login;
+            return SessionLookup::Found;
+        }
+    }
     db::Connection& db = store();
     long long lastUsed = 0;
     {
         auto found = db.statement(
-            "SELECT last_used, database_code, username FROM app_session "
+            "SELECT last_used, database_code, username, credential FROM app_session "
             "WHERE token_hash = :HASH");
-        found->run({hash});
+        found->run({Value::string(hash)});
         if (!found->next()) return SessionLookup::Unknown;
         lastUsed = found->cell(0).integer;
-        const db::Cell database = found->cell(1), username = found->cell(2);
+        const db::Cell database = found->cell(1), username = found->cell(2), credential = found->cell(3);
         if (database.kind != db::Cell::Kind::Null && username.kind != db::Cell::Kind::Null)
-            *login = SessionLogin{text(database), text(username)};
+            *login = SessionLogin{QString::fromStdString(text(database)), QString::fromStdString(text(username)),
+                                  credential.kind == db::Cell::Kind::Null ? std::string() : text(credential)};
     }
-    const long long now = nowMs();
     if (now - lastUsed > (idle_ + step_).count()) {
-        db.statement("DELETE FROM app_session WHERE token_hash = :HASH")->run({hash});
+        db.statement("DELETE FROM app_session WHERE token_hash = :HASH")->run({Value::string(hash)});
         login->reset();
         return SessionLookup::Expired;
     }
-    if (now - lastUsed > step_.count())
-        db.statement(
-              "UPDATE app_session SET last_used = :NOW WHERE token_hash = :HASH "
-              "AND last_used < :NOW")
-            ->run({Value::integer(now), hash});
+    // A lost last-use write costs the session at most its early end; the
+    // call itself goes on, full disk or not.
+    if (now - lastUsed > step_.count()) {
+        try {
+            db.statement(
+                  "UPDATE app_session SET last_used = :NOW WHERE token_hash = :HASH "
+                  "AND last_used < :NOW")
+                ->run({Value::integer(now), Value::string(hash)});
+        } catch (const std::exception&) {
+        }
+    }
     return SessionLookup::Found;
 }
 
-void Sessions::remember(const std::string& token, const SessionLogin& login) {
-    store()
-        .statement(
-            "UPDATE app_session SET database_code = :DATABASE, username = :USERNAME, "
-            "last_used = :NOW WHERE token_hash = :HASH")
-        ->run({text(login.database), text(login.username), Value::integer(nowMs()), tokenHash(token)});
+bool Sessions::insert(const std::string& hash, const SessionLogin& login) {
+    try {
+        store()
+            .statement(
+                "INSERT INTO app_session (token_hash, last_used, database_code, username, credential) "
+                "VALUES (:HASH, :NOW, :DATABASE, :USERNAME, :CREDENTIAL)")
+            ->run({Value::string(hash), Value::integer(nowMs()), text(login.database), text(login.username),
+                   Value::string(login.credential)});
+        return true;
+    } catch (const db::DiskFull&) {
+        return false;
+    }
+}
+
+bool Sessions::remember(const std::string& token, const SessionLogin& login) {
+    const std::string hash = tokenHash(token);
+    const long long now = nowMs();
+    std::optional<Local> local;
+    {
+        std::lock_guard lock(localMutex_);
+        if (const auto it = local_.find(hash); it != local_.end()) {
+            local = it->second;
+            dropLocal(it);
+        }
+    }
+    bool stored = false;
+    if (local) {
+        try {
+            dropExpired(now);
+        } catch (const std::exception&) {
+        }
+        stored = insert(hash, login);
+    } else {
+        try {
+            store()
+                .statement(
+                    "UPDATE app_session SET database_code = :DATABASE, username = :USERNAME, "
+                    "credential = :CREDENTIAL, last_used = :NOW WHERE token_hash = :HASH")
+                ->run({text(login.database), text(login.username), Value::string(login.credential), Value::integer(now),
+                       Value::string(hash)});
+            stored = true;
+        } catch (const db::DiskFull&) {
+        }
+    }
+    if (stored) return true;
+    std::lock_guard lock(localMutex_);
+    if (const auto it = local_.find(hash); it != local_.end()) dropLocal(it);
+    local_[hash] = Local{local ? local->address : std::string(), now, login};
+    ++unsaved_;
+    return false;
+}
+
+void Sessions::end(const std::string& token) {
+    if (!wellFormed(token)) return;
+    const std::string hash = tokenHash(token);
+    {
+        std::lock_guard lock(localMutex_);
+        if (const auto it = local_.find(hash); it != local_.end()) dropLocal(it);
+    }
+    store().statement("DELETE FROM app_session WHERE token_hash = :HASH")->run({Value::string(hash)});
 }
 
 long long Sessions::endAllOf(const SessionLogin& login) {
@@ -114,9 +234,9 @@ long long Sessions::endAllOf(const SessionLogin& login) {
     return ended->affected();
 }
 
-// Run on session opens, the only thing that adds rows, at most once a step
-// per instance: the table holds no more than the sessions opened within the
-// idle time and two steps.
+// Run before a session is stored, the only thing that adds rows, at most
+// once a step per instance: the table holds no more than the sessions
+// authenticated within the idle time and two steps.
 void Sessions::dropExpired(long long now) {
     long long last = lastCleanup_;
     if (now - last < step_.count() || !lastCleanup_.compare_exchange_strong(last, now)) return;

@@ -1,11 +1,10 @@
 #include "wire/json.h"
 
 #include "wire/base64.h"
+#include "wire/json_reader.h"
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
-#include <unordered_set>
 #include <vector>
 
 namespace wire {
@@ -13,27 +12,24 @@ namespace {
 
 using nlohmann::json;
 
+// Answers are small; their values are few.
+constexpr std::size_t kMaxAnswerValues = 65536;
+
+class ShapeCheck final : public JsonReader {
+public:
+    using JsonReader::JsonReader;
+
+private:
+    void onScalar(int, const std::string&, Scalar) override {}
+    void onOpen(int, const std::string&, bool) override {}
+    void onClose(int, bool) override {}
+};
+
 // A key given twice would silently keep only its last value, so it is
 // refused, in every object of the body.
 json parseObject(std::string_view body, std::string_view what) {
-    checkBodySize(body);
-    std::vector<std::unordered_set<std::string>> open;  // keys of the objects being read
-    std::optional<std::string> repeated;
-    const json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
-        if (event == json::parse_event_t::object_start)
-            open.emplace_back();
-        else if (event == json::parse_event_t::object_end)
-            open.pop_back();
-        else if (event == json::parse_event_t::key && !repeated &&
-                 !open.back().insert(parsed.get<std::string>()).second)
-            repeated = parsed.get<std::string>();
-        return true;
-    };
-    json document = json::parse(body, watch, false);
-    if (document.is_discarded()) throw Error("the " + std::string(what) + " body is not valid JSON");
-    if (repeated) throw Error("the " + std::string(what) + " body gives the key \"" + *repeated + "\" more than once");
-    if (!document.is_object()) throw Error("the " + std::string(what) + " body is not a JSON object");
-    return document;
+    ShapeCheck(what, kMaxAnswerValues).read(body);
+    return json::parse(body);
 }
 
 std::string dump(const json& document) {
@@ -72,35 +68,6 @@ json valueToJson(const Value& value) {
     }
 }
 
-Value valueFromJson(Type type, const json& element, const std::string& where) {
-    if (element.is_null()) return Value::null(type);
-    const std::string expected = where + " must be " + std::string(typeName(type));
-    switch (type) {
-    case Type::Integer:
-        if (element.is_number_unsigned() && element.get<std::uint64_t>() > std::uint64_t(INT64_MAX))
-            throw Error(where + " is out of the 64-bit integer range");
-        if (!element.is_number_integer()) throw Error(expected + " (a whole JSON number)");
-        return Value::integer(element.get<std::int64_t>());
-    case Type::Float:
-        if (!element.is_number()) throw Error(expected + " (a JSON number)");
-        return Value::real(element.get<double>());
-    default: break;
-    }
-    if (!element.is_string()) throw Error(expected + " (a JSON string)");
-    std::string text = element.get<std::string>();
-    switch (type) {
-    case Type::Date: return Value::date(std::move(text));
-    case Type::DateTime: return Value::dateTime(std::move(text));
-    case Type::Time: return Value::time(std::move(text));
-    case Type::Blob: {
-        std::string bytes;
-        if (!appendDecodedBase64(bytes, text)) throw Error(where + " is not valid Base64");
-        return Value::blob(std::move(bytes));
-    }
-    default: return Value::string(std::move(text), type);
-    }
-}
-
 }  // namespace
 
 void checkBodySize(std::string_view body) {
@@ -123,35 +90,6 @@ std::string encodeParams(const std::vector<Param>& params) {
     return dump(document);
 }
 
-std::vector<Param> decodeParams(std::string_view body) {
-    const json document = parseObject(body, "parameter");
-    const auto list = document.find("params");
-    if (list == document.end() || !list->is_array()) throw Error("the parameter body has no array \"params\"");
-    std::vector<Param> params;
-    params.reserve(list->size());
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const json& entry = (*list)[i];
-        const std::string where = "parameter " + std::to_string(i + 1);
-        if (!entry.is_object()) throw Error(where + " is not a JSON object");
-        Param param;
-        if (const auto name = entry.find("name"); name != entry.end()) {
-            if (!name->is_string() || name->get_ref<const std::string&>().empty())
-                throw Error(where + " has a name that is not a non-empty text");
-            param.name = name->get<std::string>();
-        }
-        const std::string label = param.name.empty() ? where : where + " (" + param.name + ")";
-        const auto typeText = entry.find("type");
-        if (typeText == entry.end() || !typeText->is_string()) throw Error(label + " has no \"type\"");
-        const auto type = typeFromName(typeText->get_ref<const std::string&>());
-        if (!type) throw Error(label + " has the unknown type \"" + typeText->get_ref<const std::string&>() + "\"");
-        const auto value = entry.find("value");
-        if (value == entry.end()) throw Error(label + " has no \"value\"");
-        param.value = valueFromJson(*type, *value, label);
-        params.push_back(std::move(param));
-    }
-    return params;
-}
-
 std::string encodeResult(std::string_view result) { return singleMember("result", result); }
 
 std::string decodeResult(std::string_view body) { return stringMember(body, "result", "result"); }
@@ -159,11 +97,11 @@ std::string decodeResult(std::string_view body) { return stringMember(body, "res
 std::string encodeError(std::string_view message) { return singleMember("error", message); }
 
 std::string decodeError(std::string_view body) {
-    if (body.size() <= kMaxBodyBytes) {
-        const json document = json::parse(body, nullptr, false);
-        if (document.is_object())
-            if (const auto it = document.find("error"); it != document.end() && it->is_string())
-                return it->get<std::string>();
+    try {
+        const json document = parseObject(body, "error");
+        if (const auto it = document.find("error"); it != document.end() && it->is_string())
+            return it->get<std::string>();
+    } catch (const Error&) {
     }
     return std::string(body.substr(0, 4096));
 }

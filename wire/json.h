@@ -13,12 +13,17 @@
 namespace wire {
 
 inline constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
+// Every body is refused past these before anything is built from it.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+inline constexpr std::size_t kMaxParams = 1024;
 
 // Throws Error when a body is larger than kMaxBodyBytes.
 void checkBodySize(std::string_view body);
 
 // {"params": [{"name": "...", "type": "...", "value": ...}, ...]}
-// The name is omitted for positional server-method arguments.
+// The name is omitted for positional server-method arguments. Decoding
+// takes time and memory linear in the body; a text holding a NUL character
+// is refused, since no engine stores it faithfully.
 std::string encodeParams(const std::vector<Param>& params);
 std::vector<Param> decodeParams(std::string_view body);
 

@@ -183,12 +183,13 @@ BENCHMARK(BM_ServerProvider10k)->Unit(benchmark::kMillisecond);
 void BM_ServerProvider1Row(benchmark::State& state) { provider(state, 1); }
 BENCHMARK(BM_ServerProvider1Row)->Unit(benchmark::kMicrosecond);
 
-// What a call pays to find its session in the session table, on its own.
+// What a call pays to find its authenticated session in the session table, on its own.
 void BM_SessionLookup(benchmark::State& state) {
     const server::DatabaseConfig store = rig().server.served();
     server::Databases databases({store});
-    server::Sessions sessions(databases, store, std::chrono::minutes(30));
-    const std::string token = sessions.open();
+    server::Sessions sessions(databases, store, std::chrono::minutes(30), server::PendingSessions{});
+    const std::string token = sessions.open("127.0.0.1").value();
+    sessions.remember(token, {server_test::kDatabase, "SUPER", "tag"});
     std::optional<server::SessionLogin> login;
     for (auto _ : state)
         if (sessions.touch(token, &login) != server::SessionLookup::Found) state.SkipWithError("session not found");

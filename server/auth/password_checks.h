@@ -1,21 +1,43 @@
-// Argon2id checks with a bound on how many run at once: each takes the hash's
-// memory (64 MiB for an interactive one), so the bound is what keeps the
-// server's memory bounded whatever arrives.
+// Argon2id checks on threads of their own, so that a flood of logins never
+// holds the workers that serve everyone else. Each check takes the hash's
+// memory (64 MiB for an interactive one), so the number of threads is what
+// keeps the server's memory bounded whatever arrives. Checks wait in order,
+// those marked `first` ahead of the rest, and no two run at once for one
+// key (a client address, a user name): a flood from one address or for one
+// name holds one thread at most.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
+#include <functional>
 #include <mutex>
+#include <set>
 #include <string>
-#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace server {
 
 class PasswordChecks {
 public:
-    explicit PasswordChecks(int parallel) : parallel_(parallel < 1 ? 1 : parallel), free_(parallel_) {}
+    explicit PasswordChecks(int threads);
+    ~PasswordChecks();  // stop()
+    PasswordChecks(const PasswordChecks&) = delete;
+    PasswordChecks& operator=(const PasswordChecks&) = delete;
 
-    bool verify(const std::string& hash, std::string_view password);
+    struct Check {
+        std::string hash;
+        std::string password;  // wiped once checked
+        std::vector<std::string> keys;
+        bool first = false;
+        // On the checking thread; not run for a check dropped by stop().
+        std::function<void(bool verified)> done;
+    };
+    void submit(Check check);
+    // Drops the waiting checks and joins; later submissions are dropped.
+    void stop();
+
     // Checks run so far.
     long count() const { return count_; }
     // Checks running now, and waiting for their turn.
@@ -23,12 +45,18 @@ public:
     int waiting() const;
 
 private:
-    const int parallel_;
+    void work();
+    // The first waiting check whose keys are free, taken from its queue.
+    bool takeRunnable(Check* check);
+
     mutable std::mutex mutex_;
-    std::condition_variable freed_;
-    int free_;
-    int waiting_ = 0;
+    std::condition_variable wake_;
+    std::deque<Check> first_, rest_;
+    std::multiset<std::string> running_;  // keys of the checks being run
+    int runningCount_ = 0;
+    bool stopping_ = false;
     std::atomic<long> count_{0};
+    std::vector<std::thread> threads_;
 };
 
 }  // namespace server

@@ -13,11 +13,10 @@ constexpr std::size_t kRemembered = 8;
 
 }  // namespace
 
-TransportCheck::TransportCheck(const Config& config, PasswordChecks& checks)
+TransportCheck::TransportCheck(const Config& config)
     : user_(config.transportUser.toStdString()),
       hash_(config.transportPasswordHash.toStdString()),
-      plain_(config.transportPassword.toStdString()),
-      checks_(checks) {
+      plain_(config.transportPassword.toStdString()) {
     randomToken();  // initialises libsodium
     key_.resize(crypto_generichash_KEYBYTES);
     randombytes_buf(key_.data(), key_.size());
@@ -35,19 +34,18 @@ std::string TransportCheck::fingerprint(std::string_view user, std::string_view 
     return digest;
 }
 
-bool TransportCheck::valid(std::string_view user, std::string_view password) {
-    if (!sameSecret(user, user_)) return false;
-    if (hash_.empty()) return sameSecret(password, plain_);
+TransportCheck::Verdict TransportCheck::quick(std::string_view user, std::string_view password) {
+    if (!sameSecret(user, user_)) return Verdict::Invalid;
+    if (hash_.empty()) return sameSecret(password, plain_) ? Verdict::Valid : Verdict::Invalid;
+    std::lock_guard lock(mutex_);
+    return known_.count(fingerprint(user, password)) ? Verdict::Valid : Verdict::NeedsCheck;
+}
+
+void TransportCheck::remember(std::string_view user, std::string_view password) {
     const std::string seen = fingerprint(user, password);
-    {
-        std::lock_guard lock(mutex_);
-        if (known_.count(seen)) return true;
-    }
-    if (!checks_.verify(hash_, password)) return false;
     std::lock_guard lock(mutex_);
     if (known_.size() >= kRemembered) known_.clear();
     known_.insert(seen);
-    return true;
 }
 
 }  // namespace server

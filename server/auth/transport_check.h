@@ -4,7 +4,6 @@
 // never kept.
 #pragma once
 
-#include "auth/password_checks.h"
 #include "config.h"
 
 #include <mutex>
@@ -16,9 +15,15 @@ namespace server {
 
 class TransportCheck {
 public:
-    TransportCheck(const Config& config, PasswordChecks& checks);
+    explicit TransportCheck(const Config& config);
 
-    bool valid(std::string_view user, std::string_view password);
+    enum class Verdict { Valid, Invalid, NeedsCheck };
+    // At once when it can be told: credentials that passed before, a wrong
+    // user name, a test rig's plain password. Otherwise the password must be
+    // checked against hash(), and remember() told when it passes.
+    Verdict quick(std::string_view user, std::string_view password);
+    const std::string& hash() const { return hash_; }
+    void remember(std::string_view user, std::string_view password);
 
 private:
     std::string fingerprint(std::string_view user, std::string_view password) const;
@@ -26,8 +31,7 @@ private:
     const std::string user_;
     const std::string hash_;   // argon2id, or
     const std::string plain_;  // the password of a test rig
-    PasswordChecks& checks_;
-    std::string key_;  // random per process
+    std::string key_;          // random per process
     std::mutex mutex_;
     std::set<std::string> known_;  // fingerprints of credentials that passed
 };

@@ -6,11 +6,13 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string_view>
 
 namespace server::db {
 namespace {
 
 // Type numbers of the server's built-in types (pg_type.oid).
+constexpr std::string_view kDiskFull = "53100";
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kFloat4 = 700, kFloat8 = 701;
 
 std::string message(PGconn* connection) {
@@ -77,7 +79,10 @@ public:
             const std::string text = PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
                                          ? PQresultErrorField(result_, PG_DIAG_MESSAGE_PRIMARY)
                                          : message(connection_);
+            const char* state = PQresultErrorField(result_, PG_DIAG_SQLSTATE);
+            const bool full = state && std::string_view(state) == kDiskFull;
             reset();
+            if (full) throw DiskFull(text);
             throw std::runtime_error(text);
         }
         rows_ = PQntuples(result_);

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -42,7 +43,11 @@ std::shared_ptr<std::mutex> writeLockOf(const std::string& file) {
     return writeLock;
 }
 
-[[noreturn]] void fail(sqlite3* db) { throw std::runtime_error(sqlite3_errmsg(db)); }
+[[noreturn]] void fail(sqlite3* db) {
+    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC)
+        throw DiskFull(sqlite3_errmsg(db));
+    throw std::runtime_error(sqlite3_errmsg(db));
+}
 
 class SqliteStatement final : public Statement {
 public:

@@ -6,12 +6,20 @@
 
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace server::db {
+
+// The engine could not write for want of disk space; the statement wrote
+// nothing.
+class DiskFull : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // One result cell as the engine hands it over; text and blob bytes stay
 // valid until the next call of next() or reset().

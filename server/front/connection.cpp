@@ -28,9 +28,9 @@ constexpr std::size_t kDrainBytes = 64u << 20;
 
 }  // namespace
 
-void FrontContext::logLine(const std::string& line) {
+void FrontContext::write(const LogEntry& entry) {
     std::lock_guard lock(logMutex);
-    if (log) log(line);
+    if (log) log(entry);
 }
 
 bool FrontContext::takeBuffer(std::size_t bytes) {
@@ -42,14 +42,13 @@ bool FrontContext::takeBuffer(std::size_t bytes) {
 }
 
 template <class Stream>
-Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::Slot slot)
+Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::SlotPtr slot)
     : context_(context),
       stream_(std::move(stream)),
       peer_(std::move(peer)),
       slot_(std::move(slot)),
       buffer_(context.config.front.maxHeadBytes + 65536),
-      reader_(context.config.front, context.config.maxBodyBytes),
-      delay_(stream_.get_executor()),
+      reader_(context.config.front, context.bodies),
       deadline_(stream_.get_executor()) {}
 
 template <class Stream>
@@ -60,9 +59,14 @@ Connection<Stream>::~Connection() {
 template <class Stream>
 void Connection<Stream>::start() {
     auto self = this->shared_from_this();
+    if (slot_)
+        slot_->onEvict([weak = this->weak_from_this()] {
+            if (const auto connection = weak.lock())
+                net::post(connection->stream_.get_executor(), [connection] { connection->evicted(); });
+        });
     const auto admitted = [self] {
         if (self->slot_) return self->waitForRequest();
-        self->context_.logLine("connection from " + self->peer_ + " refused: too many connections");
+        self->context_.write(LogEntry(self->peer_).add("event", "connection refused: too many connections"));
         self->refuse({503, "The server has too many connections; try again later."});
     };
     if constexpr (kTls<Stream>) {
@@ -81,6 +85,7 @@ void Connection<Stream>::start() {
 template <class Stream>
 void Connection<Stream>::waitForRequest() {
     if (context_.stopping) return close();
+    slot_->waitingForHead();
     if (buffer_.size() > 0) return readHead();
     lowest().expires_after(context_.config.front.idleKeepAlive);
     stream_.async_read_some(buffer_.prepare(4096),
@@ -95,6 +100,9 @@ template <class Stream>
 void Connection<Stream>::readHead() {
     auto& parser = reader_.start();
     method_ = target_ = "-";
+    user_.clear();
+    errorNumber_.clear();
+    detail_.clear();
     status_ = 0;
     keepAlive_ = false;
     started_ = Clock::now();
@@ -118,12 +126,35 @@ void Connection<Stream>::readHead() {
 template <class Stream>
 void Connection<Stream>::onHead(beast::error_code error) {
     if (error) return failedRead(error);
+    slot_->headArrived();
     const auto& request = reader_.parser().get();
     method_ = std::string(request.method_string());
     target_ = std::string(request.target());
     version_ = request.version();
     keepAlive_ = request.keep_alive();
-    if (const auto refusal = reader_.checkHead(context_.application)) return refuse(*refusal);
+    const RequestReader::HeadCheck check = reader_.checkHead(context_.application);
+    if (check.askSession) return askSession();
+    afterHead(check.refusal);
+}
+
+// Whether the body may be larger than an unauthenticated one takes a look at
+// the session, which is a worker's to take.
+template <class Stream>
+void Connection<Stream>::askSession() {
+    context_.workers.post([self = this->shared_from_this(), head = reader_.head(peer_)] {
+        bool authenticated = false;
+        try {
+            authenticated = self->context_.application.authenticated(head);
+        } catch (const std::exception&) {
+        }
+        net::post(self->stream_.get_executor(),
+                  [self, authenticated] { self->afterHead(self->reader_.settle(authenticated)); });
+    });
+}
+
+template <class Stream>
+void Connection<Stream>::afterHead(std::optional<Refusal> refusal) {
+    if (refusal) return refuse(*refusal);
     if (reader_.wantsContinue()) {
         out_ = "HTTP/1.1 100 Continue\r\n\r\n";
         net::async_write(stream_, net::buffer(out_),
@@ -155,40 +186,40 @@ void Connection<Stream>::failedRead(beast::error_code error) {
 template <class Stream>
 void Connection<Stream>::onRequest() {
     deadline_.cancel();
-    auto request = std::make_shared<Request>(reader_.take(peer_));
-    auto self = this->shared_from_this();
-    const auto dispatch = [self, request] { self->context_.workers.post([self, request] { self->work(*request); }); };
-    const milliseconds wait = context_.application.delayBefore(*request);
-    if (wait.count() <= 0) return dispatch();
-    delay_.expires_after(wait);
-    delay_.async_wait([self, dispatch](beast::error_code error) {
-        if (error) return self->close();
-        dispatch();
-    });
+    context_.workers.post(
+        [self = this->shared_from_this(), request = reader_.take(peer_)]() mutable { self->work(std::move(request)); });
 }
 
-// On a worker thread.
+// On a worker thread. The application answers at once or later, exactly
+// once; should it throw instead, the client still gets an answer.
 template <class Stream>
-void Connection<Stream>::work(const Request& request) {
-    Answer answer;
+void Connection<Stream>::work(Request request) {
+    auto answered = std::make_shared<std::atomic<bool>>(false);
+    const Reply reply = [self = this->shared_from_this(), answered](Answer answer) {
+        if (!answered->exchange(true)) self->deliver(std::move(answer));
+    };
     try {
-        answer = context_.application.handle(request);
+        context_.application.handle(std::move(request), reply);
     } catch (const std::exception& error) {
-        answer = Answer{500, wire::encodeError(error.what()), {}, {}};
+        Answer failed{500, wire::encodeError("The server could not complete the request."), {}, {}};
+        failed.detail = error.what();
+        reply(std::move(failed));
     }
-    if (!answer.more) {
-        net::post(stream_.get_executor(), [self = this->shared_from_this(), answer = std::move(answer)]() mutable {
-            self->writeWhole(std::move(answer));
-        });
-        return;
-    }
-    stream(answer);
+}
+
+template <class Stream>
+void Connection<Stream>::deliver(Answer answer) {
+    if (answer.more) return stream(answer);
+    net::post(stream_.get_executor(), [self = this->shared_from_this(), answer = std::move(answer)]() mutable {
+        self->writeWhole(std::move(answer));
+    });
 }
 
 // On the worker that made the answer, which alone may read its later pieces.
 template <class Stream>
 void Connection<Stream>::stream(Answer& answer) {
     status_ = answer.status;
+    user_ = answer.user;
     const bool chunked = version_ != 10;
     if (!chunked) keepAlive_ = false;
     const auto framed = [chunked](std::string& piece) { return chunked ? chunk(piece) : piece; };
@@ -205,7 +236,7 @@ void Connection<Stream>::stream(Answer& answer) {
         try {
             last = answer.more(piece);
         } catch (const std::exception& error) {
-            context_.logLine("answer cut off: " + escapedForLog(error.what()));
+            context_.write(LogEntry(peer_).add("event", "answer cut off").add("detail", error.what()));
             cut = true;
             break;
         }
@@ -296,6 +327,9 @@ void Connection<Stream>::writeQueued() {
 template <class Stream>
 void Connection<Stream>::writeWhole(Answer answer) {
     status_ = answer.status;
+    user_ = std::move(answer.user);
+    errorNumber_ = std::move(answer.errorNumber);
+    detail_ = std::move(answer.detail);
     out_ = responseHead(status_, version_, keepAlive_, answer.body.size(), answer);
     out_ += answer.body;
     lowest().expires_after(context_.config.front.writeTime);
@@ -315,10 +349,18 @@ void Connection<Stream>::refuse(const Refusal& refusal) {
 template <class Stream>
 void Connection<Stream>::finish(bool cutOff) {
     const auto ms = std::chrono::duration_cast<milliseconds>(Clock::now() - started_).count();
-    context_.logLine(requestLine(method_, target_, status_, cutOff, ms));
+    context_.write(requestEntry({peer_, user_, method_, target_, status_, ms, cutOff, errorNumber_, detail_}));
     if (cutOff || !keepAlive_ || context_.stopping) return close();
     out_.clear();
     waitForRequest();
+}
+
+template <class Stream>
+void Connection<Stream>::evicted() {
+    context_.write(LogEntry(peer_).add("event", "connection dropped: its request head was too slow to arrive"));
+    deadline_.cancel();
+    beast::error_code ignored;
+    lowest().socket().close(ignored);
 }
 
 // Sends the end of the stream, then reads and drops what the client still

@@ -4,8 +4,10 @@
 #pragma once
 
 #include "config.h"
+#include "front/body_budget.h"
 #include "front/exchange.h"
 #include "front/peer_counts.h"
+#include "front/request_log.h"
 #include "front/request_reader.h"
 #include "front/worker_pool.h"
 
@@ -33,12 +35,13 @@ struct FrontContext {
     const Config& config;
     Application& application;
     WorkerPool& workers;
+    BodyBudget bodies{config.front.bodyBudgetBytes};
     std::atomic<bool> stopping{false};
     std::mutex logMutex;
-    LogLine log;
+    LogSink log;
     std::atomic<std::size_t> bufferedBytes{0};  // of answers waiting for slow clients
 
-    void logLine(const std::string& line);
+    void write(const LogEntry& entry);
     // False when `bytes` more would exceed the answer buffer.
     bool takeBuffer(std::size_t bytes);
     void giveBackBuffer(std::size_t bytes) { bufferedBytes -= bytes; }
@@ -47,7 +50,7 @@ struct FrontContext {
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
-    Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::Slot slot);
+    Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::SlotPtr slot);
     ~Connection();
 
     // Without a slot the connection is told the server is full and closed.
@@ -59,9 +62,13 @@ private:
     void waitForRequest();
     void readHead();
     void onHead(boost::beast::error_code error);
+    void askSession();
+    void afterHead(std::optional<Refusal> refusal);
     void readBody();
     void onRequest();
-    void work(const Request& request);
+    void work(Request request);
+    // The application's answer, from whichever thread has it.
+    void deliver(Answer answer);
     void stream(Answer& answer);
     // Queues a piece of a streamed answer from the worker; false once a write
     // has failed. Waits only while the client is behind by more than the
@@ -75,6 +82,8 @@ private:
     void refuse(const Refusal& refusal);
     void failedRead(boost::beast::error_code error);
     void finish(bool cutOff);
+    // Its place went to a newcomer while it still owed its head.
+    void evicted();
     void close();
     void drain(std::size_t dropped);
     boost::beast::tcp_stream& lowest() { return boost::beast::get_lowest_layer(stream_); }
@@ -82,10 +91,9 @@ private:
     FrontContext& context_;
     Stream stream_;
     const std::string peer_;
-    const PeerCounts::Slot slot_;
+    const PeerCounts::SlotPtr slot_;
     boost::beast::flat_buffer buffer_;
     RequestReader reader_;
-    boost::asio::steady_timer delay_;
     boost::asio::steady_timer deadline_;  // of the request being read
     bool timedOut_ = false;
     std::string out_;
@@ -94,6 +102,7 @@ private:
     unsigned version_ = 11;
     bool keepAlive_ = false;
     int status_ = 0;
+    std::string user_, errorNumber_, detail_;  // of the answer, for the log
     Clock::time_point started_;
 
     // A streamed answer on its way: the worker queues, the network thread writes.

@@ -2,8 +2,10 @@
 // complete request in, one answer out, with no HTTP library types.
 #pragma once
 
-#include <chrono>
+#include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,9 @@ struct Request {
     std::string pressedAge;     // the Pressed-Age header, or empty
     std::string body;
     std::string peer;  // the client's address
+    // What the body holds of the front's body budget; given back when the
+    // request goes.
+    std::shared_ptr<void> charge;
 };
 
 // Produces the next piece of a streamed answer into `piece`; true when it was
@@ -29,21 +34,34 @@ struct Answer {
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     NextPiece more;  // set: `body` is the first piece of a chunked answer
+    // For the request's log line: the session's user, and for a failure the
+    // client is not told the cause of, its number and the cause.
+    std::string user;
+    std::string errorNumber;
+    std::string detail;
+};
+
+// Takes the answer of one request, exactly once, from any thread; a streamed
+// answer only from a worker.
+using Reply = std::function<void(Answer)>;
+
+// How much body a request may carry, from its head alone.
+struct BodyLimits {
+    std::size_t unauthenticated;  // what any client may send
+    std::size_t authenticated;    // what an authenticated session may send
 };
 
 class Application {
 public:
     virtual ~Application() = default;
-    // How long to hold a request before it is handled (slowing down guessing);
-    // called on the network thread, so it must be quick.
-    virtual std::chrono::milliseconds delayBefore(const Request& request) = 0;
-    // Called on a worker thread.
-    virtual Answer handle(const Request& request) = 0;
-    // Body limit for a request to this path before authentication applies.
-    virtual std::size_t bodyLimit(const std::string& target) const = 0;
+    // From the head alone, on a network thread: it must be quick.
+    virtual BodyLimits bodyLimits(const Request& head) const = 0;
+    // Whether the head carries the token of an authenticated session; on a
+    // worker, asked only when the body may be larger than an
+    // unauthenticated one.
+    virtual bool authenticated(const Request& head) = 0;
+    // On a worker; answers through `reply`, at once or later.
+    virtual void handle(Request request, Reply reply) = 0;
 };
-
-// One line per request; empty function: no log.
-using LogLine = std::function<void(const std::string& line)>;
 
 }  // namespace server::front

@@ -30,7 +30,7 @@ int workerCount(const FrontLimits& limits) {
 struct HttpFront::Impl {
     Impl(const Config& c, Application& application)
         : config(c),
-          peers(c.front.maxConnections, c.front.maxConnectionsPerAddress),
+          peers(c.front.maxConnections, c.front.maxConnectionsPerAddress, c.front.slowHead),
           workers(std::make_unique<WorkerPool>(workerCount(c.front))),
           context{config, application, *workers} {
         if (!config.tlsCertificate.isEmpty()) {
@@ -81,7 +81,7 @@ void HttpFront::Impl::admit(tcp::socket socket) {
     if (error) return;
     socket.set_option(tcp::no_delay(true), error);
     std::string address = remote.address().to_string();
-    PeerCounts::Slot slot = peers.admit(address);
+    PeerCounts::SlotPtr slot = peers.admit(address);
     boost::beast::tcp_stream stream(std::move(socket));
     if (tls)
         std::make_shared<Connection<TlsStream>>(context, TlsStream(std::move(stream), *tls), std::move(address),
@@ -130,9 +130,11 @@ void HttpFront::stop() {
 
 bool HttpFront::isRunning() const { return impl_->running; }
 
-void HttpFront::log(const std::string& line) { impl_->context.logLine(line); }
+void HttpFront::log(const LogEntry& entry) { impl_->context.write(entry); }
 
-void HttpFront::setLog(LogLine log) {
+void HttpFront::post(std::function<void()> job) { impl_->workers->post(std::move(job)); }
+
+void HttpFront::setLog(LogSink log) {
     std::lock_guard lock(impl_->context.logMutex);
     impl_->context.log = std::move(log);
 }

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "front/exchange.h"
+#include "front/request_log.h"
 
 #include <memory>
 
@@ -21,8 +22,10 @@ public:
     void run();
     void stop();
     bool isRunning() const;
-    void setLog(LogLine log);
-    void log(const std::string& line);
+    void setLog(LogSink log);
+    void log(const LogEntry& entry);
+    // Runs `job` on a worker; dropped once the front stops.
+    void post(std::function<void()> job);
 
 private:
     struct Impl;

@@ -2,25 +2,66 @@
 
 namespace server::front {
 
-PeerCounts::Slot PeerCounts::admit(const std::string& address) {
+PeerCounts::SlotPtr PeerCounts::admit(const std::string& address) {
+    auto slot = std::make_shared<Slot>(*this, address);
+    std::function<void()> evict;
     {
         std::lock_guard lock(mutex_);
-        int& count = perAddress_[address];
-        if (total_ >= maxTotal_ || count >= maxPerAddress_) {
-            if (count == 0) perAddress_.erase(address);
-            return {};
+        const auto now = now_();
+        const auto count = [&] {
+            const auto it = perAddress_.find(address);
+            return it == perAddress_.end() ? 0 : it->second;
+        };
+        // At the address's own limit only its own slow connections may go,
+        // so that one address cannot push out another's.
+        if (count() >= maxPerAddress_ || total_ >= maxTotal_) {
+            Slot* victim = slowest(count() >= maxPerAddress_ ? &address : nullptr, now);
+            if (!victim) return {};
+            uncount(victim);
+            evict = std::move(victim->evict_);
         }
-        ++count;
+        ++perAddress_[address];
         ++total_;
+        slot->counted_ = true;
+        slot->owingSince_ = now;
+        slots_.insert(slot.get());
     }
-    // The counts outlive no connection: the front owns both.
-    return Slot(this, [this, address](void*) { release(address); });
+    if (evict) evict();
+    return slot;
 }
 
-void PeerCounts::release(const std::string& address) {
-    std::lock_guard lock(mutex_);
+PeerCounts::Slot* PeerCounts::slowest(const std::string* address, Clock::time_point now) const {
+    Slot* found = nullptr;
+    for (Slot* slot : slots_) {
+        if (!slot->counted_ || !slot->owesHead_ || now - slot->owingSince_ < slowHead_) continue;
+        if (address && slot->address_ != *address) continue;
+        if (!found || slot->owingSince_ < found->owingSince_) found = slot;
+    }
+    return found;
+}
+
+void PeerCounts::uncount(Slot* slot) {
+    slot->counted_ = false;
     --total_;
-    if (const auto it = perAddress_.find(address); it != perAddress_.end() && --it->second == 0) perAddress_.erase(it);
+    if (const auto it = perAddress_.find(slot->address_); it != perAddress_.end() && --it->second == 0)
+        perAddress_.erase(it);
+}
+
+void PeerCounts::release(Slot* slot) {
+    std::lock_guard lock(mutex_);
+    slots_.erase(slot);
+    if (slot->counted_) uncount(slot);
+}
+
+void PeerCounts::mark(Slot* slot, bool owesHead) {
+    std::lock_guard lock(mutex_);
+    slot->owesHead_ = owesHead;
+    if (owesHead) slot->owingSince_ = now_();
+}
+
+void PeerCounts::setEvict(Slot* slot, std::function<void()> evict) {
+    std::lock_guard lock(mutex_);
+    slot->evict_ = std::move(evict);
 }
 
 }  // namespace server::front

@@ -14,15 +14,17 @@ std::string responseHead(int status, unsigned version, bool keepAlive, std::opti
     head += ' ';
     head += std::string_view(http::obsolete_reason(http::int_to_status(unsigned(status))));
     head += "\r\n";
+    // "No Content" has no body to describe.
+    const bool bodiless = status == 204;
     bool typed = false;
     for (const auto& [name, value] : answer.headers) {
         head += name + ": " + value + "\r\n";
         typed = typed || name == "Content-Type";
     }
-    if (!typed) head += "Content-Type: application/json; charset=utf-8\r\n";
-    if (contentLength)
+    if (!typed && !bodiless) head += "Content-Type: application/json; charset=utf-8\r\n";
+    if (contentLength && !bodiless)
         head += "Content-Length: " + std::to_string(*contentLength) + "\r\n";
-    else if (version != 10)
+    else if (!contentLength && version != 10)
         head += "Transfer-Encoding: chunked\r\n";
     if (!keepAlive)
         head += "Connection: close\r\n";

@@ -7,9 +7,11 @@ WorkerPool::WorkerPool(int threads) {
 }
 
 WorkerPool::~WorkerPool() {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        dropped.swap(jobs_);
     }
     wake_.notify_all();
     for (std::thread& thread : threads_) thread.join();
@@ -18,6 +20,7 @@ WorkerPool::~WorkerPool() {
 void WorkerPool::post(std::function<void()> job) {
     {
         std::lock_guard lock(mutex_);
+        if (stopping_) return;
         jobs_.push_back(std::move(job));
     }
     wake_.notify_one();
@@ -29,7 +32,7 @@ void WorkerPool::work() {
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;
+            if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }

@@ -14,7 +14,7 @@ namespace server::front {
 class WorkerPool {
 public:
     explicit WorkerPool(int threads);
-    ~WorkerPool();  // runs what is queued, then joins
+    ~WorkerPool();  // drops what is queued, lets the running jobs end, joins
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 

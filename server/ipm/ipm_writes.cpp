@@ -29,7 +29,7 @@ std::vector<ProviderParam> recordParams() {
         params.push_back({QStringLiteral("DATA%1").arg(n), type});
     }
     for (int n = 1; n <= 16; ++n) params.push_back({QStringLiteral("DATAUNITS%1").arg(n), Type::Integer});
-    params.push_back({QStringLiteral("REPORTEDEMPLOYEE"), Type::Integer});
+    params.push_back({QStringLiteral("REPORTEDEMPLOYEE"), Type::Integer, 0, false, Binds::OwnEmployee});
     params.push_back({QStringLiteral("REPORTEDACTIVITY"), Type::Integer});
     params.push_back({QStringLiteral("REPORTEDSTARTING"), Type::DateTime});
     for (const char* name : {"BAY", "SECTION", "SUPERVISOR", "VARIETY"})

@@ -35,8 +35,8 @@ Provider workHistory() {
                        "h.station, h.modifier, h.timetype, h.ghn, h.phn, h.hours_worked FROM (%1 UNION %2) h "
                        "WHERE h.timetype >= :DISPTYPE ORDER BY h.day DESC, h.kind, h.starting")
             .arg(details, summaries),
-        {{QStringLiteral("EMPLOYEE1"), Type::Integer},
-         {QStringLiteral("EMPLOYEE2"), Type::Integer},
+        {visibleWorker(QStringLiteral("EMPLOYEE1")),
+         visibleWorker(QStringLiteral("EMPLOYEE2")),
          {QStringLiteral("DISPTYPE"), Type::Integer}},
         columns);
     history.serverValues = {serverDay(QStringLiteral("SINCE1"), -kHistoryDays),

@@ -13,14 +13,15 @@ constexpr int kAuthorLength = 8;
 
 ProviderParam author() { return {QStringLiteral("MODIFIER"), Type::String, kAuthorLength, false, Binds::ActingUser}; }
 
-ProviderParam noteWorker() { return {QStringLiteral("EMPLOYEE"), Type::Integer, 0, false, Binds::VisibleWorker}; }
+// A note is about the worker on its own day.
+ProviderParam noteWorker() { return visibleWorker(QStringLiteral("EMPLOYEE"), QStringLiteral("NOTEDATE")); }
 
 Provider workerNotes() {
     Provider notes =
         rowsProvider(QStringLiteral("SELECT employee, note_date, comment, modified, modifier FROM worker_note "
                                     "WHERE employee = :EMPLOYEE AND note_date >= :YEARAGO "
                                     "ORDER BY note_date DESC, modified DESC, note_id DESC"),
-                     {{QStringLiteral("EMPLOYEE"), Type::Integer}},
+                     {visibleWorker(QStringLiteral("EMPLOYEE"))},
                      {{"EMPLOYEE", Type::Integer},
                       {"NOTEDATE", Type::Date},
                       {"COMMENT", Type::String},

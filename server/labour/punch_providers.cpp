@@ -23,7 +23,8 @@ Provider rawPunches() {
                                        "WHERE wd.employee = :EMPLOYEE1 AND wd.start_date = :STARTDATE1 "
                                        "AND wd.timetype <= 0 ORDER BY wd.starting, wd.work_id")
                             .arg(timeOfDay(QStringLiteral("wd.starting")), punchNameJoins(QStringLiteral("wd"))),
-                        {{QStringLiteral("EMPLOYEE1"), Type::Integer}, {QStringLiteral("STARTDATE1"), Type::Date}},
+                        {visibleWorker(QStringLiteral("EMPLOYEE1"), QStringLiteral("STARTDATE1")),
+                         {QStringLiteral("STARTDATE1"), Type::Date}},
                         punchColumns());
 }
 
@@ -34,7 +35,7 @@ Provider toggle() {
                                           "WHERE employee = :EMPLOYEE1 AND starting = :STARTING1 "
                                           "AND activity = :ACTIVITY1 AND timetype = :TIMETYPE2 AND timetype < 1"),
                            {{QStringLiteral("TIMETYPE1"), Type::Integer},
-                            {QStringLiteral("EMPLOYEE1"), Type::Integer, 0, false, Binds::VisibleWorker},
+                            visibleWorker(QStringLiteral("EMPLOYEE1"), QStringLiteral("STARTING1")),
                             {QStringLiteral("STARTING1"), Type::DateTime},
                             {QStringLiteral("ACTIVITY1"), Type::Integer},
                             {QStringLiteral("TIMETYPE2"), Type::Integer}});
@@ -50,7 +51,7 @@ Provider activityList() {
                                     "FROM skill sk JOIN activity a ON a.activity = sk.activity "
                                     "WHERE CAST(sk.employee AS VARCHAR(12)) = :EMPLOYEE1 AND a.status = 1 "
                                     "ORDER BY workcount DESC, a.activity"),
-                     {{QStringLiteral("EMPLOYEE1"), Type::String, 12}},
+                     {{QStringLiteral("EMPLOYEE1"), Type::String, 12, false, Binds::VisibleWorker}},
                      {{"ACTIVITY", Type::Integer}, {"NAME", Type::String}, {"WORKCOUNT", Type::Integer}});
     activities.serverValues = {serverDay(QStringLiteral("SINCE"), -30)};
     return activities;
@@ -74,7 +75,7 @@ Provider addPunch() {
             "'00:00:00', 0, :ACTIVITY, :GREENHOUSE, :PHASE, :PATH, "
             "COALESCE(:STATION, (SELECT def_station FROM worker WHERE employee = :EMPLOYEE2), 0), "
             ":SHIFT, :TEAM, 0, 0, 1, '', :MODIFIER, :MODIFIED)"),
-        {{QStringLiteral("EMPLOYEE1"), Type::Integer, 0, false, Binds::VisibleWorker},
+        {visibleWorker(QStringLiteral("EMPLOYEE1"), QStringLiteral("STARTDATE")),
          {QStringLiteral("STARTING"), Type::DateTime},
          {QStringLiteral("STARTDATE"), Type::Date},
          {QStringLiteral("ENDING"), Type::DateTime},
@@ -89,7 +90,7 @@ Provider addPunch() {
          {QStringLiteral("PATH"), Type::Integer},
          {QStringLiteral("SHIFT"), Type::Integer},
          {QStringLiteral("TEAM"), Type::Integer},
-         {QStringLiteral("EMPLOYEE2"), Type::Integer, 0, false, Binds::VisibleWorker},
+         visibleWorker(QStringLiteral("EMPLOYEE2"), QStringLiteral("STARTDATE")),
          {QStringLiteral("MODIFIER"), Type::String, 32, false, Binds::ActingUser},
          optionalParam(QStringLiteral("STATION"), Type::Integer)});
     add.serverNow = {QStringLiteral("MODIFIED")};

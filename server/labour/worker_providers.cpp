@@ -48,7 +48,7 @@ Provider workerInfo() {
     Provider info = rowsProvider(sql,
                                  {{QStringLiteral("STARTDATE1"), Type::Date},
                                   {QStringLiteral("STARTDATE2"), Type::Date},
-                                  {QStringLiteral("EMPLOYEE1"), Type::Integer}},
+                                  visibleWorker(QStringLiteral("EMPLOYEE1"), QStringLiteral("STARTDATE1"))},
                                  {{"EMPLOYEE", Type::Integer},
                                   {"NAME", Type::String},
                                   {"TEAMNAME", Type::String},
@@ -80,7 +80,7 @@ Provider workerPhotos() {
     return rowsProvider(
         QStringLiteral("SELECT logo_num, logo_data, modified, modifier FROM logo WHERE logo_num = :EMPLOYEE "
                        "ORDER BY logo_num"),
-        {{QStringLiteral("EMPLOYEE"), Type::Integer}},
+        {visibleWorker(QStringLiteral("EMPLOYEE"))},
         {{"LOGO_NUM", Type::Integer},
          {"LOGO_DATA", Type::Blob},
          {"MODIFIED", Type::DateTime},

@@ -163,6 +163,10 @@ const std::vector<Migration>& migrations() {
                          "  PRIMARY KEY (series, first_number))"),
           // The highest reserved number of a range.
           QStringLiteral("CREATE INDEX IF NOT EXISTS ipm_number_block_by_last ON ipm_number_block (series, last_number)")}},
+        // What a session's user signed in with (his password hash), so that
+        // the session ends when it changes or the account goes.
+        {5, QStringLiteral("session credentials"),
+         {QStringLiteral("ALTER TABLE app_session ADD COLUMN credential TEXT")}},
     };
     return steps;
 }

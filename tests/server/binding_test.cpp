@@ -1,6 +1,6 @@
 // Parameters that say who is acting are held to the session's user: the
-// acting user, the user's own record numbers, the workers of the user's
-// visible teams. A refused call writes nothing.
+// acting user, the user's own record numbers and employee number, the workers
+// of the user's visible teams on the day asked. A refused call writes nothing.
 #include "authenticated.h"
 
 #include <QDate>
@@ -33,8 +33,15 @@ server::ProviderRegistry bindingProviders() {
         {"TEST_Range", writer("'X', :STAMP, :USERID3, 'range', 'v', :USERID1",
                               {{"USERID1", Type::Integer, 0, false, Binds::OwnNumberRange},
                                {"USERID3", Type::Integer, 0, false, Binds::OwnNumberRange}})},
-        {"TEST_Worker", writer("'X', :STAMP, :EMPLOYEE, 'worker', 'v', 0",
-                               {{"EMPLOYEE", Type::Integer, 0, false, Binds::VisibleWorker}})},
+        {"TEST_Worker", writer("'X', :STAMP, :EMPLOYEE, 'worker', 'v', 0", {server::visibleWorker("EMPLOYEE")})},
+        {"TEST_WorkerOn", writer("'X', :STAMP, :EMPLOYEE, 'worker', 'v', 0",
+                                 {server::visibleWorker("EMPLOYEE", "DAY"), {"DAY", Type::Date}})},
+        {"TEST_WorkerAt", writer("'X', :STAMP, :EMPLOYEE, 'worker', 'v', 0",
+                                 {server::visibleWorker("EMPLOYEE", "AT"), {"AT", Type::DateTime}})},
+        {"TEST_WorkerText",
+         writer("'X', :STAMP, 1, :EMPLOYEE, 'v', 0", {{"EMPLOYEE", Type::String, 12, false, Binds::VisibleWorker}})},
+        {"TEST_Employee", writer("'X', :STAMP, :REPORTER, 'reporter', 'v', 0",
+                                 {{"REPORTER", Type::Integer, 0, false, Binds::OwnEmployee}})},
     };
 }
 
@@ -113,7 +120,8 @@ TEST_P(BoundCalls, AreServedOnlyForTheSessionsUser) {
 const char* const kNotTheUser = "The parameter USERNAME must name the user of this session.";
 const char* const kNotOwnRange = "The parameter USERID1 must lie in the number range of the user of this session.";
 const char* const kNotOwnUpper = "The parameter USERID3 must lie in the number range of the user of this session.";
-const char* const kNotVisible = "The parameter EMPLOYEE must be a worker of a team the user of this session sees.";
+const char* const kNotVisible =
+    "The parameter EMPLOYEE must be a worker of a team the user of this session sees on the day asked.";
 
 wire::Param name(const char* value) { return {"USERNAME", value ? Value::string(value) : Value::null(Type::String)}; }
 
@@ -122,6 +130,24 @@ std::vector<wire::Param> range(long long first, long long last) {
 }
 
 std::vector<wire::Param> worker(long long number) { return {{"EMPLOYEE", Value::integer(number)}}; }
+
+std::string day(int fromToday) { return QDate::currentDate().addDays(fromToday).toString(Qt::ISODate).toStdString(); }
+
+std::vector<wire::Param> workerOn(long long number, int fromToday) {
+    return {{"EMPLOYEE", Value::integer(number)}, {"DAY", Value::date(day(fromToday))}};
+}
+
+std::vector<wire::Param> workerAt(long long number, int fromToday) {
+    return {{"EMPLOYEE", Value::integer(number)}, {"AT", Value::dateTime(day(fromToday) + "T23:59:59.000")}};
+}
+
+std::vector<wire::Param> workerText(const char* number) { return {{"EMPLOYEE", Value::string(number)}}; }
+
+std::vector<wire::Param> reporter(std::optional<long long> number) {
+    return {{"REPORTER", number ? Value::integer(*number) : Value::null(Type::Integer)}};
+}
+
+const char* const kNotOwnEmployee = "The parameter REPORTER must be the employee number of the user of this session.";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BoundCalls,
@@ -146,7 +172,19 @@ INSTANTIATE_TEST_SUITE_P(
                     Call{"joinsAVisibleTeamLater", "super", "TEST_Worker", worker(1006), 403, kNotVisible},
                     Call{"noTeam", "super", "TEST_Worker", worker(1008), 403, kNotVisible},
                     Call{"unknownWorker", "super", "TEST_Worker", worker(9999), 403, kNotVisible},
-                    Call{"otherUsersTeam", "scout", "TEST_Worker", worker(1002), 200, ""}),
+                    Call{"otherUsersTeam", "scout", "TEST_Worker", worker(1002), 200, ""},
+                    Call{"leftAVisibleTeamAfterTheDay", "super", "TEST_WorkerOn", workerOn(1005, -10), 200, ""},
+                    Call{"leftAVisibleTeamOnTheDay", "super", "TEST_WorkerOn", workerOn(1005, -5), 403, kNotVisible},
+                    Call{"joinsAVisibleTeamOnTheDay", "super", "TEST_WorkerOn", workerOn(1006, 7), 200, ""},
+                    Call{"joinsAVisibleTeamAfterTheDay", "super", "TEST_WorkerOn", workerOn(1006, 6), 403, kNotVisible},
+                    Call{"dayOfADateTime", "super", "TEST_WorkerAt", workerAt(1005, -6), 200, ""},
+                    Call{"dayOfADateTimeTooLate", "super", "TEST_WorkerAt", workerAt(1005, -5), 403, kNotVisible},
+                    Call{"numberAsText", "super", "TEST_WorkerText", workerText(" 1001"), 200, ""},
+                    Call{"textNoNumber", "super", "TEST_WorkerText", workerText("1001 OR 1"), 403, kNotVisible},
+                    Call{"ownEmployee", "super", "TEST_Employee", reporter(42), 200, ""},
+                    Call{"anotherEmployee", "super", "TEST_Employee", reporter(43), 403, kNotOwnEmployee},
+                    Call{"nullEmployee", "super", "TEST_Employee", reporter(std::nullopt), 403, kNotOwnEmployee},
+                    Call{"noEmployeeRecord", "noemp", "TEST_Employee", reporter(0), 403, kNotOwnEmployee}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Binding, ASessionReadsOnlyItsOwnUsersMenuAndLogsOnlyInItsName) {

@@ -1,6 +1,7 @@
 // Two ulmira-server processes on one database, as behind a load balancer: a
-// session either one opened is honoured by the other, with the user it was
-// authenticated for, and refused by both once it is gone.
+// session either one authenticated is honoured by the other, with the user it
+// was authenticated for, and refused by both once it is gone or ended. Until
+// a user authenticates on it, a session is its own instance's alone.
 #include "running_server.h"
 #include "server_program.h"
 #include "wire_client.h"
@@ -46,11 +47,12 @@ protected:
     std::unique_ptr<WireClient> one, two;
 };
 
-TEST_F(Instances, ASessionOpenedOnOneIsHonouredByTheOtherForItsOwnUserOnly) {
+TEST_F(Instances, ASessionAuthenticatedOnOneIsHonouredByTheOtherForItsOwnUserOnly) {
     one->openSession();
     two->setToken(one->token());
-    EXPECT_EQ(menuOf(*two, "SCOUT").status, 403) << "not authenticated yet";
-    ASSERT_EQ(two->authenticate(kDatabase, "scout", "scout-pass"), "Passed.");
+    EXPECT_EQ(menuOf(*two, "SCOUT").status, 401) << "not authenticated yet, so not stored";
+    EXPECT_EQ(menuOf(*one, "SCOUT").status, 403);
+    ASSERT_EQ(one->authenticate(kDatabase, "scout", "scout-pass"), "Passed.");
     for (WireClient* client : {one.get(), two.get()}) {
         EXPECT_EQ(menuOf(*client, "SCOUT").status, 200);
         const Answer other = menuOf(*client, "SUPER");
@@ -78,6 +80,12 @@ TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth) {
     EXPECT_EQ(expired.error(), "The session has expired; open a new session.");
     EXPECT_EQ(menuOf(*two, "SUPER").status, 401);
     EXPECT_EQ(two->method("ULMIRA_AuthenticationTest", strings({kDatabase, "super", "super-pass", ""})).status, 401);
+
+    two->openSession();
+    ASSERT_EQ(two->authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    one->setToken(two->token());
+    EXPECT_EQ(one->endSession().status, 204);
+    EXPECT_EQ(menuOf(*two, "SUPER").status, 401) << "ended on one, gone on both";
 }
 
 TEST_F(Instances, AWriteKeyAnsweredByOneIsAnsweredAlikeByTheOther) {

@@ -4,6 +4,9 @@
 
 #include <QSqlQuery>
 
+#include <mutex>
+#include <thread>
+
 namespace server_test {
 namespace {
 
@@ -163,13 +166,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "The provider has no parameter \"STAMP\"."},
         BadCall{"twice", "DSP_0002_Log", "execute", with({"module", Value::integer(1)}), 400,
                 "The parameter module is given twice."},
-        BadCall{"nullIntoNotNull", "DSP_0002_Log", "execute", replaced("MODULE", Value::null(Type::Integer)), 500,
-                onPostgres() ? "null value in column \"module\" of relation \"module_log\" violates "
-                               "not-null constraint"
-                             : "NOT NULL constraint failed: module_log.module"},
         BadCall{"nullActingUser", "DSP_0002_Log", "execute", replaced("USERNAME", Value::null(Type::String)), 403,
                 "The parameter USERNAME must name the user of this session."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+std::string emptyEntries(int count) {
+    std::string body = "{\"params\":[{}";
+    for (int i = 1; i < count; ++i) body += ",{}";
+    return body + "]}";
+}
 
 struct Body {
     const char* name;
@@ -189,16 +194,60 @@ TEST_P(MalformedBodies, GetA400WithAClearMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MalformedBodies,
-    testing::Values(Body{"empty", "", "the parameter body is not valid JSON"},
-                    Body{"truncated", R"({"params":[{"name":"USERNAME","type":"string","value":"SU)",
-                         "the parameter body is not valid JSON"},
-                    Body{"array", "[]", "the parameter body is not a JSON object"},
-                    Body{"noParams", R"({"parameters":[]})", "the parameter body has no array \"params\""},
-                    Body{"noType", R"({"params":[{"name":"MODULE","value":1}]})",
-                         "parameter 1 (MODULE) has no \"type\""},
-                    Body{"valueOfWrongJsonType", R"({"params":[{"name":"MODULE","type":"integer","value":"1"}]})",
-                         "parameter 1 (MODULE) must be integer (a whole JSON number)"}),
+    testing::Values(
+        Body{"empty", "", "the parameter body is not valid JSON"},
+        Body{"truncated", R"({"params":[{"name":"USERNAME","type":"string","value":"SU)",
+             "the parameter body is not valid JSON"},
+        Body{"array", "[]", "the parameter body is not a JSON object"},
+        Body{"noParams", R"({"parameters":[]})", "the parameter body has no array \"params\""},
+        Body{"noType", R"({"params":[{"name":"MODULE","value":1}]})", "parameter 1 (MODULE) has no \"type\""},
+        Body{"valueOfWrongJsonType", R"({"params":[{"name":"MODULE","type":"integer","value":"1"}]})",
+             "parameter 1 (MODULE) must be integer (a whole JSON number)"},
+        // Engines differ on it: one stores it, one cuts the text there.
+        Body{"nulInText", R"({"params":[{"name":"ACTION","type":"string","value":"a\u0000b"}]})",
+             "parameter 1 (ACTION) holds a NUL character, which no text may hold"},
+        Body{"nestedTooDeep",
+             R"({"params":[{"name":"ACTION","type":"string","value":"a","x":)" + std::string(62, '[') +
+                 std::string(62, ']') + "}]}",
+             "the parameter body is nested deeper than 64 levels"},
+        Body{"tooManyParameters", emptyEntries(1025), "the parameter body holds more than 1024 parameters"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Providers, ADatabaseFailureTellsTheClientANumberAndOnlyTheLogItsCause) {
+    std::mutex mutex;
+    std::vector<server::front::LogEntry> entries;
+    running->setRequestLog([&](const server::front::LogEntry& entry) {
+        std::lock_guard lock(mutex);
+        entries.push_back(entry);
+    });
+    const int before = logRows();
+    const Answer answer = client.provider("DSP_0002_Log", "execute", replaced("MODULE", Value::null(Type::Integer)));
+    // The line is written once the answer has gone out.
+    for (int i = 0; i < 100; ++i) {
+        {
+            std::lock_guard lock(mutex);
+            if (!entries.empty()) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    running->setRequestLog(server::Server::RequestLog());
+    EXPECT_EQ(logRows(), before);
+    ASSERT_EQ(answer.status, 500);
+    const std::string message = answer.error();
+    const std::string prefix = "The server could not complete the request (error number ";
+    ASSERT_EQ(message.rfind(prefix, 0), 0u) << message;
+    const std::string number = message.substr(prefix.size(), 8);
+    EXPECT_EQ(message.substr(prefix.size() + 8), "); its log tells the cause under that number.");
+    EXPECT_EQ(message.find("module"), std::string::npos) << "no table or column named";
+
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(entries.empty());
+    const server::front::LogEntry& line = entries.back();
+    EXPECT_EQ(line.value("status"), "500");
+    EXPECT_EQ(line.value("error"), number);
+    EXPECT_EQ(line.value("user"), "SUPER");
+    EXPECT_NE(line.value("detail").find("module"), std::string::npos) << line.text();
+}
 
 TEST_F(Providers, AnOversizedBodyGets413) {
     const Answer answer = client.post("/datasnap/provider/DSP_0002_Log/execute", std::string(9u * 1024u * 1024u, ' '));

@@ -1,5 +1,6 @@
 // The session table as two server instances on one database see it, on the
-// engine under test, with a clock the test moves.
+// engine under test, with a clock the test moves; and the sessions that wait
+// for a login, which only their own instance knows.
 #include "running_server.h"
 
 #include "databases.h"
@@ -21,6 +22,7 @@ using server::SessionLookup;
 using Clock = server::Sessions::Clock;
 
 constexpr auto kIdle = 60s;
+constexpr server::PendingSessions kPending{20s, 3};
 
 QString uniqueName() {
     static std::atomic<int> made{0};
@@ -30,7 +32,8 @@ QString uniqueName() {
 // One instance's own connections and sessions, on the shared store.
 struct Instance {
     Instance(const server::DatabaseConfig& store, const Clock::time_point* now)
-        : databases({store}), sessions(databases, *databases.find(store.code), kIdle, [now] { return *now; }) {}
+        : databases({store}),
+          sessions(databases, *databases.find(store.code), kIdle, kPending, [now] { return *now; }) {}
     server::Databases databases;
     server::Sessions sessions;
 };
@@ -52,6 +55,13 @@ protected:
         return query.value(0).toLongLong();
     }
     long long lastUsed() { return queryNumber("SELECT MAX(last_used) FROM app_session"); }
+    long long rows() { return queryNumber("SELECT COUNT(*) FROM app_session"); }
+    // A session of `instance` that SUPER has logged in on.
+    std::string authenticated(Instance& instance, const char* address = "10.0.0.1") {
+        const std::string token = instance.sessions.open(address).value();
+        instance.sessions.remember(token, {"DEMO", "SUPER", "tag"});
+        return token;
+    }
     long long nowMs() const {
         return std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     }
@@ -65,27 +75,33 @@ protected:
     std::optional<SessionLogin> login;
 };
 
-TEST_F(SessionStore, EitherInstanceHonoursASessionAndTheLoginTheOtherGaveIt) {
-    const std::string token = a.sessions.open();
-    EXPECT_EQ(touch(b, token), SessionLookup::Found);
+TEST_F(SessionStore, EitherInstanceHonoursAnAuthenticatedSessionAndTheLoginTheOtherGaveIt) {
+    const std::string token = a.sessions.open("10.0.0.1").value();
+    EXPECT_EQ(touch(a, token), SessionLookup::Found);
     EXPECT_FALSE(login);
-    b.sessions.remember(token, {"DEMO", "SCOUT"});
-    ASSERT_EQ(touch(a, token), SessionLookup::Found);
+    EXPECT_EQ(touch(b, token), SessionLookup::Unknown) << "a session waiting for its login is its instance's own";
+    a.sessions.remember(token, {"DEMO", "SCOUT", "tag-1"});
+    ASSERT_EQ(touch(b, token), SessionLookup::Found);
     ASSERT_TRUE(login);
     EXPECT_EQ(login->database, "DEMO");
     EXPECT_EQ(login->username, "SCOUT");
-    a.sessions.remember(token, {"DEMO", "SUPER"});
-    ASSERT_EQ(touch(b, token), SessionLookup::Found);
+    EXPECT_EQ(login->credential, "tag-1");
+    b.sessions.remember(token, {"DEMO", "SUPER", "tag-2"});
+    ASSERT_EQ(touch(a, token), SessionLookup::Found);
     EXPECT_EQ(login->username, "SUPER");
+    EXPECT_EQ(login->credential, "tag-2");
 
     for (const std::string& other :
          {std::string(64, 'a'), std::string("short"), token + "0", std::string(64, 'G'), std::string()})
         for (Instance* instance : {&a, &b}) EXPECT_EQ(touch(*instance, other), SessionLookup::Unknown) << other;
+
+    b.sessions.end(token);
+    EXPECT_EQ(touch(a, token), SessionLookup::Unknown);
+    EXPECT_EQ(rows(), 0);
 }
 
 TEST_F(SessionStore, UseOnEitherInstanceKeepsASessionAliveAndAnIdleOneExpiresOnBoth) {
-    const std::string kept = a.sessions.open(), idle = a.sessions.open();
-    b.sessions.remember(idle, {"DEMO", "SUPER"});
+    const std::string kept = authenticated(a), idle = authenticated(a);
     now += 40s;
     EXPECT_EQ(touch(b, kept), SessionLookup::Found);
     now += 40s;
@@ -102,13 +118,13 @@ TEST_F(SessionStore, UseOnEitherInstanceKeepsASessionAliveAndAnIdleOneExpiresOnB
 }
 
 TEST_F(SessionStore, UseWithinTheRefreshStepWritesNothingAndTheTokenIsNotStored) {
-    const std::string token = a.sessions.open();
-    const long long opened = lastUsed();
+    const std::string token = authenticated(a);
+    const long long stored = lastUsed();
     const auto step = a.sessions.refreshStep();
     now += step / 2;
     ASSERT_EQ(touch(b, token), SessionLookup::Found);
     ASSERT_EQ(touch(a, token), SessionLookup::Found);
-    EXPECT_EQ(lastUsed(), opened);
+    EXPECT_EQ(lastUsed(), stored);
     now += step;
     ASSERT_EQ(touch(b, token), SessionLookup::Found);
     EXPECT_EQ(lastUsed(), nowMs());
@@ -120,13 +136,34 @@ TEST_F(SessionStore, UseWithinTheRefreshStepWritesNothingAndTheTokenIsNotStored)
     EXPECT_NE(rows.value(0).toString().toStdString(), token);
 }
 
-TEST_F(SessionStore, OpeningASessionDropsTheExpiredOnes) {
-    for (int i = 0; i < 5; ++i) a.sessions.open();
+TEST_F(SessionStore, SessionsWaitingForALoginAreFewPerAddressShortLivedAndNeverStored) {
+    std::vector<std::string> waiting;
+    for (int i = 0; i < kPending.perAddress; ++i) waiting.push_back(a.sessions.open("10.0.0.1").value());
+    EXPECT_FALSE(a.sessions.open("10.0.0.1")) << "the address has its fill";
+    ASSERT_TRUE(b.sessions.open("10.0.0.1")) << "another instance counts its own";
+    EXPECT_TRUE(a.sessions.open("10.0.0.2"));
+    EXPECT_EQ(rows(), 0);
+
+    a.sessions.remember(waiting[0], {"DEMO", "SUPER", "tag"});
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(a.sessions.open("10.0.0.1")) << "a login frees its place";
+    a.sessions.end(waiting[1]);
+    EXPECT_TRUE(a.sessions.open("10.0.0.1")) << "so does an end";
+    EXPECT_FALSE(a.sessions.open("10.0.0.1"));
+
+    now += kPending.lifetime + 1ms;
+    EXPECT_EQ(touch(a, waiting[2]), SessionLookup::Unknown);
+    EXPECT_EQ(touch(a, waiting[0]), SessionLookup::Found) << "the authenticated one lives on";
+    for (int i = 0; i < kPending.perAddress; ++i) EXPECT_TRUE(a.sessions.open("10.0.0.1"));
+}
+
+TEST_F(SessionStore, StoringASessionDropsTheExpiredOnes) {
+    for (int i = 0; i < 5; ++i) authenticated(a, "10.0.0.1");
     now += kIdle / 2;
-    const std::string recent = a.sessions.open();
+    const std::string recent = authenticated(a, "10.0.0.2");
     now += kIdle / 2 + a.sessions.refreshStep() * 2;
-    b.sessions.open();
-    EXPECT_EQ(queryNumber("SELECT COUNT(*) FROM app_session"), 2);
+    authenticated(b, "10.0.0.3");
+    EXPECT_EQ(rows(), 2);
     EXPECT_EQ(touch(a, recent), SessionLookup::Found);
 }
 

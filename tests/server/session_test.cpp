@@ -1,8 +1,12 @@
 #include "authenticated.h"
 
+#include "auth/accounts.h"
+#include "password.h"
+
 #include "wire/base64.h"
 
 #include <QDir>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +142,84 @@ TEST_F(Sessions, MethodsTheClientNeverCallsAreNotSupported) {
     const Answer route = client.post("/datasnap/elsewhere", "{}");
     EXPECT_EQ(route.status, 404);
     EXPECT_EQ(route.error(), "There is no such resource.");
+}
+
+const std::vector<wire::Param> kLogEntry{{"", wire::Value::string("SUPER")},
+                                         {"", wire::Value::integer(2001)},
+                                         {"", wire::Value::string("Login;")},
+                                         {"", wire::Value::string("UT/1")},
+                                         {"", wire::Value::integer(5)}};
+
+TEST_F(Sessions, ADeletedSessionIsRefusedAndDeletingAgainIsNoFault) {
+    client.openSession();
+    ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    const Answer ended = client.endSession();
+    EXPECT_EQ(ended.status, 204);
+    EXPECT_EQ(ended.body, "");
+    const Answer after = client.method("ULMIRA_LogAccess", kLogEntry);
+    EXPECT_EQ(after.status, 401);
+    EXPECT_EQ(after.error(), "The request carries no valid session; open a session first.");
+    EXPECT_EQ(client.endSession().status, 204);
+    client.openSession();  // one waiting for a login ends as well
+    EXPECT_EQ(client.endSession().status, 204);
+    EXPECT_EQ(client.method("ULMIRA_AuthenticationTest", strings({kDatabase, "super", "super-pass", ""})).status, 401);
+    client.setToken("");
+    EXPECT_EQ(client.endSession().status, 401);
+}
+
+struct AccountChange {
+    const char* name;
+    const char* sql;  // on the user's row of app_user
+    QVariantList (*values)(const std::string& hash);
+};
+
+class AccountChanges : public Sessions, public testing::WithParamInterface<AccountChange> {};
+
+TEST_P(AccountChanges, EndTheUsersSessionsAtOnce) {
+    running->addUser("changing", "old-pass");
+    QSqlDatabase& db = running->db();
+    client.openSession();
+    ASSERT_EQ(client.authenticate(kDatabase, "changing", "old-pass"), "Passed.");
+    std::vector<wire::Param> entry = kLogEntry;
+    entry[0].value = wire::Value::string("CHANGING");
+    ASSERT_EQ(client.method("ULMIRA_LogAccess", entry).status, 200);
+
+    QSqlQuery current(db);
+    ASSERT_TRUE(current.exec("SELECT password_hash FROM app_user WHERE username = 'CHANGING'") && current.next());
+    exec(db, GetParam().sql, GetParam().values(current.value(0).toString().toStdString()));
+    current.finish();
+    const Answer refused = client.method("ULMIRA_LogAccess", entry);
+    EXPECT_EQ(refused.status, 401);
+    EXPECT_EQ(refused.error(), "The session has ended: the user's password or account has changed; log in again.");
+    EXPECT_EQ(client.method("ULMIRA_LogAccess", entry).status, 401) << "and it stays ended";
+    exec(db, "DELETE FROM app_user WHERE username = 'CHANGING'");
+}
+
+const char* const kNewHash = "UPDATE app_user SET password_hash = ? WHERE username = 'CHANGING'";
+
+INSTANTIATE_TEST_SUITE_P(Cases, AccountChanges,
+                         testing::Values(AccountChange{"passwordChanged", kNewHash,
+                                                       [](const std::string&) {
+                                                           return QVariantList{
+                                                               QString::fromStdString(server::hashPassword(
+                                                                   "new-pass", server::HashCost::Minimal))};
+                                                       }},
+                                         AccountChange{"disabled", kNewHash,
+                                                       [](const std::string& hash) {
+                                                           return QVariantList{
+                                                               QString::fromStdString(server::disabledHash(hash))};
+                                                       }},
+                                         AccountChange{"removed", "DELETE FROM app_user WHERE username = 'CHANGING'",
+                                                       [](const std::string&) { return QVariantList{}; }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Accounts, ADisabledHashVerifiesNoPasswordAndEnablingRestoresIt) {
+    const std::string hash = server::hashPassword("pass", server::HashCost::Minimal);
+    const std::string disabled = server::disabledHash(hash);
+    EXPECT_FALSE(server::verifyPassword(disabled, "pass"));
+    EXPECT_EQ(server::disabledHash(disabled), disabled);
+    EXPECT_EQ(server::enabledHash(disabled), hash);
+    EXPECT_TRUE(server::verifyPassword(server::enabledHash(disabled), "pass"));
 }
 
 TEST(Tls, ServesHttpsWithTheConfiguredCertificate) {

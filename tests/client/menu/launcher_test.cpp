@@ -155,7 +155,7 @@ TEST_F(Launcher, FailedAccessLogAsksAndOkGoesOn) {
         EXPECT_TRUE(
             asked.text.startsWith(QStringLiteral("An error was encoutnered after logging into the DEMO database.\n\n")))
             << qPrintable(asked.text);
-        EXPECT_TRUE(asked.text.contains(QStringLiteral("module_log"))) << qPrintable(asked.text);
+        EXPECT_TRUE(asked.text.contains(QStringLiteral("(error number "))) << qPrintable(asked.text);
         EXPECT_TRUE(asked.text.endsWith(QStringLiteral("\n\nWould you like to continue?")));
         EXPECT_TRUE(asked.cancelOffered);
         EXPECT_EQ(terminations, terminated + (answer == ModalResult::Cancel ? 1 : 0));

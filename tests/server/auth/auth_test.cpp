@@ -1,103 +1,123 @@
-// Bounded authentication: transport credentials checked once, failed
-// attempts slowed per address and user name and logged without the
-// password, and user names folded in ASCII only.
+// Bounded authentication: guessing held to a rate per address and per user
+// name, checked without starving real users, transport credentials checked
+// once, failures logged without the password, user names folded in ASCII
+// only.
 #include "authenticated.h"
 
-#include "auth/failure_throttle.h"
+#include "auth/attempt_buckets.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 namespace server_test {
 namespace {
 
 using namespace std::chrono_literals;
-using server::FailureThrottle;
+using server::AttemptBuckets;
 
 struct FakeClock {
-    FailureThrottle::Clock::time_point now{};
-    FailureThrottle::Now function() {
+    AttemptBuckets::Clock::time_point now{};
+    AttemptBuckets::Now function() {
         return [this] { return now; };
     }
 };
 
-server::FailureDelays delays() {
-    server::FailureDelays settings;
-    settings.freeFailures = 2;
-    settings.firstDelay = 100ms;
-    settings.maxDelay = 1000ms;
-    settings.forgetAfter = 15min;
-    return settings;
+// Admits and settles one attempt; true when it was admitted.
+bool attempt(AttemptBuckets& buckets, const std::vector<std::string>& keys, bool fails) {
+    if (!buckets.admit(keys).admitted) return false;
+    buckets.finish(keys, fails);
+    return true;
 }
 
-TEST(FailureThrottle, FreeFailuresWaitNothingThenTurnsGrowApartUpToTheMaximum) {
+TEST(AttemptBuckets, ABurstOfFailuresThenOneATurnAndOnlyTimeRefills) {
     FakeClock clock;
-    FailureThrottle throttle(delays(), clock.function());
-    EXPECT_EQ(throttle.reserve("a"), 0ms);
-    throttle.failed("a");
-    throttle.failed("a");
-    EXPECT_EQ(throttle.reserve("a"), 0ms);
-    const std::vector<std::chrono::milliseconds> expected{100ms, 200ms, 400ms, 800ms, 1000ms, 1000ms};
-    for (const auto wait : expected) {
-        throttle.failed("a");
-        clock.now += 10s;  // past any earlier turn
-        EXPECT_EQ(throttle.reserve("a"), wait);
-    }
-    EXPECT_EQ(throttle.reserve("other"), 0ms);
+    AttemptBuckets buckets({3, 10s}, clock.function());
+    const std::vector<std::string> key{"address 10.0.0.1"};
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(attempt(buckets, key, true)) << i;
+    const auto refused = buckets.admit(key);
+    EXPECT_FALSE(refused.admitted);
+    EXPECT_EQ(refused.retryAfter, 10s);
+    clock.now += 4s;
+    EXPECT_EQ(buckets.admit(key).retryAfter, 6s);
+    clock.now += 6s;
+    EXPECT_TRUE(attempt(buckets, key, false)) << "a success gives its turn back";
+    EXPECT_TRUE(attempt(buckets, key, true));
+    EXPECT_FALSE(attempt(buckets, key, true));
+    clock.now += 30s;
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(attempt(buckets, key, true)) << "refilled up to the burst only";
+    EXPECT_FALSE(attempt(buckets, key, true));
 }
 
-TEST(FailureThrottle, AttemptsArrivingTogetherAreSpreadOutButNeverBeyondTheMaximum) {
+TEST(AttemptBuckets, AttemptsAtOnceHoldTheirTurnsSoTogetherTheyCannotPassTheBucket) {
     FakeClock clock;
-    FailureThrottle throttle(delays(), clock.function());
-    for (int i = 0; i < 4; ++i) throttle.failed("a");  // turns 200 ms apart
-    std::vector<std::chrono::milliseconds> waits;
-    for (int i = 0; i < 7; ++i) waits.push_back(throttle.reserve("a"));
-    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{200ms, 400ms, 600ms, 800ms, 1000ms, 1000ms, 1000ms}));
+    AttemptBuckets buckets({3, 10s}, clock.function());
+    const std::vector<std::string> key{"user SUPER"};
+    int admitted = 0;
+    for (int i = 0; i < 10; ++i) admitted += buckets.admit(key).admitted;
+    EXPECT_EQ(admitted, 3);
+    for (int i = 0; i < 3; ++i) buckets.finish(key, false);
+    EXPECT_EQ(buckets.left("user SUPER"), 3);
+    EXPECT_TRUE(buckets.admit(key).admitted);
 }
 
-TEST(FailureThrottle, ASuccessOrAQuietQuarterOfAnHourClearsTheKey) {
+TEST(AttemptBuckets, AnAttemptNeedsATurnOfEachKeyAndIsCleanWhereNothingHasFailed) {
     FakeClock clock;
-    FailureThrottle throttle(delays(), clock.function());
-    for (int i = 0; i < 5; ++i) {
-        throttle.failed("a");
-        throttle.failed("b");
-    }
-    throttle.passed("a");
-    EXPECT_EQ(throttle.reserve("a"), 0ms);
-    EXPECT_GT(throttle.reserve("b"), 0ms);
-    clock.now += 16min;
-    EXPECT_EQ(throttle.reserve("b"), 0ms);
-    EXPECT_EQ(throttle.failed("b"), 1);
+    AttemptBuckets buckets({2, 10s}, clock.function());
+    EXPECT_TRUE(buckets.admit({"address A", "user SUPER"}).clean);
+    EXPECT_FALSE(buckets.admit({"address A", "user SUPER"}).clean) << "one at a time is clean";
+    buckets.finish({"address A", "user SUPER"}, false);
+    buckets.finish({"address A", "user SUPER"}, true);
+    EXPECT_FALSE(buckets.admit({"address A", "user SCOUT"}).clean) << "the address has failed";
+    buckets.finish({"address A", "user SCOUT"}, false);
+    EXPECT_TRUE(attempt(buckets, {"address B", "user SUPER"}, true));
+    const auto locked = buckets.admit({"address C", "user SUPER"});
+    EXPECT_FALSE(locked.admitted) << "the user's bucket is empty, whatever the address";
+    EXPECT_FALSE(locked.clean);
+    EXPECT_TRUE(buckets.admit({"address C", "user SCOUT"}).admitted);
 }
 
 class CollectedLog {
 public:
     server::Server::RequestLog sink() {
-        return [this](const std::string& line) {
+        return [this](const server::front::LogEntry& entry) {
             std::lock_guard lock(mutex_);
-            lines_ += line + "\n";
+            entries_.push_back(entry);
         };
+    }
+    std::vector<server::front::LogEntry> events(const std::string& event) {
+        std::lock_guard lock(mutex_);
+        std::vector<server::front::LogEntry> found;
+        for (const auto& entry : entries_)
+            if (entry.value("event") == event) found.push_back(entry);
+        return found;
     }
     std::string text() {
         std::lock_guard lock(mutex_);
-        return lines_;
+        std::string all;
+        for (const auto& entry : entries_) all += entry.text() + "\n";
+        return all;
     }
 
 private:
     std::mutex mutex_;
-    std::string lines_;
+    std::vector<server::front::LogEntry> entries_;
 };
 
-// One free failure, then 400 ms between attempts.
-std::unique_ptr<RunningServer> serverSlowingAfterOneFailure() {
-    auto running = std::make_unique<RunningServer>(server::ProviderRegistry{}, [](server::Config& config) {
-        config.failureDelays.freeFailures = 1;
-        config.failureDelays.firstDelay = 400ms;
-        config.failureDelays.maxDelay = 400ms;
+std::unique_ptr<RunningServer> serverWithBurst(int burst) {
+    auto running = std::make_unique<RunningServer>(server::ProviderRegistry{}, [burst](server::Config& config) {
+        config.attemptLimits = {burst, 300s};
+        config.passwordChecks = 2;
     });
     running->addUser("super", "super-pass");
+    running->addUser("scout", "scout-pass");
     return running;
+}
+
+Answer test(WireClient& client, const char* user, const char* password) {
+    return client.method("ULMIRA_AuthenticationTest", strings({kDatabase, user, password, "127.0.0.1"}));
 }
 
 TEST(Authentication, TransportCredentialsAreCheckedOnceAndALoginCostsOneCheck) {
@@ -147,41 +167,109 @@ INSTANTIATE_TEST_SUITE_P(Cases, UserNames,
                                          Folding{"\xef\xbd\x93uper", "Auth Failed."}),  // full-width s
                          [](const auto& info) { return "case" + std::to_string(info.index); });
 
-TEST(Authentication, FailuresAreLoggedWithoutThePasswordAndSlowTheNextAttempt) {
-    const auto running = serverSlowingAfterOneFailure();
+TEST(Authentication, PastItsBucketAnAttemptIsRefusedAtOnceWithoutACheckWhateverItsSession) {
+    const auto running = serverWithBurst(2);
+    WireClient guesser(running->port());
+    guesser.from("127.0.0.2");
+    guesser.openSession();
+    EXPECT_EQ(wire::decodeResult(test(guesser, "super", "guess-one").body), "Auth Failed.");
+    guesser.openSession();  // a new session resets nothing
+    EXPECT_EQ(wire::decodeResult(test(guesser, "super", "guess-two").body), "Auth Failed.");
+    guesser.openSession();
+    const long checks = running->passwordChecks();
+    const Answer refused = test(guesser, "super", "super-pass");
+    EXPECT_EQ(refused.status, 429) << refused.body;
+    EXPECT_EQ(refused.error(), "Too many failed logins for this user or from this address. Try again in 300 s.");
+    EXPECT_EQ(test(guesser, "scout", "scout-pass").status, 429) << "the address's bucket is empty too";
+    EXPECT_EQ(running->passwordChecks(), checks) << "refused attempts cost no check";
+
+    WireClient elsewhere(running->port());
+    elsewhere.from("127.0.0.3");
+    elsewhere.openSession();
+    EXPECT_EQ(test(elsewhere, "super", "super-pass").status, 429) << "SUPER's own bucket is empty";
+    EXPECT_EQ(wire::decodeResult(test(elsewhere, "scout", "scout-pass").body), "Passed.");
+}
+
+TEST(Authentication, WrongTransportCredentialsCountAgainstTheAddressButKnownOnesPass) {
+    const auto running = serverWithBurst(2);
+    WireClient wrong(running->port());
+    wrong.from("127.0.0.4");
+    wrong.http().set_basic_auth(kTransportUser, "wrong-secret");
+    EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
+    wrong.http().set_basic_auth("someone-else", "wrong-secret");
+    EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
+    const auto refused = wrong.http().Post("/datasnap/session");
+    EXPECT_EQ(refused->status, 429);
+    EXPECT_EQ(refused->get_header_value("Retry-After"), "300");
+
+    WireClient right(running->port());
+    right.openSession();  // the credentials are known from now on
+    right.from("127.0.0.4");
+    EXPECT_NO_THROW(right.openSession());
+}
+
+TEST(Authentication, FailuresAreLoggedAsFieldsWithoutThePassword) {
+    const auto running = serverWithBurst(5);
     CollectedLog log;
     running->setRequestLog(log.sink());
     WireClient client(running->port());
     client.openSession();
-    EXPECT_EQ(client.authenticate(kDatabase, "super\r\nforged", "guess-one"), "Auth Failed.");
-    EXPECT_EQ(client.authenticate(kDatabase, "super", "guess-two"), "Auth Failed.");
-    EXPECT_EQ(client.authenticate(kDatabase, "super", "guess-three"), "Auth Failed.");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);  // waited its turn
-
-    const std::string text = log.text();
-    EXPECT_NE(text.find("authentication failed: user \"SUPER\\x0d\\x0aFORGED\" from 127.0.0.1"), std::string::npos)
-        << text;
-    EXPECT_NE(text.find("authentication failed: user \"SUPER\" from 127.0.0.1"), std::string::npos) << text;
-    EXPECT_EQ(text.find("guess"), std::string::npos) << text;
-    EXPECT_EQ(text.find("super-pass"), std::string::npos) << text;
-}
-
-TEST(Authentication, WrongTransportCredentialsAreLoggedAndSlowedPerAddress) {
-    const auto running = serverSlowingAfterOneFailure();
-    CollectedLog log;
-    running->setRequestLog(log.sink());
+    test(client, "super\" address=\"10.9.9.9\r\nforged", "guess-one");
+    test(client, "super", "guess-two");
     WireClient wrong(running->port());
     wrong.http().set_basic_auth(kTransportUser, "wrong-secret");
-    for (int i = 0; i < 2; ++i) EXPECT_EQ(wrong.http().Post("/datasnap/session")->status, 401);
-    WireClient right(running->port());
+    wrong.http().Post("/datasnap/session");
+
+    const auto failures = log.events("authentication failed");
+    ASSERT_EQ(failures.size(), 3u) << log.text();
+    EXPECT_EQ(failures[0].value("user"), "SUPER\" ADDRESS=\"10.9.9.9\r\nFORGED");
+    EXPECT_EQ(failures[0].value("address"), "127.0.0.1");
+    const std::string line = failures[0].text();
+    EXPECT_NE(line.find(R"(user="SUPER\x22 ADDRESS=\x2210.9.9.9\x0d\x0aFORGED")"), std::string::npos) << line;
+    EXPECT_EQ(failures[1].value("left for the user"), "4");
+    EXPECT_EQ(failures[2].value("credentials"), "transport");
+    EXPECT_EQ(failures[2].value("left from the address"), "2");
+    for (const char* secret : {"guess", "super-pass", "wrong-secret"})
+        EXPECT_EQ(log.text().find(secret), std::string::npos) << secret;
+}
+
+// Guesses from a crowd of connections: the checks run stay within the
+// buckets, and a user from an address that has not failed logs in promptly,
+// his check ahead of theirs. Unknown names are checked against a hash of
+// full cost, so the flood takes real time.
+TEST(Authentication, AFloodOfGuessesIsHeldToTheRateWhileAnotherUserLogsInPromptly) {
+    constexpr int kBurst = 2, kAddresses = 8, kPerAddress = 25;
+    const auto running = serverWithBurst(kBurst);
+    std::atomic<bool> stop{false};
+    std::atomic<int> checked{0}, refused{0};
+    std::vector<std::thread> flood;
+    for (int i = 0; i < kAddresses * kPerAddress; ++i)
+        flood.emplace_back([&, i] {
+            WireClient guesser(running->port());
+            guesser.from("127.0.1." + std::to_string(1 + i % kAddresses));
+            guesser.openSession();
+            for (int n = 0; !stop; ++n) {
+                const std::string name = "nobody" + std::to_string(i) + "x" + std::to_string(n);
+                const Answer answer = test(guesser, name.c_str(), "guess");
+                (answer.status == 200 ? checked : refused) += 1;
+                if (answer.status == 429) std::this_thread::sleep_for(20ms);
+            }
+        });
+    // Once every flooding address has failed, none of them is clean.
+    for (int i = 0; i < 600 && checked < kAddresses; ++i) std::this_thread::sleep_for(50ms);
+    WireClient scout(running->port());
+    scout.from("127.0.2.1");
     const auto start = std::chrono::steady_clock::now();
-    right.openSession();
-    EXPECT_GE(std::chrono::steady_clock::now() - start, 400ms);
-    EXPECT_NE(log.text().find("authentication failed: transport credentials from 127.0.0.1"), std::string::npos)
-        << log.text();
-    EXPECT_EQ(log.text().find("wrong-secret"), std::string::npos);
+    scout.openSession();
+    const std::string result = wire::decodeResult(test(scout, "scout", "scout-pass").body);
+    const auto took = std::chrono::steady_clock::now() - start;
+    stop = true;
+    for (std::thread& thread : flood) thread.join();
+
+    EXPECT_EQ(result, "Passed.");
+    EXPECT_LT(took, 1s);
+    EXPECT_LE(checked, kAddresses * kBurst) << "no address past its burst";
+    EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
 // A real ulmira-server process under writes when it is killed, when its disk
 // fills up, and while a backup is taken: every acknowledged write is there
-// afterwards, none twice, the database is intact, and the server goes on.
+// afterwards, none twice, the database is intact, and the server goes on; a
+// full disk refuses the writes alone, while logins and reads go on.
 #include "load_run.h"
 #include "postgres_server.h"
 #include "running_server.h"
 #include "server_process.h"
 #include "tablet.h"
+#include "wire_client.h"
+
+#include "schema/schema.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -22,6 +28,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -38,13 +45,22 @@ struct Writes {
     std::atomic<int> count{0};
 };
 
+// Makes the plant database on the engine under test, its schema made, and
+// opens the test's connection to it.
+using PlantMaker = std::function<server::DatabaseConfig(const QString& connectionName, QSqlDatabase* db)>;
+
+PlantMaker plantIn(const QString& folder) {
+    return [folder](const QString& name, QSqlDatabase* db) { return createPlantDatabase(folder, name, db); };
+}
+
 // A plant with the user SUPER and a server process on it.
 class ServedPlant {
 public:
-    explicit ServedPlant(const QString& plantFolder) {
+    explicit ServedPlant(const QString& plantFolder) : ServedPlant(plantIn(plantFolder)) {}
+    explicit ServedPlant(const PlantMaker& make) {
         static std::atomic<int> count{0};
         connectionName_ = QStringLiteral("served-plant-%1").arg(count++);
-        served_ = createPlantDatabase(plantFolder, connectionName_, &db_);
+        served_ = make(connectionName_, &db_);
         addUser(db_, "super", kPassword);
     }
     ~ServedPlant() {
@@ -304,12 +320,75 @@ private:
     std::string why_;
 };
 
-TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom) {
-    if (onPostgres()) GTEST_SKIP() << "the full disk is a SQLite file's; PostgreSQL's disk is the cluster's";
+// On PostgreSQL the plant's tables go to a tablespace on the small disk; the
+// cluster's own files stay where they are. Dropped with the object.
+class TablespacePlant {
+public:
+    explicit TablespacePlant(const QString& folder) : folder_(QDir(folder).filePath("pg")) {}
+    ~TablespacePlant() {
+        if (name_.isEmpty()) return;
+        admin([&](QSqlQuery& query) {
+            query.exec("DROP DATABASE IF EXISTS " + name_);
+            query.exec("DROP TABLESPACE IF EXISTS " + name_);
+        });
+    }
+
+    server::DatabaseConfig make(const QString& connectionName, QSqlDatabase* db) {
+        QString why;
+        cluster_ = PostgresServer::shared(&why);
+        if (!cluster_) throw std::runtime_error("no PostgreSQL cluster: " + why.toStdString());
+        static std::atomic<int> made{0};
+        name_ = QStringLiteral("full_disk_%1_%2").arg(::getpid()).arg(made++);
+        QDir().mkpath(folder_);
+        // The cluster's account must own the tablespace's folder.
+        for (const char* account : {"postgres", "nobody"})
+            if (const passwd* owner = ::getpwnam(account); owner && ::geteuid() == 0) {
+                if (::chown(QFile::encodeName(folder_).constData(), owner->pw_uid, owner->pw_gid) == 0) break;
+            }
+        admin([&](QSqlQuery& query) {
+            for (const QString& statement : {"CREATE TABLESPACE " + name_ + " LOCATION '" + folder_ + "'",
+                                             "CREATE DATABASE " + name_ + " TABLESPACE " + name_})
+                if (!query.exec(statement))
+                    throw std::runtime_error("postgres: " + query.lastError().text().toStdString());
+        });
+        *db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        cluster_->configure(*db, name_);
+        QString error;
+        if (!db->open() || !ensureSchema(*db, &error))
+            throw std::runtime_error("postgres: " + db->lastError().text().toStdString() + error.toStdString());
+        return {kDatabase, QStringLiteral("QPSQL"), cluster_->location(name_)};
+    }
+
+private:
+    void admin(const std::function<void(QSqlQuery&)>& work) {
+        const QString connection = "admin-" + name_;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+            cluster_->configure(db, QStringLiteral("postgres"));
+            if (!db.open()) throw std::runtime_error("postgres: " + db.lastError().text().toStdString());
+            QSqlQuery query(db);
+            work(query);
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+
+    const QString folder_;
+    PostgresServer* cluster_ = nullptr;
+    QString name_;
+};
+
+const std::string kDiskFull =
+    "status 507: The server's disk is full, so nothing was stored. Tell the site's administrator.";
+
+TEST(Durability, AFullDiskRefusesTheWritesAloneAndWritesResumeWithRoom) {
     SmallDisk disk;
     if (!disk.whyNot().empty()) GTEST_SKIP() << disk.whyNot();
-    ServedPlant served(disk.folder());
-    served.start();
+    TablespacePlant tablespace(disk.folder());
+    ServedPlant served(
+        onPostgres() ? PlantMaker([&](const QString& name, QSqlDatabase* db) { return tablespace.make(name, db); })
+                     : plantIn(disk.folder()));
+    // A session's last use is written back after two seconds.
+    served.start({{"session_idle_minutes", 1}});
     const auto tablet = served.tablet();
     Writes writes;
     tablet->logAccess(217, "full before");
@@ -317,7 +396,7 @@ TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom) 
 
     disk.fill();
     std::string refusal;
-    for (int call = 0; call < 2000 && refusal.empty(); ++call) {
+    for (int call = 0; call < 5000 && refusal.empty(); ++call) {
         const std::string action = "full during c" + std::to_string(call);
         try {
             tablet->logAccess(217, action + std::string(200, '-'));
@@ -327,8 +406,19 @@ TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom) 
             writes.unanswered.push_back(action + std::string(200, '-'));
         }
     }
-    EXPECT_EQ(refusal, "status 500: database or disk is full");
+    EXPECT_EQ(refusal, kDiskFull);
     EXPECT_NO_THROW(tablet->readMenu());
+    std::this_thread::sleep_for(2100ms);
+    EXPECT_NO_THROW(tablet->readMenu()) << "its last-use write fails quietly";
+
+    WireClient newcomer(served.server().port());
+    newcomer.http().set_basic_auth(served.server().transportUser(), served.server().transportPassword());
+    const auto opened = newcomer.http().Post("/datasnap/session");
+    ASSERT_TRUE(opened && opened->status == 200);
+    newcomer.http().set_basic_auth("", "");
+    newcomer.setToken(wire::decodeSession(opened->body));
+    EXPECT_EQ(newcomer.authenticate(kDatabase, "super", kPassword), "Passed.") << "a login needs no room";
+    EXPECT_EQ(newcomer.provider("DSP_0003_GetMenu", "open", {{"USERNAME", wire::Value::string("SUPER")}}).status, 200);
 
     disk.makeRoom();
     EXPECT_NO_THROW(tablet->logAccess(217, "full after"));
@@ -338,7 +428,9 @@ TEST(Durability, AFullDiskFailsTheWriteCleanlyReadsGoOnAndWritesResumeWithRoom) 
     EXPECT_EQ(count.missing, 0);
     EXPECT_EQ(count.doubled, 0);
     EXPECT_EQ(count.unansweredStored, 0) << "the refused write was stored";
-    EXPECT_EQ(served.integrity(), "ok");
+    if (!onPostgres()) {
+        EXPECT_EQ(served.integrity(), "ok");
+    }
 }
 
 }  // namespace

@@ -20,14 +20,15 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr std::size_t kBodyLimit = 65536;
+constexpr std::size_t kUnauthenticatedLimit = 4096;
 
 // Log lines as the server writes them, for a test to wait for.
 class CollectedLog {
 public:
     server::Server::RequestLog sink() {
-        return [this](const std::string& line) {
+        return [this](const server::front::LogEntry& entry) {
             std::lock_guard lock(mutex_);
-            lines_.push_back(line);
+            lines_.push_back(entry.text());
         };
     }
     // The first line containing `part`, waiting up to 10 s for it.
@@ -61,6 +62,7 @@ server::ProviderRegistry countingProvider() {
 std::unique_ptr<RunningServer> startServer(std::function<void(server::Config&)> adjust = nullptr) {
     auto running = std::make_unique<RunningServer>(countingProvider(), [&](server::Config& config) {
         config.maxBodyBytes = kBodyLimit;
+        config.front.unauthenticatedBodyBytes = kUnauthenticatedLimit;
         config.front.requestTime = 60s;
         if (adjust) adjust(config);
     });
@@ -82,6 +84,8 @@ const std::string kProvider = "/datasnap/provider/TEST_Count/open";
 const std::string kSession = "/datasnap/session";
 const std::string kConflicting = "The request gives its body length more than once or in conflicting ways.";
 const std::string kTooLarge = "The request body is larger than the limit of 65536 bytes.";
+const std::string kTooLargeUnauthenticated = "The request body is larger than the limit of 4096 bytes.";
+const std::string kUnknownToken = "Authorization: Bearer " + std::string(64, 'a') + "\r\n";
 const std::string kSessionTooLarge = "The request body is larger than the limit of 1024 bytes.";
 
 struct Refusal {
@@ -116,16 +120,22 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"twoLengths", head(kProvider, "Content-Length: 2\r\nContent-Length: 3\r\n") + "{}", 400, kConflicting},
         Refusal{"otherEncoding", head(kProvider, "Transfer-Encoding: gzip\r\n"), 400,
                 "The request's transfer encoding must be chunked."},
-        Refusal{"hugeLength", head(kProvider, "Content-Length: 1000000000000\r\n"), 413, kTooLarge},
-        Refusal{"lengthOverLimit", head(kProvider, "Content-Length: 65537\r\n"), 413, kTooLarge},
+        Refusal{"hugeLength", head(kProvider, "Content-Length: 1000000000000\r\n"), 413, kTooLargeUnauthenticated},
+        Refusal{"lengthOverLimit", head(kProvider, "Content-Length: 4097\r\n"), 413, kTooLargeUnauthenticated},
+        Refusal{"lengthOverLimitWithAnUnknownToken", head(kProvider, kUnknownToken + "Content-Length: 4097\r\n"), 413,
+                kTooLargeUnauthenticated},
         Refusal{"sessionBody", head(kSession, "Content-Length: 1025\r\n"), 413, kSessionTooLarge},
         Refusal{"chunkedSessionBody",
                 head(kSession, "Transfer-Encoding: chunked\r\n") + chunked(std::string(1000, 'a')) + "100000\r\n", 413,
                 kSessionTooLarge},
         Refusal{"chunkedBodyOverLimit",
-                head(kProvider, "Transfer-Encoding: chunked\r\n") + chunked(std::string(40000, 'a')) +
-                    chunked(std::string(25536, 'b')) + "1\r\n",
-                413, kTooLarge},
+                head(kProvider, "Transfer-Encoding: chunked\r\n") + chunked(std::string(4000, 'a')) +
+                    chunked(std::string(96, 'b')) + "1\r\n",
+                413, kTooLargeUnauthenticated},
+        Refusal{"chunkedBodyOverLimitWithAnUnknownToken",
+                head(kProvider, kUnknownToken + "Transfer-Encoding: chunked\r\n") + chunked(std::string(4000, 'a')) +
+                    chunked(std::string(96, 'b')) + "1\r\n",
+                413, kTooLargeUnauthenticated},
         Refusal{"headOverLimit", head(kSession, "X-Filler: " + std::string(20000, 'x') + "\r\n"), 431,
                 "The request head is larger than the limit of 16384 bytes."},
         Refusal{"notHttp", "HELLO THERE\r\n\r\n", 400, "The request is not valid HTTP."}),
@@ -223,7 +233,12 @@ TEST(Front, TheLogShowsThePathAsReceivedOnOneLine) {
     EXPECT_EQ(statusOf(socket.readAnswer()), 404);
     const auto line = log.find("/datasnap/x");
     ASSERT_TRUE(line);
-    EXPECT_EQ(line->rfind("POST /datasnap/x%0d%0aPOST%20/datasnap/session%20200 404 ", 0), 0u) << *line;
+    EXPECT_EQ(line->rfind("time=\"", 0), 0u) << *line;
+    EXPECT_NE(
+        line->find(" address=\"127.0.0.1\" user=\"-\" call=\"POST /datasnap/x%0d%0aPOST%20/datasnap/session%20200\" "
+                   "status=\"404\" ms=\""),
+        std::string::npos)
+        << *line;
 }
 
 struct Escape {
@@ -241,6 +256,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, LogEscapes,
                          testing::Values(Escape{"/datasnap/session", "/datasnap/session"},
                                          Escape{"a\r\nGET /x 200", "a\\x0d\\x0aGET /x 200"},
                                          Escape{"\x1b[31mred", "\\x1b[31mred"}, Escape{"back\\slash", "back\\x5cslash"},
+                                         Escape{"a\" user=\"b", "a\\x22 user=\\x22b"},
                                          Escape{"\xc5\xbfuper", "\\xc5\\xbfuper"},
                                          Escape{std::string("nul\0byte", 8), "nul\\x00byte"}));
 
@@ -260,7 +276,8 @@ TEST(Front, AnAnswerTheClientDoesNotReadToTheEndIsLoggedAsCutOff) {
     socket.reset();
     const auto line = log.find(kProvider);
     ASSERT_TRUE(line);
-    EXPECT_NE(line->find(" 200 cut off "), std::string::npos) << *line;
+    EXPECT_NE(line->find(" status=\"200\" "), std::string::npos) << *line;
+    EXPECT_NE(line->find(" cut=\"yes\""), std::string::npos) << *line;
 }
 
 // Clients that go wrong while a worker serves them: none of them may keep the

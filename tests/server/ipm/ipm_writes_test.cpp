@@ -37,6 +37,7 @@ protected:
         declared.emplace_back("USERNAME6", wire::Type::String);
         given.emplace("IPMID", Value::integer(ipmid));
         given.emplace("USERNAME6", Value::string("WRITER"));
+        given.emplace("REPORTEDEMPLOYEE", Value::integer(ipmid / 100000));  // the writer's own number
         std::vector<wire::Param> params;
         for (const auto& [name, type] : declared) {
             const auto found = given.find(name);
@@ -89,29 +90,13 @@ TEST_P(IpmWrites, RecordStoresEveryParameterInItsColumnWithTheServersStamps) {
                                                 {"DATA15", "Product X"},
                                                 {"REPORTEDSTARTING", "2026-12-19T06:30:00.000"},
                                                 {"MODIFIER", "WRITER"},
-                                                {"IPMID", "4500001"}};
+                                                {"IPMID", "4500001"},
+                                                {"REPORTEDEMPLOYEE", "45"}};
     int code = 1;
-    for (const char* name : {"IPMCLASS",
-                             "IPMTYPE",
-                             "IPMSEVERITY",
-                             "IPMSCOPE",
-                             "IPMSCALE",
-                             "IPMZONE",
-                             "IPMSTATUS",
-                             "GREENHOUSE",
-                             "PHASE",
-                             "PATH",
-                             "POST",
-                             "DATA1",
-                             "DATA9",
-                             "DATAUNITS1",
-                             "DATAUNITS16",
-                             "REPORTEDEMPLOYEE",
-                             "REPORTEDACTIVITY",
-                             "BAY",
-                             "SECTION",
-                             "SUPERVISOR",
-                             "VARIETY"}) {
+    for (const char* name :
+         {"IPMCLASS", "IPMTYPE", "IPMSEVERITY", "IPMSCOPE", "IPMSCALE", "IPMZONE",    "IPMSTATUS",   "GREENHOUSE",
+          "PHASE",    "PATH",    "POST",        "DATA1",    "DATA9",    "DATAUNITS1", "DATAUNITS16", "REPORTEDACTIVITY",
+          "BAY",      "SECTION", "SUPERVISOR",  "VARIETY"}) {
         given.emplace(name, Value::integer(++code));
         expected.emplace(name, std::to_string(code));
     }
@@ -138,7 +123,7 @@ TEST_P(IpmWrites, RecordWithoutValuesStoresNulls) {
     ASSERT_EQ(stored.size(), 58u);  // the record's 57 columns and IPMTEMPLATE, which this save leaves null
     for (const auto& [column, value] : stored) {
         const bool set = column == "IPMID" || column == "IPMREF" || column == "IPMSTAMP" || column == "MODIFIED" ||
-                         column == "MODIFIER";
+                         column == "MODIFIER" || column == "REPORTEDEMPLOYEE";
         EXPECT_EQ(value == "null", !set) << column << " = " << value.toStdString();
     }
 }

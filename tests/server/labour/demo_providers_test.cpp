@@ -106,10 +106,10 @@ TEST_F(DemoProviders, EveryReadingProviderAnswersForAWorkerOfTheDemo) {
     EXPECT_EQ(std::find(texts.begin(), texts.end(), "Review meeting moved to tomorrow."), texts.end());
 }
 
-TEST_F(DemoProviders, SomeWorkersHaveAPhotoAndSomeDoNot) {
+TEST_F(DemoProviders, SomeOfTheWorkersSuperSeesHaveAPhotoAndSomeDoNot) {
     int with = 0, without = 0;
-    for (int employee = dw::First; employee <= dw::Last; ++employee) {
-        const std::size_t rows = open("D0026_WorkerPhotos", {intParam("EMPLOYEE", employee)}).rowCount();
+    for (const std::string& employee : workers("DSP_0001_Workers")) {
+        const std::size_t rows = open("D0026_WorkerPhotos", {intParam("EMPLOYEE", std::stoi(employee))}).rowCount();
         (rows == 1 ? with : without) += 1;
     }
     EXPECT_GT(with, 0);

@@ -110,6 +110,17 @@ LabourRig::~LabourRig() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
+std::unique_ptr<server_test::WireClient> LabourRig::clientOf(const std::string& user, const std::string& password) {
+    exec(QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"),
+         {QString::fromStdString(user).toUpper(),
+          QString::fromStdString(server::hashPassword(password, server::HashCost::Minimal))});
+    auto client = std::make_unique<server_test::WireClient>(server_->port());
+    client->openSession();
+    if (client->authenticate(server_test::kDatabase, user, password) != "Passed.")
+        throw std::runtime_error("the authentication test of " + user + " did not pass");
+    return client;
+}
+
 wire::Rows LabourRig::open(const std::string& provider, const std::vector<wire::Param>& params) {
     const server_test::Answer answer = call(provider, "open", params);
     if (answer.status != 200)

@@ -31,6 +31,9 @@ public:
     // The test's own connection to the served database.
     QSqlDatabase& db() { return db_; }
     server_test::WireClient& client() { return *client_; }
+    // A client that has passed the authentication test as another user, made
+    // one with that password first.
+    std::unique_ptr<server_test::WireClient> clientOf(const std::string& user, const std::string& password);
 
     wire::Rows open(const std::string& provider, const std::vector<wire::Param>& params = {});
     server_test::Answer call(const std::string& provider, const std::string& action,

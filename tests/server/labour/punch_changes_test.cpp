@@ -162,7 +162,8 @@ TEST_P(PunchChanges, ActivityListOffersTheActiveSkillsMostBookedFirst) {
     ASSERT_EQ(counts.size(), 2u);
     EXPECT_EQ(counts[1], "2") << "today's punch and interval; 30 days ago is not later than today minus 30";
     for (const char* notANumber : {"no number", "6003abc", ""})
-        EXPECT_EQ(rig->open("D0014_ActivityList", {textParam("EMPLOYEE1", notANumber)}).rowCount(), 0u) << notANumber;
+        EXPECT_EQ(rig->call("D0014_ActivityList", "open", {textParam("EMPLOYEE1", notANumber)}).status, 403)
+            << "no worker anyone sees: " << notANumber;
 }
 
 LABOUR_ENGINES(PunchChanges);

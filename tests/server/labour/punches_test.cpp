@@ -11,6 +11,7 @@ class RawPunches : public LabourSuite {
 protected:
     void populate(LabourPlant& p) override {
         p.worker(kWorker);
+        p.team(kWorker, p.today().addDays(-500), 1);  // so that SUPER sees him 400 days ago too
         p.work(kWorker, {p.at(0, 9, 15), Voided, 0, Packing, 3, 4, 301, 8, "SUPER"});
         p.work(kWorker, {p.at(0, 6)});
         p.work(kWorker, {p.at(0, 6), Interval, 11700});
@@ -50,10 +51,11 @@ TEST_P(RawPunches, MatchesTheGreenhouseInTheRowsOwnFiscalYear) {
     EXPECT_EQ(punches(2).rowCount(), 0u);
 }
 
-TEST_P(RawPunches, UnknownWorkerHasNone) {
-    EXPECT_EQ(rig->open("DSP_0009_RawPunches", {intParam("EMPLOYEE1", 9999), dateParam("STARTDATE1", plant->today())})
-                  .rowCount(),
-              0u);
+TEST_P(RawPunches, AnUnknownWorkerIsRefusedLikeOneOfAnotherTeam) {
+    EXPECT_EQ(
+        rig->call("DSP_0009_RawPunches", "open", {intParam("EMPLOYEE1", 9999), dateParam("STARTDATE1", plant->today())})
+            .status,
+        403);
 }
 
 LABOUR_ENGINES(RawPunches);

@@ -5,14 +5,14 @@ namespace {
 
 using namespace plant;
 
-constexpr int kWorker = 5001, kNoTeam = 5002;
+constexpr int kWorker = 5001, kNoShift = 5002;
 
 class WorkerDetail : public LabourSuite {
 protected:
     void populate(LabourPlant& p) override {
         p.worker(kWorker);
         p.team(kWorker, p.today().addDays(-20), 2);
-        p.team(kWorker, p.today().addDays(5), 3);
+        p.team(kWorker, p.today().addDays(5), 1);
         p.shift(kWorker, p.today().addDays(-3), LateShift);
         p.work(kWorker, {p.at(50, 6), Interval, 3600});
         p.work(kWorker, {p.at(60, 6)});  // a punch: not a first interval
@@ -20,9 +20,10 @@ protected:
         p.work(kWorker, {p.at(0, 15)});  // a punch after the last interval
         rig->exec("INSERT INTO logo (logo_num, logo_data, modified, modifier) VALUES (?, ?, ?, 'SUPER')",
                   {kWorker, QByteArray("\xff\xd8jpeg", 6), p.at(10, 9)});
-        rig->exec("INSERT INTO employee (employee, first_name, last_name) VALUES (?, 'No', NULL)", {kNoTeam});
+        rig->exec("INSERT INTO employee (employee, first_name, last_name) VALUES (?, 'No', NULL)", {kNoShift});
         rig->exec("INSERT INTO worker (employee, status, def_activity, def_station) VALUES (?, 1, NULL, 99)",
-                  {kNoTeam});
+                  {kNoShift});
+        p.team(kNoShift, p.today().addDays(-1), 1);
     }
 
     wire::Rows info(int employee, const QDate& day) {
@@ -74,18 +75,22 @@ TEST_P(WorkerDetail, TeamAndShiftFollowTheDateAsked) {
     EXPECT_EQ(cellText(before, 0, "SHIFTNAME"), "Day Shift");
     EXPECT_EQ(cellText(before, 0, "START"), "06:00:00");
     const wire::Rows later = info(kWorker, plant->today().addDays(5));
-    EXPECT_EQ(cellText(later, 0, "TEAMNAME"), "Packhouse");
+    EXPECT_EQ(cellText(later, 0, "TEAMNAME"), "Harvest North");
 }
 
-TEST_P(WorkerDetail, WorkerWithoutTeamShiftOrPhotoHasNullsAndUnknownNumberNoRow) {
-    const wire::Rows rows = info(kNoTeam, plant->today());
+TEST_P(WorkerDetail, WorkerWithoutShiftOrPhotoHasNullsAndAnUnknownNumberIsRefused) {
+    const wire::Rows rows = info(kNoShift, plant->today());
     ASSERT_EQ(rows.rowCount(), 1u);
     EXPECT_EQ(cellText(rows, 0, "NAME"), "No ");
-    for (const char* column : {"TEAMNAME", "TEAM", "SHIFT", "TEAMDATE", "SHIFTNAME", "SHIFTDATE", "FIRST_PUNCH",
-                               "LAST_PUNCH", "DEF_ACTIVITYNAME", "DEF_CLOCK_NAME", "DEF_PH", "DEF_GH", "START"})
+    for (const char* column : {"SHIFT", "SHIFTNAME", "SHIFTDATE", "FIRST_PUNCH", "LAST_PUNCH", "DEF_ACTIVITYNAME",
+                               "DEF_CLOCK_NAME", "DEF_PH", "DEF_GH", "START"})
         EXPECT_TRUE(rows.isNull(0, std::size_t(rows.columnIndex(column)))) << column;
     EXPECT_EQ(cellText(rows, 0, "PHOTOPRESENT"), "1");
-    EXPECT_EQ(info(9999, plant->today()).rowCount(), 0u);
+    const server_test::Answer unknown =
+        rig->call("DSP_0010_WorkerInfo", "open",
+                  {dateParam("STARTDATE1", plant->today()), dateParam("STARTDATE2", plant->today()),
+                   intParam("EMPLOYEE1", 9999)});
+    EXPECT_EQ(unknown.status, 403);
 }
 
 TEST_P(WorkerDetail, PhotoProviderAnswersTheImageBytes) {
@@ -93,7 +98,7 @@ TEST_P(WorkerDetail, PhotoProviderAnswersTheImageBytes) {
     ASSERT_EQ(photo.rowCount(), 1u);
     EXPECT_EQ(photo.text(0, 1), std::string("\xff\xd8jpeg", 6));
     EXPECT_EQ(cellText(photo, 0, "MODIFIER"), "SUPER");
-    EXPECT_EQ(rig->open("D0026_WorkerPhotos", {intParam("EMPLOYEE", kNoTeam)}).rowCount(), 0u);
+    EXPECT_EQ(rig->open("D0026_WorkerPhotos", {intParam("EMPLOYEE", kNoShift)}).rowCount(), 0u);
 }
 
 LABOUR_ENGINES(WorkerDetail);

@@ -51,7 +51,7 @@ RunningServer::RunningServer(server::ProviderRegistry extraProviders, std::funct
     config.transportPasswordHash =
         QString::fromStdString(server::hashPassword(kTransportPassword, server::HashCost::Minimal));
     // Suites try many wrong credentials on purpose; the rig does not slow them.
-    config.failureDelays.freeFailures = 1000;
+    config.attemptLimits.burst = 1000;
     config.databases = {
         served_,
         {kUnreachableDatabase, QStringLiteral("QSQLITE"), dir_.filePath(QStringLiteral("missing/plant.sqlite"))}};

@@ -41,6 +41,12 @@ Answer WireClient::provider(const std::string& name, const std::string& action,
     return post("/datasnap/provider/" + name + "/" + action, wire::encodeParams(params));
 }
 
+Answer WireClient::endSession() {
+    const auto result = http_.Delete("/datasnap/session", {{"Authorization", "Bearer " + token_}});
+    if (!result) return {};
+    return {result->status, std::move(result->body)};
+}
+
 std::vector<wire::Param> strings(std::initializer_list<const char*> values) {
     std::vector<wire::Param> params;
     for (const char* value : values) params.push_back({"", wire::Value::string(value)});

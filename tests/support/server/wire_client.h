@@ -31,6 +31,10 @@ public:
     Answer method(const std::string& name, const std::vector<wire::Param>& params);
     std::string authenticate(const std::string& database, const std::string& user, const std::string& password);
     Answer provider(const std::string& name, const std::string& action, const std::vector<wire::Param>& params);
+    // DELETE /datasnap/session with the token.
+    Answer endSession();
+    // Its connections come from this loopback address (any of 127.0.0.0/8).
+    void from(const std::string& address) { http_.set_interface(address); }
 
     httplib::Client& http() { return http_; }
     const std::string& token() const { return token_; }

@@ -134,9 +134,13 @@ TEST_F(WorkerList, SelectedWorkerStaysSelectedWhileListedElseTheFirst) {
     setDate(QDate::currentDate().addDays(-1));
     EXPECT_EQ(workers()->selectionModel()->currentIndex().data().toString(), QStringLiteral("1010"));
 
-    setDate(QDate::currentDate().addDays(3));  // the day worker 1009 starts
-    selectWorker(1009);
+    // Worker 1008 has had his team all along; with a shift from today he is
+    // listed from today on.
+    exec(QStringLiteral("INSERT INTO shift_assignment (employee, start_date, shift) VALUES (1008, ?, 1)"),
+         {QDate::currentDate()});
     setDate(QDate::currentDate());
+    selectWorker(1008);
+    setDate(QDate::currentDate().addDays(-1));
     EXPECT_EQ(workers()->selectionModel()->currentIndex().row(), 0);
     EXPECT_EQ(workers()->selectionModel()->currentIndex().data().toString(), listed().front());
 }
