@@ -497,6 +497,8 @@ void Server::setRequestLog(bool on) {
 
 long Server::passwordChecks() const { return impl_->checks.count(); }
 
+front::Application& Server::application() { return *impl_; }
+
 void Server::setRequestLog(RequestLog log) { impl_->http.setLog(std::move(log)); }
 
 }  // namespace server

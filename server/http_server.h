@@ -3,6 +3,7 @@
 #pragma once
 
 #include "config.h"
+#include "front/exchange.h"
 #include "front/request_log.h"
 #include "providers.h"
 
@@ -39,6 +40,10 @@ public:
 
     // Argon2id checks run so far.
     long passwordChecks() const;
+
+    // What the front hands requests to, for driving the server without a
+    // socket (the request fuzzer); its workers run without bind() and run().
+    front::Application& application();
 
 private:
     struct Impl;

@@ -1,6 +1,7 @@
 // The HTTP front through a real socket: framing and size limits that hold
-// before authentication, whole-request time limits, connections that wait
-// without holding a worker, and the request log.
+// before authentication, the body budget, whole-request time limits,
+// connections that wait without holding a worker, slow heads that give way,
+// a stop that leaves queued work, and the request log.
 #include "authenticated.h"
 #include "raw_socket.h"
 
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <fstream>
 #include <memory>
 #include <mutex>
 #include <stop_token>
@@ -56,7 +60,22 @@ server::ProviderRegistry countingProvider() {
         "SELECT i, 'row number ' || i FROM n";
     counting.params = {{"COUNT", wire::Type::Integer}};
     counting.columns = {{"I", wire::Type::Integer}, {"TEXT", wire::Type::String}};
-    return {{"TEST_Count", counting}};
+    server::Provider slow = counting;
+    slow.sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :COUNT) "
+        "SELECT COUNT(*), 'counted' FROM n";
+    return {{"TEST_Count", counting}, {"TEST_Slow", slow}};
+}
+
+// This process's resident memory, the in-process server's included; what
+// the allocator keeps of freed blocks is given back first, so that only what
+// is held counts.
+long residentKb() {
+    malloc_trim(0);
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
 }
 
 std::unique_ptr<RunningServer> startServer(std::function<void(server::Config&)> adjust = nullptr) {
@@ -278,6 +297,176 @@ TEST(Front, AnAnswerTheClientDoesNotReadToTheEndIsLoggedAsCutOff) {
     ASSERT_TRUE(line);
     EXPECT_NE(line->find(" status=\"200\" "), std::string::npos) << *line;
     EXPECT_NE(line->find(" cut=\"yes\""), std::string::npos) << *line;
+}
+
+std::string paddedParams(std::size_t size) {
+    std::string body = wire::encodeParams({{"COUNT", wire::Value::integer(2)}});
+    return body + std::string(size - body.size(), ' ');
+}
+
+std::string withLength(const std::string& path, const std::string& token, const std::string& body) {
+    return head(path, (token.empty() ? "" : "Authorization: Bearer " + token + "\r\n") +
+                          "Content-Length: " + std::to_string(body.size()) + "\r\n") +
+           body;
+}
+
+TEST(Front, OnlyAnAuthenticatedSessionMaySendTheLargerBodies) {
+    const auto running = startServer();
+    WireClient owner(running->port()), waiting(running->port());
+    owner.openSession();
+    ASSERT_EQ(owner.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    waiting.openSession();
+    const std::string body = paddedParams(20000);
+    struct Case {
+        std::string token;
+        int status;
+    };
+    for (const auto& [token, status] :
+         {Case{owner.token(), 200}, Case{waiting.token(), 413}, Case{"", 413}, Case{std::string(64, 'c'), 413}}) {
+        RawSocket socket(running->port());
+        socket.send(withLength(kProvider, token, body));
+        const std::string answer = socket.readAnswer();
+        EXPECT_EQ(statusOf(answer), status) << token << answer;
+        if (status == 413) EXPECT_EQ(wire::decodeError(bodyOf(answer)), kTooLargeUnauthenticated);
+    }
+    RawSocket socket(running->port());
+    socket.send(head(kProvider, "Authorization: Bearer " + owner.token() + "\r\nContent-Length: 65537\r\n"));
+    const std::string answer = socket.readAnswer();
+    EXPECT_EQ(statusOf(answer), 413);
+    EXPECT_EQ(wire::decodeError(bodyOf(answer)), kTooLarge);
+}
+
+TEST(Front, TheBodiesOfAllConnectionsStayWithinTheBudget) {
+    const auto running = startServer([](server::Config& config) { config.front.bodyBudgetBytes = 100000; });
+    WireClient owner(running->port());
+    owner.openSession();
+    ASSERT_EQ(owner.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    const std::string request = withLength(kProvider, owner.token(), paddedParams(60000));
+    RawSocket holding(running->port());
+    holding.send(request.substr(0, request.size() - 1000));
+    for (const std::string& other :
+         {request, head(kProvider, "Authorization: Bearer " + owner.token() + "\r\nTransfer-Encoding: chunked\r\n") +
+                       chunked(std::string(50000, ' '))}) {
+        RawSocket refused(running->port());
+        refused.send(other);
+        const std::string answer = refused.readAnswer();
+        EXPECT_EQ(statusOf(answer), 503) << answer;
+        EXPECT_EQ(wire::decodeError(bodyOf(answer)), "The server is busy with other requests; try again in a moment.");
+    }
+    holding.send(request.substr(request.size() - 1000));
+    EXPECT_EQ(statusOf(holding.readAnswer()), 200);
+    RawSocket after(running->port());
+    after.send(request);
+    EXPECT_EQ(statusOf(after.readAnswer()), 200) << "the budget is given back";
+}
+
+TEST(Front, AtTheConnectionLimitTheSlowestHalfSentHeadGivesWayToANewClient) {
+    const auto running = startServer([](server::Config& config) {
+        config.front.maxConnections = 12;
+        config.front.slowHead = 1s;
+    });
+    std::vector<std::unique_ptr<RawSocket>> halfSent;
+    for (int i = 0; i < 12; ++i) {
+        halfSent.push_back(std::make_unique<RawSocket>(running->port()));
+        halfSent.back()->send("POST /datasnap/session HTTP/1.1\r\nHost: x\r\n");
+    }
+    RawSocket early(running->port());
+    EXPECT_EQ(statusOf(early.readAnswer()), 503) << "none has been slow for long yet";
+
+    std::this_thread::sleep_for(1200ms);
+    WireClient client(running->port());
+    client.from("127.0.0.7");
+    EXPECT_NO_THROW(client.openSession());
+    EXPECT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    EXPECT_TRUE(halfSent.front()->closedByPeer(5s)) << "the one that owed its head longest went first";
+}
+
+// A stop lets the running request end and drops what waits for a worker.
+TEST(Front, StoppingEndsWithTheRunningRequestAndDropsTheQueuedOnes) {
+    auto running = startServer([](server::Config& config) { config.front.workers = 1; });
+    WireClient owner(running->port());
+    owner.openSession();
+    ASSERT_EQ(owner.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    const std::vector<wire::Param> slow{{"COUNT", wire::Value::integer(400000)}};
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(owner.provider("TEST_Slow", "open", slow).status, 200);
+    const auto one = std::chrono::steady_clock::now() - start;
+
+    const std::string request =
+        withLength("/datasnap/provider/TEST_Slow/open", owner.token(), wire::encodeParams(slow));
+    std::vector<std::unique_ptr<RawSocket>> queued;
+    for (int i = 0; i < 12; ++i) {
+        queued.push_back(std::make_unique<RawSocket>(running->port()));
+        queued.back()->send(request);
+    }
+    std::this_thread::sleep_for(one / 2);
+    const auto stopping = std::chrono::steady_clock::now();
+    running.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - stopping, 4 * one)
+        << "one request takes " << std::chrono::duration<double>(one).count();
+}
+
+// Bodies shaped to cost time or memory out of proportion to their size: the
+// first made the reading take time growing with its square, the second
+// seventy times its size in memory.
+TEST(Front, BodiesOfAnyShapeCostTimeAndMemoryInProportionToTheirSize) {
+    const auto running = startServer([](server::Config& config) {
+        config.maxBodyBytes = 8u << 20;
+        config.front.workers = 2;
+    });
+    WireClient owner(running->port());
+    owner.openSession();
+    ASSERT_EQ(owner.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    // Each worker has opened its database connection before memory is measured.
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(owner.provider("TEST_Count", "open", {{"COUNT", wire::Value::integer(1)}}).status, 200);
+    std::string objects = "{\"params\":[{}";
+    while (objects.size() < (8u << 20) - 10) objects += ",{}";
+    objects += "]}";
+    const std::size_t depth = (6670u << 10) / 6;
+    std::string nested = "{\"params\":[";
+    for (std::size_t i = 0; i < depth; ++i) nested += "{\"a\":";
+    nested += "1" + std::string(depth, '}') + "]}";
+    struct Case {
+        const std::string* body;
+        std::string token;
+        int status;
+        std::string error;
+    };
+    const std::vector<Case> cases{
+        {&objects, owner.token(), 400, "the parameter body holds more than 1024 parameters"},
+        {&nested, owner.token(), 400, "the parameter body is nested deeper than 64 levels"},
+        {&objects, "", 413, kTooLargeUnauthenticated},
+        {&nested, std::string(64, 'd'), 413, kTooLargeUnauthenticated},
+    };
+    // Built before memory is measured, since the senders' own copies would count.
+    const std::string twice = withLength(kProvider, owner.token(), objects);
+    const long before = residentKb();
+    for (const Case& c : cases) {
+        RawSocket socket(running->port());
+        const auto start = std::chrono::steady_clock::now();
+        socket.send(withLength(kProvider, c.token, *c.body));
+        const std::string answer = socket.readAnswer();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_EQ(statusOf(answer), c.status);
+        EXPECT_EQ(wire::decodeError(bodyOf(answer)), c.error);
+    }
+
+    // Two of them in flight leave a login unhindered.
+    std::vector<std::jthread> senders;
+    for (int i = 0; i < 2; ++i)
+        senders.emplace_back([&] {
+            RawSocket socket(running->port());
+            socket.send(twice);
+            socket.readAnswer();
+        });
+    WireClient other(running->port());
+    const auto start = std::chrono::steady_clock::now();
+    other.openSession();
+    EXPECT_EQ(other.authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    senders.clear();
+    EXPECT_LT(residentKb() - before, 20 * 1024) << "resident memory grew by more than 20 MB";
 }
 
 // Clients that go wrong while a worker serves them: none of them may keep the
