@@ -76,6 +76,13 @@ Screens::Screens(const ModuleRegistry& modules) : modules_(modules) {
     master_->registerScreen(master_->settingsHost(), [this] { frmLoginSettings(); });
     master_->registerScreen(master_->menuHost(), [this] { frmMain(); });
     master_->setStartupClient(this);
+    // However the program ends, the sessions it holds end with it.
+    platform::setLastStep([this] { endSessions(); });
+}
+
+void Screens::endSessions() {
+    menuConnection_.end();
+    login_->endSession();
 }
 
 TfrmLoginSettings* Screens::frmLoginSettings() {
@@ -101,6 +108,8 @@ TfrmMain* Screens::frmMain() {
 }
 
 Screens::~Screens() {
+    platform::setLastStep({});
+    endSessions();
     menuConnection_.setOfflineSide(nullptr);
     master_->stopStartup();
     master_->setStartupClient(nullptr);

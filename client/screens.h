@@ -43,6 +43,9 @@ public:
     // run left writes to send); null otherwise.
     offline::Service* offline() const { return offline_.get(); }
 
+    // Ends the sessions of the login and the menu connections on the server.
+    void endSessions();
+
     void loadSettings() override;
     QString launchOptions() const override;
     void switchTimeoutsOff() override;

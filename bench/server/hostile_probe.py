@@ -26,7 +26,8 @@ front_figures.py does) and prints one line per phase:
 Each phase is bounded in time. Client addresses are taken from 127.0.0.0/8, one range per
 phase, so that one phase's failures do not count against the next.
 """
-import base64, datetime, json, os, shutil, signal, socket, sqlite3, subprocess, sys, tempfile, threading, time
+import base64, datetime, json, multiprocessing, os, shutil, signal, socket, sqlite3, subprocess, sys, tempfile
+import threading, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from front_figures import Client, memory_mb, percentile, start_server  # noqa: E402
@@ -61,12 +62,19 @@ class From(Client):
         return self.call(f"/datasnap/provider/{name}/{action}", params)
 
     def delete_session(self):
+        """The status of DELETE /datasnap/session; a 204 has no body to read."""
         head = (f"DELETE /datasnap/session HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n"
                 f"Authorization: Bearer {self.token}\r\n\r\n")
         if self.sock is None:
             self.connect()
         self.sock.sendall(head.encode())
-        return self.read_answer()
+        while b"\r\n\r\n" not in self.buffer:
+            self.fill()
+        status = int(self.buffer.split()[1])
+        if status != 204:
+            return self.read_answer()
+        self.buffer = self.buffer.partition(b"\r\n\r\n")[2]
+        return status, b""
 
 
 def raw(port, source, data, timeout=120):
@@ -424,6 +432,16 @@ def heads(ctx, total=2048, addresses=4):
           f"a login passed after {took if took is None else round(took, 2)} s ({result})")
 
 
+def scout_logins(port, until, results):
+    """In a process of its own, so that the flood's threads do not slow its clock."""
+    logins = []
+    time.sleep(0.5)
+    while time.time() < until:
+        logins.append(timed_login(port, f"127.0.13.{10 + len(logins)}"))
+        time.sleep(0.5)
+    results.put(logins)
+
+
 def flood(ctx, connections=200, seconds=10):
     for label, names in (("SUPER", lambda i, n: "SUPER"), ("unknown names", lambda i, n: f"NOBODY{i}X{n}")):
         counts, lock = {}, threading.Lock()
@@ -433,22 +451,30 @@ def flood(ctx, connections=200, seconds=10):
         def run(i):
             c = From(ctx.port, "127.0.13.1", timeout=60)
             mine, n = {}, 0
-            try:
-                c.open_session()
-            except Exception:  # noqa: BLE001
-                pass
+
+            def session():
+                try:
+                    status = c.open_session()
+                except Exception:  # noqa: BLE001
+                    status = "no answer"
+                if status != 200:
+                    mine[f"session open {status}"] = mine.get(f"session open {status}", 0) + 1
+                return status == 200
+
+            has_session = session()
             barrier.wait()
             while time.time() < stop:
+                if not has_session:
+                    time.sleep(0.5)
+                    has_session = session()
+                    continue
                 n += 1
                 try:
                     status, body = c.method("ULMIRA_AuthenticationTest", ["DEMO", names(i, n), "guess", "x"])
                     key = json.loads(body).get("result", status) if status == 200 else status
                 except Exception:  # noqa: BLE001
                     key = "no answer"
-                    try:
-                        c.open_session()
-                    except Exception:  # noqa: BLE001
-                        time.sleep(0.1)
+                    has_session = session()
                 mine[key] = mine.get(key, 0) + 1
             with lock:
                 for k, v in mine.items():
@@ -458,11 +484,11 @@ def flood(ctx, connections=200, seconds=10):
         for t in threads:
             t.start()
         barrier.wait()
-        logins = []
-        time.sleep(0.5)
-        while time.time() < stop:
-            logins.append(timed_login(ctx.port, f"127.0.13.{10 + len(logins)}"))
-            time.sleep(0.5)
+        results = multiprocessing.Queue()
+        scout = multiprocessing.Process(target=scout_logins, args=(ctx.port, stop, results))
+        scout.start()
+        logins = results.get()
+        scout.join()
         for t in threads:
             t.join()
         times = [t for t, _ in logins]

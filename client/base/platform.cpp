@@ -20,9 +20,20 @@ std::function<void()>& terminateHandler() {
     return handler;
 }
 
+std::function<void()>& lastStep() {
+    static std::function<void()> step;
+    return step;
+}
+
 }  // namespace
 
 void terminateNow() {
+    if (const std::function<void()> step = lastStep()) {
+        try {
+            step();
+        } catch (...) {
+        }
+    }
     if (terminateHandler()) {
         terminateHandler()();
         return;
@@ -31,6 +42,8 @@ void terminateNow() {
 }
 
 void setTerminateHandler(std::function<void()> handler) { terminateHandler() = std::move(handler); }
+
+void setLastStep(std::function<void()> step) { lastStep() = std::move(step); }
 
 bool startDetached(const QString& program, const QStringList& arguments) {
     const QString found = QStandardPaths::findExecutable(program);

@@ -18,4 +18,6 @@ public:
     virtual QString versionText() const = 0;
     virtual QPushButton* loginButton() const = 0;
     virtual QWidget* passwordBox() const = 0;
+    // Ends the login connection's session on the server, at a logout.
+    virtual void endSession() = 0;
 };

@@ -60,6 +60,7 @@ public:
     QString versionText() const override { return aVersion; }
     QPushButton* loginButton() const override { return btnLogin; }
     QWidget* passwordBox() const override;
+    void endSession() override { SQLC1.end(); }
 
     QWidget* rootPanel() const override;
     void escapePressed() override {}

@@ -7,7 +7,6 @@
 #include "app/style.h"
 #include "app/tag.h"
 #include "base/build_settings.h"
-#include "remote/remote_error.h"
 #include "base/launch_options.h"
 #include "base/platform.h"
 #include "login/login_access.h"
@@ -17,6 +16,7 @@
 #include "menu/menu_layout.h"
 #include "menu/module_launcher.h"
 #include "remote/providers.h"
+#include "remote/remote_error.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -327,6 +327,9 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::btnLogoutClick() {
     if (!btnLogout->isEnabled() && shell_.escapeCount() != 3) return;
+    // The user is gone: his tokens must not go on working on this tablet.
+    SQLConnection1.end();
+    login_.endSession();
     returnToLogin();
 }
 

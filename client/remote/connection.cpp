@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace {
@@ -146,6 +148,26 @@ void RemoteConnection::close() {
     authorization_.clear();
     sessionHeaders_ = remote::HeaderList();  // forgets the token
     http_.reset();                           // drops the kept-alive socket of the old session
+}
+
+void RemoteConnection::end() {
+    if (open_ && http_) {
+        remote::HttpRequest request;
+        request.url = target_.baseUrl + "/datasnap/session";
+        request.method = "DELETE";
+        request.headers = &sessionHeaders_;
+        request.connectTimeoutMs = std::min(target_.connectTimeoutMs, kEndTimeoutMs);
+        request.totalTimeoutMs = kEndTimeoutMs;
+        request.ipv4Only = target_.ipv4Only;
+        request.httpsOnly = target_.https;
+        request.caCertificates = target_.caBundle;
+        request.resendable = true;  // ending twice is ending once
+        try {
+            http_->perform(request);
+        } catch (const std::exception&) {
+        }
+    }
+    close();
 }
 
 void RemoteConnection::requireOpen() const {

@@ -63,6 +63,11 @@ public:
     void openShared(const RemoteConnection& authenticated);
     // Forgets the session and drops the HTTP connection. Harmless when closed.
     void close();
+    // Ends the session on the server (DELETE /datasnap/session), then
+    // closes. A server that is gone or slow is no fault: the session then
+    // ends by its idle time; this waits at most kEndTimeoutMs.
+    void end();
+    static constexpr long kEndTimeoutMs = 2'000;
     bool isOpen() const { return open_; }
     // Throws RemoteError (transport) when closed.
     void requireOpen() const;

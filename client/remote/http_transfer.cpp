@@ -172,6 +172,8 @@ HttpAnswer HttpHandle::perform(const HttpRequest& request) {
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
     }
+    // Always set: a handle keeps its last method otherwise.
+    curl_easy_setopt(curl_, CURLOPT_CUSTOMREQUEST, request.method);
     if (request.basicAuth) {
         curl_easy_setopt(curl_, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(curl_, CURLOPT_USERNAME, request.basicUser.c_str());

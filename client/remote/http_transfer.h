@@ -36,7 +36,8 @@ using BodySink = std::function<void(std::string_view piece, std::size_t announce
 struct HttpRequest {
     std::string url;
     bool post = false;
-    std::string_view body;  // sent when post
+    const char* method = nullptr;  // one other than GET and POST ("DELETE")
+    std::string_view body;         // sent when post
     const HeaderList* headers = nullptr;
     long connectTimeoutMs = 0;
     long totalTimeoutMs = 0;

@@ -6,6 +6,7 @@
 
 #include "app/master.h"
 #include "app/tag.h"
+#include "base/platform.h"
 #include "login/login_screen.h"
 #include "menu/main_menu.h"
 #include "modules/module_screen.h"
@@ -14,6 +15,7 @@
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <cctype>
@@ -188,3 +190,29 @@ INSTANTIATE_TEST_SUITE_P(LaunchOptions, AutoOpen, ::testing::ValuesIn(kAutoOpens
                              for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;
                          });
+
+// The sessions a user logged in with end on the server when he logs out or
+// the program ends, so that their tokens stop working on this tablet.
+static int liveSessions(server_test::RunningServer& server) {
+    QSqlQuery query(server.db());
+    query.exec(QStringLiteral("SELECT COUNT(*) FROM app_session WHERE username = 'SUPER'"));
+    return query.next() ? query.value(0).toInt() : -1;
+}
+
+TEST_F(MenuReturn, LogoutEndsTheUsersSessionsOnTheServer) {
+    grantMenu(kMenu);
+    logIn();
+    ASSERT_GT(liveSessions(*server), 0);
+    pressEscape();
+    expectLoginShown();
+    EXPECT_EQ(liveSessions(*server), 0);
+}
+
+TEST_F(MenuReturn, EndingAtOnceEndsTheUsersSessionsFirst) {
+    grantMenu(kMenu);
+    logIn();
+    ASSERT_GT(liveSessions(*server), 0);
+    platform::terminateNow();  // as the inactivity count or a Cancel does
+    EXPECT_EQ(terminations, 1);
+    EXPECT_EQ(liveSessions(*server), 0);
+}
