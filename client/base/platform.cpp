@@ -10,6 +10,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
+
 #include <unistd.h>
 
 namespace platform {
@@ -28,17 +30,21 @@ std::function<void()>& lastStep() {
 }  // namespace
 
 void terminateNow() {
-    if (const std::function<void()> step = lastStep()) {
-        try {
-            step();
-        } catch (...) {
-        }
-    }
     if (terminateHandler()) {
         terminateHandler()();
         return;
     }
+    runLastStep();
     ::_exit(0);
+}
+
+void runLastStep() {
+    const std::function<void()> step = std::exchange(lastStep(), {});
+    if (!step) return;
+    try {
+        step();
+    } catch (...) {
+    }
 }
 
 void setTerminateHandler(std::function<void()> handler) { terminateHandler() = std::move(handler); }

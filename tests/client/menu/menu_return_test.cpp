@@ -212,6 +212,10 @@ TEST_F(MenuReturn, EndingAtOnceEndsTheUsersSessionsFirst) {
     grantMenu(kMenu);
     logIn();
     ASSERT_GT(liveSessions(*server), 0);
+    platform::setTerminateHandler([this] {
+        ++terminations;
+        platform::runLastStep();  // as the real end does
+    });
     platform::terminateNow();  // as the inactivity count or a Cancel does
     EXPECT_EQ(terminations, 1);
     EXPECT_EQ(liveSessions(*server), 0);
