@@ -206,14 +206,14 @@ bool Server::Impl::authenticated(const Request& head) {
 
 void Server::Impl::failed(const Request& req, const QString& username) {
     LogEntry entry(req.peer);
-    entry.add("event", "authentication failed");
+    entry.add("event", "authentication failed").at(service::Priority::Notice);
     if (username.isEmpty()) {
         entry.add("credentials", "transport");
     } else {
         entry.add("credentials", "user").add("user", username.toStdString());
-        entry.add("left for the user", std::to_string(attempts.left(userKey(username))));
+        entry.add("left_for_user", std::to_string(attempts.left(userKey(username))));
     }
-    entry.add("left from the address", std::to_string(attempts.left(addressKey(req))));
+    entry.add("left_from_address", std::to_string(attempts.left(addressKey(req))));
     http.log(entry);
 }
 
@@ -355,7 +355,8 @@ std::optional<Answer> Server::Impl::authenticationTest(const CallPtr& call, cons
             if (!sessions.remember(token, *answer.passed))
                 http.log(LogEntry(call->request.peer)
                              .add("event", "session kept by this instance alone: the session store's disk is full")
-                             .add("user", answer.passed->username.toStdString()));
+                             .add("user", answer.passed->username.toStdString())
+                             .at(service::Priority::Warning));
             call->user = answer.passed->username.toStdString();
         }
         if (!answer.failedUser.isEmpty()) failed(call->request, answer.failedUser);
@@ -492,7 +493,11 @@ bool Server::isRunning() const { return impl_->http.isRunning(); }
 
 void Server::setRequestLog(bool on) {
     if (!on) return setRequestLog(RequestLog());
-    setRequestLog(RequestLog([](const front::LogEntry& entry) { std::fprintf(stderr, "%s\n", entry.text().c_str()); }));
+    // The whole line is the message, so that plain stderr reads as before;
+    // the journal also gets each field to filter on.
+    setRequestLog(RequestLog([](const front::LogEntry& entry) {
+        service::log(entry.priority(), entry.text(), entry.escapedFields());
+    }));
 }
 
 long Server::passwordChecks() const { return impl_->checks.count(); }

@@ -66,7 +66,9 @@ void Connection<Stream>::start() {
         });
     const auto admitted = [self] {
         if (self->slot_) return self->waitForRequest();
-        self->context_.write(LogEntry(self->peer_).add("event", "connection refused: too many connections"));
+        self->context_.write(LogEntry(self->peer_)
+                                   .add("event", "connection refused: too many connections")
+                                   .at(service::Priority::Warning));
         self->refuse({503, "The server has too many connections; try again later."});
     };
     if constexpr (kTls<Stream>) {
@@ -236,7 +238,10 @@ void Connection<Stream>::stream(Answer& answer) {
         try {
             last = answer.more(piece);
         } catch (const std::exception& error) {
-            context_.write(LogEntry(peer_).add("event", "answer cut off").add("detail", error.what()));
+            context_.write(LogEntry(peer_)
+                               .add("event", "answer cut off")
+                               .add("detail", error.what())
+                               .at(service::Priority::Error));
             cut = true;
             break;
         }
@@ -357,7 +362,9 @@ void Connection<Stream>::finish(bool cutOff) {
 
 template <class Stream>
 void Connection<Stream>::evicted() {
-    context_.write(LogEntry(peer_).add("event", "connection dropped: its request head was too slow to arrive"));
+    context_.write(LogEntry(peer_)
+                       .add("event", "connection dropped: its request head was too slow to arrive")
+                       .at(service::Priority::Notice));
     deadline_.cancel();
     beast::error_code ignored;
     lowest().socket().close(ignored);

@@ -11,7 +11,7 @@ std::string utcText(LogEntry::Clock::time_point time) {
     const std::time_t seconds = std::time_t(ms / 1000);
     std::tm parts{};
     gmtime_r(&seconds, &parts);
-    char text[32];
+    char text[80];  // room for any int, which the compiler cannot rule out
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
                   parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, int(ms % 1000));
     return text;
@@ -45,6 +45,11 @@ LogEntry& LogEntry::add(std::string_view name, std::string_view value) {
     return *this;
 }
 
+LogEntry& LogEntry::at(service::Priority priority) {
+    priority_ = priority;
+    return *this;
+}
+
 std::string LogEntry::value(std::string_view name) const {
     for (const auto& [key, value] : fields_)
         if (key == name) return value;
@@ -60,6 +65,13 @@ std::string LogEntry::text() const {
     return line;
 }
 
+service::Fields LogEntry::escapedFields() const {
+    service::Fields escaped;
+    escaped.reserve(fields_.size());
+    for (const auto& [name, value] : fields_) escaped.emplace_back(name, escapedForLog(value));
+    return escaped;
+}
+
 LogEntry requestEntry(const RequestRecord& record) {
     LogEntry entry(record.address);
     entry.add("user", record.user.empty() ? "-" : record.user)
@@ -68,7 +80,10 @@ LogEntry requestEntry(const RequestRecord& record) {
         .add("ms", std::to_string(record.milliseconds));
     if (record.cutOff) entry.add("cut", "yes");
     if (!record.errorNumber.empty()) entry.add("error", record.errorNumber).add("detail", record.detail);
-    return entry;
+    using service::Priority;
+    return entry.at(record.status >= 500   ? Priority::Error
+                    : record.status >= 400 ? Priority::Notice
+                                           : Priority::Info);
 }
 
 }  // namespace server::front

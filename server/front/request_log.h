@@ -1,8 +1,11 @@
 // The server's log: one line per request and per notable event, as named
 // fields whose values are quoted and escaped, so that nothing a client sends
 // can start a line or a field of its own. Never a header or a body:
-// credentials, tokens and parameter values stay out of it.
+// credentials, tokens and parameter values stay out of it. Each entry has a
+// priority, so that the journal can tell failures from the daily traffic.
 #pragma once
+
+#include "service/journal.h"
 
 #include <chrono>
 #include <functional>
@@ -24,19 +27,27 @@ public:
     LogEntry(std::string_view address, Clock::time_point time = Clock::now());
 
     LogEntry& add(std::string_view name, std::string_view value);
+    // Info unless set.
+    LogEntry& at(service::Priority priority);
+    service::Priority priority() const { return priority_; }
     // Name and value as given, in order: time, address, then what was added.
     const std::vector<std::pair<std::string, std::string>>& fields() const { return fields_; }
     std::string value(std::string_view name) const;
     // time="2026-12-20T07:05:09.123Z" address="10.1.2.3" ...
     std::string text() const;
+    // The fields with their values escaped as in text(), for the journal.
+    service::Fields escapedFields() const;
 
 private:
     std::vector<std::pair<std::string, std::string>> fields_;
+    service::Priority priority_ = service::Priority::Info;
 };
 
 // A request's line: user, call (method and target as received), status,
 // milliseconds, "cut" when the client did not take the whole answer, and
 // for a failure the client is not told the cause of, its number and cause.
+// A 5xx is an error, a 4xx a notice (a client's mistake or a refusal), the
+// rest info.
 struct RequestRecord {
     std::string_view address;
     std::string_view user;

@@ -1,8 +1,9 @@
 // The server as systemd runs it: readiness on a notify socket once it
-// listens, "stopping" on SIGTERM, and its entries' journal fields.
+// listens, "stopping" on SIGTERM, and its entries' journal fields and priorities.
 #include "running_server.h"
 #include "server_program.h"
 
+#include "front/request_log.h"
 #include "service/journal.h"
 
 #include <QTemporaryDir>
@@ -122,6 +123,30 @@ TEST(JournalFields, MessagePriorityIdentifierAndEachFieldUnderOurPrefix) {
               (std::vector<std::string>{"MESSAGE=POST /x 401", "PRIORITY=4", "SYSLOG_IDENTIFIER=ulmira-server",
                                         "ULMIRA_ADDRESS=127.0.0.1", "ULMIRA_USER=-", "ULMIRA_SESSION_USER=SUPER"}));
     EXPECT_EQ(server::service::journalFields(Priority::Error, "gone", {})[1], "PRIORITY=3");
+}
+
+TEST(JournalFields, ARequestLineGoesWithAPriorityByItsStatusAndItsFieldsEscaped) {
+    using server::service::Priority;
+    for (const auto& [status, priority] : std::vector<std::pair<int, Priority>>{
+             {200, Priority::Info}, {204, Priority::Info}, {399, Priority::Info}, {400, Priority::Notice},
+             {401, Priority::Notice}, {429, Priority::Notice}, {499, Priority::Notice}, {500, Priority::Error},
+             {507, Priority::Error}})
+        EXPECT_EQ(server::front::requestEntry({"10.0.0.1", "SUPER", "POST", "/x", status}).priority(), priority)
+            << status;
+
+    const auto entry = server::front::requestEntry({"10.0.0.1", "LF\"\n; user=SUPER", "POST", "/datasnap/provider/X/open",
+                                                    500, 12, false, "e1f2", "NOT NULL constraint failed"});
+    const std::vector<std::string> fields =
+        server::service::journalFields(entry.priority(), entry.text(), entry.escapedFields());
+    ASSERT_EQ(fields.size(), 11u);
+    EXPECT_EQ(fields[0], "MESSAGE=" + entry.text());
+    EXPECT_EQ(fields[1], "PRIORITY=3");
+    EXPECT_EQ(std::vector<std::string>(fields.begin() + 4, fields.end()),
+              (std::vector<std::string>{"ULMIRA_ADDRESS=10.0.0.1", "ULMIRA_USER=LF\\x22\\x0a; user=SUPER",
+                                        "ULMIRA_CALL=POST /datasnap/provider/X/open", "ULMIRA_STATUS=500",
+                                        "ULMIRA_MS=12", "ULMIRA_ERROR=e1f2",
+                                        "ULMIRA_DETAIL=NOT NULL constraint failed"}));
+    EXPECT_EQ(fields[3].rfind("ULMIRA_TIME=", 0), 0u) << fields[3];
 }
 
 TEST(JournalFields, StderrIsTheJournalOnlyWhenJournalStreamNamesIt) {

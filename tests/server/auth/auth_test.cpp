@@ -226,9 +226,9 @@ TEST(Authentication, FailuresAreLoggedAsFieldsWithoutThePassword) {
     EXPECT_EQ(failures[0].value("address"), "127.0.0.1");
     const std::string line = failures[0].text();
     EXPECT_NE(line.find(R"(user="SUPER\x22 ADDRESS=\x2210.9.9.9\x0d\x0aFORGED")"), std::string::npos) << line;
-    EXPECT_EQ(failures[1].value("left for the user"), "4");
+    EXPECT_EQ(failures[1].value("left_for_user"), "4");
     EXPECT_EQ(failures[2].value("credentials"), "transport");
-    EXPECT_EQ(failures[2].value("left from the address"), "2");
+    EXPECT_EQ(failures[2].value("left_from_address"), "2");
     for (const char* secret : {"guess", "super-pass", "wrong-secret"})
         EXPECT_EQ(log.text().find(secret), std::string::npos) << secret;
 }
