@@ -164,7 +164,7 @@ void runOperatorCommand(const Config& config, const OperatorCommand& command, co
         const bool changed = users.setDisabled(name, disable);
         out << name << (changed ? " is now " : " was ") << (disable ? "disabled" : "enabled") << '\n';
         if (disable) {
-            Sessions sessions(databases, sessionStoreOf(config), config.sessionIdle);
+            Sessions sessions(databases, sessionStoreOf(config), config.sessionIdle, config.pendingSessions);
             out << "sessions ended: " << sessions.endAllOf({database.code, name}) << '\n';
         }
     }

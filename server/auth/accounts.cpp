@@ -4,16 +4,6 @@
 
 namespace server {
 
-std::string disabledHash(std::string_view hash) {
-    if (!hash.empty() && hash.front() == kDisabledMark) return std::string(hash);
-    return kDisabledMark + std::string(hash);
-}
-
-std::string enabledHash(std::string_view hash) {
-    while (!hash.empty() && hash.front() == kDisabledMark) hash.remove_prefix(1);
-    return std::string(hash);
-}
-
 std::string credentialTag(std::string_view storedHash) {
     unsigned char digest[16];
     crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(storedHash.data()),

@@ -13,11 +13,9 @@
 
 namespace server {
 
-// A disabled account keeps its hash behind this mark, so that enabling it
-// again restores the password; no password verifies against a marked hash.
+// A disabled account keeps its hash behind this mark (UserAdmin), so that
+// enabling it again restores the password; no password verifies against it.
 inline constexpr char kDisabledMark = '!';
-std::string disabledHash(std::string_view hash);
-std::string enabledHash(std::string_view hash);
 
 // What a session keeps of the hash: a digest, never the hash itself.
 std::string credentialTag(std::string_view storedHash);

@@ -1,6 +1,5 @@
 #include "authenticated.h"
 
-#include "auth/accounts.h"
 #include "password.h"
 
 #include "wire/base64.h"
@@ -204,23 +203,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountChanges,
                                                                QString::fromStdString(server::hashPassword(
                                                                    "new-pass", server::HashCost::Minimal))};
                                                        }},
-                                         AccountChange{"disabled", kNewHash,
-                                                       [](const std::string& hash) {
-                                                           return QVariantList{
-                                                               QString::fromStdString(server::disabledHash(hash))};
-                                                       }},
+                                         AccountChange{"disabled",
+                                                       "UPDATE app_user SET password_hash = '!' || password_hash "
+                                                       "WHERE username = 'CHANGING'",
+                                                       [](const std::string&) { return QVariantList{}; }},
                                          AccountChange{"removed", "DELETE FROM app_user WHERE username = 'CHANGING'",
                                                        [](const std::string&) { return QVariantList{}; }}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-TEST(Accounts, ADisabledHashVerifiesNoPasswordAndEnablingRestoresIt) {
-    const std::string hash = server::hashPassword("pass", server::HashCost::Minimal);
-    const std::string disabled = server::disabledHash(hash);
-    EXPECT_FALSE(server::verifyPassword(disabled, "pass"));
-    EXPECT_EQ(server::disabledHash(disabled), disabled);
-    EXPECT_EQ(server::enabledHash(disabled), hash);
-    EXPECT_TRUE(server::verifyPassword(server::enabledHash(disabled), "pass"));
-}
 
 TEST(Tls, ServesHttpsWithTheConfiguredCertificate) {
     QTemporaryDir dir;

@@ -6,6 +6,7 @@
 #include "remote/remote_notice.h"
 #include "remote/server_methods.h"
 
+#include "front/request_log.h"
 #include "running_server.h"
 #include "test_pki.h"
 
@@ -26,9 +27,9 @@ class LoggedServer {
 public:
     explicit LoggedServer(std::function<void(server::Config&)> adjust) : server_({}, std::move(adjust)) {
         server_.addUser("super", "super-pass");
-        server_.setRequestLog([this](const std::string& line) {
+        server_.setRequestLog([this](const server::front::LogEntry& entry) {
             std::lock_guard lock(mutex_);
-            lines_.push_back(line);
+            lines_.push_back(entry.text());
         });
     }
     int port() const { return server_.port(); }
