@@ -280,7 +280,7 @@ std::optional<Answer> Server::Impl::openSession(const CallPtr& call) {
         attempts.finish(keys, true);
         return refused();
     }
-    check(call, {transport.hash(), std::string(password), keys, admission.clean, {}},
+    check(call, {transport.hash(), std::string(password), admission.failed, admission.clean, {}},
           [this, call, keys, user = std::string(user), password = std::string(password), opened,
            refused](bool verified) mutable {
               attempts.finish(keys, !verified);
@@ -346,7 +346,7 @@ std::optional<Answer> Server::Impl::authenticationTest(const CallPtr& call, cons
     const AttemptBuckets::Admission admission = attempts.admit(keys);
     if (!admission.admitted)
         return tooMany(admission.retryAfter, "Too many failed logins for this user or from this address.");
-    PasswordChecks::Check work{pending.hash, std::move(pending.password), keys, admission.clean, {}};
+    PasswordChecks::Check work{pending.hash, std::move(pending.password), admission.failed, admission.clean, {}};
     pending.password.clear();
     check(call, std::move(work), [this, call, keys, pending, token](bool verified) {
         const MethodAnswer answer = ServerMethods::finishAuthentication(pending, verified);

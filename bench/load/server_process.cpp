@@ -92,7 +92,12 @@ void ServerProcess::writeConfig(const std::string& file) const {
     QJsonObject demo{{"driver", QString::fromStdString(setup_.database.driver)},
                      {"location", QString::fromStdString(setup_.database.location)}};
     QJsonObject config{
-        {"address", "127.0.0.1"}, {"port", 0}, {"transport", transport}, {"databases", QJsonObject{{"DEMO", demo}}}};
+        {"address", "127.0.0.1"}, {"port", 0}, {"transport", transport}, {"databases", QJsonObject{{"DEMO", demo}}},
+        // Every tablet of a load opens its session and logs in as one user
+        // from one address at once, which a site's limits hold to a burst of
+        // attempts and a few sessions waiting for their login.
+        {"auth_burst", 1000},
+        {"max_pending_sessions_per_address", 1000}};
     for (const auto& [key, value] : setup_.settings) config.insert(QString::fromStdString(key), value);
     std::ofstream out(file, std::ios::trunc);
     out << QJsonDocument(config).toJson().toStdString();

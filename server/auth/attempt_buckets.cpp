@@ -51,6 +51,7 @@ AttemptBuckets::Admission AttemptBuckets::admit(const std::vector<std::string>& 
             admission.admitted = false;
             longestWait = std::max(longestWait, (1 - free) * double(limits_.refill.count()));
         }
+        if (b.tokens < double(limits_.burst)) admission.failed.push_back(key);
         if (b.tokens < double(limits_.burst) || b.held > 0) admission.clean = false;
     }
     if (!admission.admitted) {

@@ -28,6 +28,9 @@ public:
         // No key has failed within its bucket nor has another attempt under
         // way: the attempt is checked ahead of the others.
         bool clean = false;
+        // The keys that have failed within their bucket: checks for one of
+        // them run one at a time.
+        std::vector<std::string> failed;
         std::chrono::seconds retryAfter{0};  // when refused: until each bucket has a turn again
     };
     // Admitted attempts each hold a turn of every key until finish(), so

@@ -3,8 +3,9 @@
 // memory (64 MiB for an interactive one), so the number of threads is what
 // keeps the server's memory bounded whatever arrives. Checks wait in order,
 // those marked `first` ahead of the rest, and no two run at once for one
-// key (a client address, a user name): a flood from one address or for one
-// name holds one thread at most.
+// key (a client address, a user name that has failed): a flood from one
+// address or at one name holds one thread at most, while the logins of a
+// shift from one address run side by side.
 #pragma once
 
 #include <atomic>

@@ -208,7 +208,10 @@ private:
     void command(const char* sql) {
         PGresult* result = PQexec(connection_, sql);
         const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        const char* state = ok ? nullptr : PQresultErrorField(result, PG_DIAG_SQLSTATE);
+        const bool full = state && std::string_view(state) == kDiskFull;
         PQclear(result);
+        if (full) throw DiskFull(message(connection_));
         if (!ok) throw std::runtime_error(message(connection_));
     }
 

@@ -222,11 +222,17 @@ TEST_F(Providers, ADatabaseFailureTellsTheClientANumberAndOnlyTheLogItsCause) {
     });
     const int before = logRows();
     const Answer answer = client.provider("DSP_0002_Log", "execute", replaced("MODULE", Value::null(Type::Integer)));
-    // The line is written once the answer has gone out.
+    // The line is written once the answer has gone out, and so may be the
+    // line of the login before.
+    const auto logged = [&]() -> const server::front::LogEntry* {
+        for (const server::front::LogEntry& entry : entries)
+            if (entry.value("call").find("DSP_0002_Log") != std::string::npos) return &entry;
+        return nullptr;
+    };
     for (int i = 0; i < 100; ++i) {
         {
             std::lock_guard lock(mutex);
-            if (!entries.empty()) break;
+            if (logged()) break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -241,8 +247,8 @@ TEST_F(Providers, ADatabaseFailureTellsTheClientANumberAndOnlyTheLogItsCause) {
     EXPECT_EQ(message.find("module"), std::string::npos) << "no table or column named";
 
     std::lock_guard lock(mutex);
-    ASSERT_FALSE(entries.empty());
-    const server::front::LogEntry& line = entries.back();
+    ASSERT_TRUE(logged());
+    const server::front::LogEntry& line = *logged();
     EXPECT_EQ(line.value("status"), "500");
     EXPECT_EQ(line.value("error"), number);
     EXPECT_EQ(line.value("user"), "SUPER");

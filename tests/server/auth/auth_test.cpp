@@ -66,11 +66,15 @@ TEST(AttemptBuckets, AttemptsAtOnceHoldTheirTurnsSoTogetherTheyCannotPassTheBuck
 TEST(AttemptBuckets, AnAttemptNeedsATurnOfEachKeyAndIsCleanWhereNothingHasFailed) {
     FakeClock clock;
     AttemptBuckets buckets({2, 10s}, clock.function());
-    EXPECT_TRUE(buckets.admit({"address A", "user SUPER"}).clean);
+    const auto first = buckets.admit({"address A", "user SUPER"});
+    EXPECT_TRUE(first.clean);
+    EXPECT_TRUE(first.failed.empty());
     EXPECT_FALSE(buckets.admit({"address A", "user SUPER"}).clean) << "one at a time is clean";
     buckets.finish({"address A", "user SUPER"}, false);
     buckets.finish({"address A", "user SUPER"}, true);
-    EXPECT_FALSE(buckets.admit({"address A", "user SCOUT"}).clean) << "the address has failed";
+    const auto suspect = buckets.admit({"address A", "user SCOUT"});
+    EXPECT_FALSE(suspect.clean) << "the address has failed";
+    EXPECT_EQ(suspect.failed, std::vector<std::string>{"address A"}) << "its checks run one at a time";
     buckets.finish({"address A", "user SCOUT"}, false);
     EXPECT_TRUE(attempt(buckets, {"address B", "user SUPER"}, true));
     const auto locked = buckets.admit({"address C", "user SUPER"});
@@ -240,6 +244,9 @@ TEST(Authentication, FailuresAreLoggedAsFieldsWithoutThePassword) {
 TEST(Authentication, AFloodOfGuessesIsHeldToTheRateWhileAnotherUserLogsInPromptly) {
     constexpr int kBurst = 2, kAddresses = 8, kPerAddress = 25;
     const auto running = serverWithBurst(kBurst);
+    // Once checked, the transport credentials cost nothing: the guessers'
+    // session opens then take no turn of their addresses' buckets.
+    WireClient(running->port()).openSession();
     std::atomic<bool> stop{false};
     std::atomic<int> checked{0}, refused{0};
     std::vector<std::thread> flood;

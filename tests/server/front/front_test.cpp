@@ -344,6 +344,7 @@ TEST(Front, TheBodiesOfAllConnectionsStayWithinTheBudget) {
     const std::string request = withLength(kProvider, owner.token(), paddedParams(60000));
     RawSocket holding(running->port());
     holding.send(request.substr(0, request.size() - 1000));
+    std::this_thread::sleep_for(300ms);  // for the server to read the head and charge its body
     for (const std::string& other :
          {request, head(kProvider, "Authorization: Bearer " + owner.token() + "\r\nTransfer-Encoding: chunked\r\n") +
                        chunked(std::string(50000, ' '))}) {
@@ -355,9 +356,15 @@ TEST(Front, TheBodiesOfAllConnectionsStayWithinTheBudget) {
     }
     holding.send(request.substr(request.size() - 1000));
     EXPECT_EQ(statusOf(holding.readAnswer()), 200);
-    RawSocket after(running->port());
-    after.send(request);
-    EXPECT_EQ(statusOf(after.readAnswer()), 200) << "the budget is given back";
+    // Given back once the answer is written, a moment after the client has it.
+    int status = 0;
+    for (int i = 0; i < 40 && status != 200; ++i) {
+        if (i > 0) std::this_thread::sleep_for(50ms);
+        RawSocket after(running->port());
+        after.send(request);
+        status = statusOf(after.readAnswer());
+    }
+    EXPECT_EQ(status, 200) << "the budget is given back";
 }
 
 TEST(Front, AtTheConnectionLimitTheSlowestHalfSentHeadGivesWayToANewClient) {
