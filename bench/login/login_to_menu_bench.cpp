@@ -6,6 +6,7 @@
 // Loading...) and give the server's share from its request log.
 //
 //   build/bench/login/bench_login_to_menu --benchmark_repetitions=5
+#include "front/request_log.h"
 #include "running_server.h"
 
 #include "app/errors/ulmira_application.h"
@@ -80,13 +81,12 @@ struct Rig {
         server_test::exec(server.db(), QStringLiteral("INSERT INTO app_user (username, password_hash) VALUES (?, ?)"),
                           {QStringLiteral("SUPER"), QString::fromStdString(server::hashPassword(kPassword))});
         hash = server::hashPassword(kPassword);
-        // A request's line ends in its time, "... 112 ms".
-        server.setRequestLog([this](const std::string& line) {
-            if (line.size() < 4 || line.compare(line.size() - 3, 3, " ms") != 0) return;
-            const std::size_t start = line.rfind(' ', line.size() - 4);
-            if (start == std::string::npos) return;
+        // A request's entry carries its time in "ms"; an event's does not.
+        server.setRequestLog([this](const server::front::LogEntry& entry) {
+            const std::string ms = entry.value("ms");
+            if (ms.empty()) return;
             std::lock_guard lock(mutex);
-            serverMs += std::atof(line.c_str() + start + 1);
+            serverMs += std::atof(ms.c_str());
             ++requests;
         });
 
