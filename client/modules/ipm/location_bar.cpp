@@ -11,7 +11,7 @@ namespace {
 
 using Part = IpmLocation::Part;
 
-struct PartSpec {
+struct PartShape {
     const char* name;
     const char* caption;
     int share;      // of the bar's width
@@ -19,7 +19,7 @@ struct PartSpec {
     int group;      // pick-list group of its items
 };
 
-const PartSpec kParts[IpmLocation::kParts] = {
+const PartShape kParts[IpmLocation::kParts] = {
     {"IPMGreenhouse", "Greenhouse", 18, true, 1001},
     {"IPMPhase", "Phase", 10, true, 1002},
     {"IPMPMU", "Zone", 9, true, 194},
@@ -43,13 +43,13 @@ LocationBar::LocationBar(IpmLocation& location, QWidget* parent) : QFrame(parent
     grid->setHorizontalSpacing(4);
     grid->setVerticalSpacing(1);
     for (int part = 0; part < IpmLocation::kParts; ++part) {
-        const PartSpec& spec = kParts[part];
-        auto* caption = new QLabel(QString::fromLatin1(spec.caption), this);
-        caption->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(spec.name));
+        const PartShape& shape = kParts[part];
+        auto* caption = new QLabel(QString::fromLatin1(shape.caption), this);
+        caption->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(shape.name));
         caption->setStyleSheet(QStringLiteral("font-size: 12px; color: #cfe6cf;"));
         auto* box = new ElidedComboBox(this);
-        box->setObjectName(QString::fromLatin1(spec.name));
-        box->setAccessibleName(QString::fromLatin1(spec.caption));
+        box->setObjectName(QString::fromLatin1(shape.name));
+        box->setAccessibleName(QString::fromLatin1(shape.caption));
         box->setMinimumContentsLength(1);
         box->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         box->setFixedHeight(44);
@@ -57,7 +57,7 @@ LocationBar::LocationBar(IpmLocation& location, QWidget* parent) : QFrame(parent
         caption->setBuddy(box);
         grid->addWidget(caption, 0, part);
         grid->addWidget(box, 1, part);
-        grid->setColumnStretch(part, spec.share);
+        grid->setColumnStretch(part, shape.share);
         boxes_[part] = box;
         connect(box, &QComboBox::currentIndexChanged, this, [this, part] { takeShown(Part(part)); });
         connect(box, &QComboBox::activated, this, [this, part] {
