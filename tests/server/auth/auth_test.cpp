@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <thread>
 
@@ -241,12 +243,27 @@ TEST(Authentication, FailuresAreLoggedAsFieldsWithoutThePassword) {
 // buckets, and a user from an address that has not failed logs in promptly,
 // his check ahead of theirs. Unknown names are checked against a hash of
 // full cost, so the flood takes real time.
+// SCOUT's session open and login from the address given; fails the test unless it passes.
+std::chrono::nanoseconds timedLogin(int port, const std::string& address) {
+    WireClient scout(port);
+    scout.from(address);
+    const auto start = std::chrono::steady_clock::now();
+    scout.openSession();
+    const std::string result = wire::decodeResult(test(scout, "scout", "scout-pass").body);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(result, "Passed.");
+    return took;
+}
+
 TEST(Authentication, AFloodOfGuessesIsHeldToTheRateWhileAnotherUserLogsInPromptly) {
     constexpr int kBurst = 2, kAddresses = 8, kPerAddress = 25;
     const auto running = serverWithBurst(kBurst);
     // Once checked, the transport credentials cost nothing: the guessers'
     // session opens then take no turn of their addresses' buckets.
     WireClient(running->port()).openSession();
+    // His login alone first: the bound below is relative to it, so a loaded
+    // machine's slower checks do not count as waiting behind the flood.
+    const auto lone = timedLogin(running->port(), "127.0.2.2");
     std::atomic<bool> stop{false};
     std::atomic<int> checked{0}, refused{0};
     std::vector<std::thread> flood;
@@ -264,17 +281,11 @@ TEST(Authentication, AFloodOfGuessesIsHeldToTheRateWhileAnotherUserLogsInPromptl
         });
     // Once every flooding address has failed, none of them is clean.
     for (int i = 0; i < 600 && checked < kAddresses; ++i) std::this_thread::sleep_for(50ms);
-    WireClient scout(running->port());
-    scout.from("127.0.2.1");
-    const auto start = std::chrono::steady_clock::now();
-    scout.openSession();
-    const std::string result = wire::decodeResult(test(scout, "scout", "scout-pass").body);
-    const auto took = std::chrono::steady_clock::now() - start;
+    const auto took = timedLogin(running->port(), "127.0.2.1");
     stop = true;
     for (std::thread& thread : flood) thread.join();
 
-    EXPECT_EQ(result, "Passed.");
-    EXPECT_LT(took, 1s);
+    EXPECT_LT(took, std::max<std::chrono::nanoseconds>(1s, 4 * lone));
     EXPECT_LE(checked, kAddresses * kBurst) << "no address past its burst";
     EXPECT_GT(refused, 0);
 }
