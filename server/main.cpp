@@ -2,6 +2,7 @@
 #include "admin/operator_commands.h"
 #include "ascii_case.h"
 #include "config.h"
+#include "console/hidden_input.h"
 #include "db/sqlite_backup.h"
 #include "demo/demo_data.h"
 #include "http_server.h"
@@ -17,10 +18,10 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <stdexcept>
-#include <termios.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -96,45 +97,15 @@ int failure(const std::string& message) {
     return 1;
 }
 
-// Hides what is typed when a person enters a password at a terminal.
-class EchoOff {
-public:
-    EchoOff() : active_(isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
-        if (!active_) return;
-        termios quiet = saved_;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    }
-    ~EchoOff() {
-        if (active_) tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-    bool active() const { return active_; }
-
-private:
-    termios saved_{};
-    bool active_;
-};
-
-std::string readLine(const char* prompt, const EchoOff& echo) {
-    if (echo.active()) std::fprintf(stderr, "%s", prompt);
-    std::string line;
-    const bool read = static_cast<bool>(std::getline(std::cin, line));
-    if (echo.active()) std::fprintf(stderr, "\n");
-    if (!read) throw std::runtime_error("no password on standard input");
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return line;
-}
-
 // At a terminal the password is asked twice, so that a typing error does not lock a user out.
 std::string readPassword(const QString& username) {
-    const EchoOff echo;
+    const console::HiddenInput input;
     const std::string prompt = username.isEmpty() ? "Password: " : "Password for " + username.toStdString() + ": ";
-    std::string password = readLine(prompt.c_str(), echo);
-    if (password.empty()) throw std::runtime_error("the password is empty");
-    if (echo.active() && readLine("Again: ", echo) != password) throw std::runtime_error("the passwords differ");
-    return password;
+    std::optional<std::string> password = input.readLine(prompt.c_str());
+    if (!password) throw std::runtime_error("no password on standard input");
+    if (password->empty()) throw std::runtime_error("the password is empty");
+    if (input.atTerminal() && input.readLine("Again: ") != password) throw std::runtime_error("the passwords differ");
+    return *password;
 }
 
 int serve(const QString& configFile) {

@@ -69,8 +69,10 @@ std::variant<MethodAnswer, PendingLogin> ServerMethods::beginAuthentication(cons
     pending.login = SessionLogin{database->code, asciiUpper(qtext(params[1])), {}};
     pending.password = params[2].value.text();
     const std::optional<std::string> stored = storedHash(*db, pending.login.username);
-    pending.known = bool(stored);
-    pending.hash = stored ? *stored : absentUserHash_;
+    // A disabled account's marked hash would fail at once; the stand-in check
+    // makes its refusal take as long as any other.
+    pending.known = stored && !stored->empty() && stored->front() != kDisabledMark;
+    pending.hash = pending.known ? *stored : absentUserHash_;
     pending.login.credential = credentialTag(pending.hash);
     return pending;
 }

@@ -58,7 +58,7 @@ std::optional<std::string> componentOf(const std::string& path) {
     auto it = p.begin();
     if (it == p.end()) return std::nullopt;
     const std::string top = it->string();
-    if (top == "wire" || top == "server") return top;
+    if (top == "wire" || top == "console" || top == "server") return top;
     if (top != "client") return std::nullopt;
     std::vector<std::string> folders;
     for (++it; it != p.end(); ++it) folders.push_back(it->string());
@@ -96,7 +96,7 @@ Include resolve(const Roots& roots, const std::string& file, int line, const std
 std::vector<Include> scan(const Roots& roots) {
     static const std::regex directive(R"(^\s*#\s*include\s*(["<][^">]+[">]))");
     std::vector<Include> includes;
-    for (const char* top : {"client", "wire", "server"}) {
+    for (const char* top : {"client", "wire", "console", "server"}) {
         const fs::path dir = roots.source / top;
         if (!fs::exists(dir)) continue;
         std::vector<fs::path> files;

@@ -64,6 +64,9 @@ TEST(IncludeGraph, RefusesTheEdgesThatBreakTheLayers) {
         {"server/x.cpp", "\"client/remote/connection.h\"", "remote", false},
         {"server/x.cpp", "\"wire/value.h\"", "wire", true},
         {"client/tools/ulmira_settings/x.cpp", "<QWidget>", "QtWidgets", false},
+        {"client/tools/ulmira_settings/x.cpp", "\"console/hidden_input.h\"", "console", true},
+        {"client/remote/x.cpp", "\"console/hidden_input.h\"", "console", false},
+        {"console/x.cpp", "<QString>", "QtCore", false},
         {"client/x.cpp", "\"modules/labour/labour_module.h\"", "modules/labour", true},
     };
     for (const auto& c : cases) {
@@ -86,6 +89,7 @@ TEST(IncludeGraph, ComponentsFollowTheFolders) {
         {"client/modules/module_registry.h", "modules"},
         {"server/demo/demo_data.cpp", "server"},
         {"wire/value.h", "wire"},
+        {"console/hidden_input.h", "console"},
         {"tests/client/menu/menu_fixture.cpp", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(componentOf(c.path), c.component) << c.path;

@@ -1,6 +1,8 @@
 #include "authenticated.h"
 
 #include "password.h"
+#include "server_methods.h"
+#include "standard_providers.h"
 
 #include "wire/base64.h"
 
@@ -210,6 +212,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, AccountChanges,
                                          AccountChange{"removed", "DELETE FROM app_user WHERE username = 'CHANGING'",
                                                        [](const std::string&) { return QVariantList{}; }}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A disabled account's password is checked against the same stand-in hash as
+// an unknown user's, so how long a refusal takes does not tell which names exist.
+TEST(Authentication, ADisabledUserIsCheckedLikeAnUnknownOne) {
+    QTemporaryDir dir;
+    QSqlDatabase db;
+    const server::DatabaseConfig plant = createPlantDatabase(dir.path(), "disabled-check", &db);
+    addUser(db, "disabled", "pass");
+    exec(db, "UPDATE app_user SET password_hash = '!' || password_hash WHERE username = 'DISABLED'");
+    server::Databases databases({plant});
+    const server::ProviderRegistry providers = server::standardProviders();
+    server::ServerMethods methods(databases, providers);
+    const auto pending = [&](const char* user) {
+        const std::vector<wire::Param> params = {{"", wire::Value::string(plant.code.toStdString())},
+                                                 {"", wire::Value::string(user)},
+                                                 {"", wire::Value::string("pass")},
+                                                 {"", wire::Value::string("127.0.0.1")}};
+        return std::get<server::PendingLogin>(methods.beginAuthentication(params));
+    };
+    const server::PendingLogin disabled = pending("disabled"), unknown = pending("nobody");
+    EXPECT_FALSE(disabled.known);
+    EXPECT_EQ(disabled.hash, unknown.hash);
+    EXPECT_EQ(methods.finishAuthentication(disabled, true).result, "Auth Failed.");
+    db = QSqlDatabase();
+    QSqlDatabase::removeDatabase("disabled-check");
+}
 
 TEST(Tls, ServesHttpsWithTheConfiguredCertificate) {
     QTemporaryDir dir;

@@ -1,6 +1,7 @@
 // ulmira-settings: prepares the settings file of a tablet from the command
 // line, through the same code as the settings screen.
 #include "base/platform.h"
+#include "console/hidden_input.h"
 #include "login/settings/settings_file.h"
 #include "login/settings/text_encoding.h"
 #include "tools/ulmira_settings/settings_commands.h"
@@ -10,8 +11,6 @@
 #include <QFile>
 #include <QTextStream>
 
-#include <termios.h>
-#include <unistd.h>
 
 #include <iostream>
 #include <map>
@@ -85,37 +84,10 @@ int usageError(const QString& message) {
     return kUsageError;
 }
 
-// Hides what is typed when a person enters the password at a terminal.
-class EchoOff {
-public:
-    EchoOff() : active_(isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &saved_) == 0) {
-        if (!active_) return;
-        termios quiet = saved_;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-        std::cerr << "Password: " << std::flush;
-    }
-    ~EchoOff() {
-        if (!active_) return;
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
-        std::cerr << '\n';
-    }
-    EchoOff(const EchoOff&) = delete;
-    EchoOff& operator=(const EchoOff&) = delete;
-
-private:
-    termios saved_{};
-    bool active_;
-};
-
 QString readPasswordLine() {
-    std::string line;
-    {
-        const EchoOff echoOff;
-        if (!std::getline(std::cin, line)) throw settings_tool::CommandError("No password on standard input.");
-    }
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::optional<QString> password = login_settings::decodeUtf8(line);
+    const std::optional<std::string> line = console::HiddenInput().readLine("Password: ");
+    if (!line) throw settings_tool::CommandError("No password on standard input.");
+    std::optional<QString> password = login_settings::decodeUtf8(*line);
     if (!password) throw settings_tool::CommandError("The password on standard input is not UTF-8 text.");
     return *password;
 }
