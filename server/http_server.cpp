@@ -232,6 +232,10 @@ void Server::Impl::check(const CallPtr& call, PasswordChecks::Check check, std::
 
 std::optional<Answer> Server::Impl::session(Call& call, std::string* token, std::optional<SessionLogin>* login) {
     *token = headerAfter(call.request, "Bearer");
+    if ((*login = sessions.recent(*token))) {
+        call.user = (*login)->username.toStdString();
+        return std::nullopt;
+    }
     switch (sessions.touch(*token, login)) {
     case SessionLookup::Found: break;
     case SessionLookup::Expired: return error(401, "The session has expired; open a new session.");
@@ -242,6 +246,7 @@ std::optional<Answer> Server::Impl::session(Call& call, std::string* token, std:
         sessions.end(*token);
         return error(401, "The session has ended: the user's password or account has changed; log in again.");
     }
+    sessions.confirm(*token, **login);
     call.user = (*login)->username.toStdString();
     return std::nullopt;
 }

@@ -166,6 +166,34 @@ SessionLookup Sessions::touch(const std::string& token, std::optional<SessionLog
     return SessionLookup::Found;
 }
 
+std::optional<SessionLogin> Sessions::recent(const std::string& token) {
+    if (!wellFormed(token)) return std::nullopt;
+    const std::string hash = tokenHash(token);
+    const long long now = nowMs();
+    std::lock_guard lock(confirmedMutex_);
+    const auto it = confirmed_.find(hash);
+    if (it == confirmed_.end()) return std::nullopt;
+    // A clock set back must not stretch the time.
+    if (const long long age = now - it->second.at; age >= 0 && age < kRecheck.count()) return it->second.login;
+    confirmed_.erase(it);
+    return std::nullopt;
+}
+
+void Sessions::confirm(const std::string& token, const SessionLogin& login) {
+    if (!wellFormed(token)) return;
+    const std::string hash = tokenHash(token);
+    const long long now = nowMs();
+    std::lock_guard lock(confirmedMutex_);
+    if (confirmed_.size() >= kMaxLocal) {
+        std::erase_if(confirmed_, [now](const auto& entry) {
+            const long long age = now - entry.second.at;
+            return age < 0 || age >= kRecheck.count();
+        });
+        if (confirmed_.size() >= kMaxLocal) return;
+    }
+    confirmed_[hash] = Confirmed{login, now};
+}
+
 bool Sessions::insert(const std::string& hash, const SessionLogin& login) {
     try {
         store()
@@ -183,6 +211,10 @@ bool Sessions::insert(const std::string& hash, const SessionLogin& login) {
 bool Sessions::remember(const std::string& token, const SessionLogin& login) {
     const std::string hash = tokenHash(token);
     const long long now = nowMs();
+    {
+        std::lock_guard lock(confirmedMutex_);
+        confirmed_.erase(hash);
+    }
     std::optional<Local> local;
     {
         std::lock_guard lock(localMutex_);
@@ -222,6 +254,10 @@ void Sessions::end(const std::string& token) {
     if (!wellFormed(token)) return;
     const std::string hash = tokenHash(token);
     {
+        std::lock_guard lock(confirmedMutex_);
+        confirmed_.erase(hash);
+    }
+    {
         std::lock_guard lock(localMutex_);
         if (const auto it = local_.find(hash); it != local_.end()) dropLocal(it);
     }
@@ -229,6 +265,12 @@ void Sessions::end(const std::string& token) {
 }
 
 long long Sessions::endAllOf(const SessionLogin& login) {
+    {
+        std::lock_guard lock(confirmedMutex_);
+        std::erase_if(confirmed_, [&login](const auto& entry) {
+            return entry.second.login.database == login.database && entry.second.login.username == login.username;
+        });
+    }
     auto ended = store().statement("DELETE FROM app_session WHERE database_code = :DATABASE AND username = :USERNAME");
     ended->run({text(login.database), text(login.username)});
     return ended->affected();

@@ -53,6 +53,17 @@ public:
     std::optional<std::string> open(const std::string& address);
     // Finds a live session and marks it used; `login` receives what it remembers.
     SessionLookup touch(const std::string& token, std::optional<SessionLogin>* login);
+
+    // A call within this time of the last full look at its session (the
+    // store's row and the user's account) takes that look's verdict and reads
+    // nothing; an end or an account change on another instance, or in the
+    // database itself, is therefore seen within this time.
+    static constexpr std::chrono::milliseconds kRecheck{500};
+    // The login of an authenticated session looked at in full within
+    // kRecheck by this instance; nothing otherwise.
+    std::optional<SessionLogin> recent(const std::string& token);
+    // The session was found live and its user's account as at the login.
+    void confirm(const std::string& token, const SessionLogin& login);
     // Binds the session to a user. False when the store cannot take it for
     // want of disk space: this instance alone then keeps it.
     bool remember(const std::string& token, const SessionLogin& login);
@@ -93,6 +104,13 @@ private:
     std::unordered_map<std::string, int> pendingCount_;           // by address
     std::deque<std::pair<long long, std::string>> pendingOrder_;  // opened at, token hash
     std::size_t unsaved_ = 0;                                     // authenticated sessions the store had no room for
+
+    struct Confirmed {
+        SessionLogin login;
+        long long at = 0;
+    };
+    std::mutex confirmedMutex_;
+    std::unordered_map<std::string, Confirmed> confirmed_;  // by token hash
 };
 
 }  // namespace server

@@ -1,7 +1,15 @@
 // The server's cost over the bare query: a 10,000-row, 7-column provider
 // answered over loopback HTTP against the same statement run through Qt SQL,
 // and the round trips of a 1-row provider and of the authentication test.
+// The 1-row call also runs beside its floor, a trivial server on the same
+// front that answers the same bytes without a database or a session, from 1
+// and 14 kept-alive clients at once.
+//
+//   ULMIRA_BENCH_SERVER_CPUS=0-6 ULMIRA_BENCH_CLIENT_CPUS=7-13 bench_server
+// keeps the servers' threads and the clients' apart.
 #include "db/sqlite_connection.h"
+#include "front/http_front.h"
+#include "http_connection.h"
 #include "password.h"
 #include "running_server.h"
 #include "sessions.h"
@@ -14,8 +22,16 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -196,6 +212,109 @@ void BM_SessionLookup(benchmark::State& state) {
 }
 BENCHMARK(BM_SessionLookup)->Unit(benchmark::kMicrosecond);
 
+// Answers every request with the same bytes, at once, on the thread the
+// front gives it.
+class FixedAnswer final : public server::front::Application {
+public:
+    explicit FixedAnswer(std::string body) : body_(std::move(body)) {}
+    server::front::BodyLimits bodyLimits(const server::front::Request&) const override { return {4096, 4096}; }
+    bool authenticated(const server::front::Request&) override { return false; }
+    void handle(server::front::Request, server::front::Reply reply) override {
+        reply(server::front::Answer{200, body_, {}, {}});
+    }
+
+private:
+    const std::string body_;
+};
+
+struct TrivialServer {
+    explicit TrivialServer(std::string body) : application(std::move(body)), front(config(), application) {
+        port = front.bind();
+        thread = std::thread([this] { front.run(); });
+        while (!front.isRunning()) std::this_thread::yield();
+    }
+    ~TrivialServer() {
+        front.stop();
+        thread.join();
+    }
+    static const server::Config& config() {
+        static const server::Config served = [] {
+            server::Config c;
+            c.port = 0;
+            return c;
+        }();
+        return served;
+    }
+
+    FixedAnswer application;
+    server::front::HttpFront front;
+    std::thread thread;
+    int port = 0;
+};
+
+const std::string kOneRowPath = "/datasnap/provider/BENCH_Rows/open";
+
+std::string oneRowParams() { return wire::encodeParams({{"MAXID", wire::Value::integer(1)}}); }
+
+TrivialServer& trivial() {
+    static TrivialServer instance([] {
+        load::HttpConnection connection("127.0.0.1", rig().server.port());
+        return connection.post(kOneRowPath, "Bearer " + rig().client.token(), oneRowParams()).body;
+    }());
+    return instance;
+}
+
+// "0-6" or "3,5,7-9"; empty: any.
+bool pinTo(const char* cpus) {
+    if (!cpus || !*cpus) return false;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const char* p = cpus; *p;) {
+        char* end = nullptr;
+        const long first = std::strtol(p, &end, 10);
+        if (end == p) return false;
+        long last = first;
+        if (*end == '-') {
+            const char* from = end + 1;
+            last = std::strtol(from, &end, 10);
+            if (end == from) return false;
+        }
+        for (long cpu = first; cpu <= last; ++cpu) CPU_SET(int(cpu), &set);
+        if (*end == ',') ++end;
+        else if (*end) return false;
+        p = end;
+    }
+    return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;
+}
+
+// Every client thread its own kept-alive connection. p50_us: the median
+// call of a client (the clients' mean); calls_per_s: the rate of all.
+void calls(benchmark::State& state, int port, const std::string& authorization) {
+    using Clock = std::chrono::steady_clock;
+    pinTo(std::getenv("ULMIRA_BENCH_CLIENT_CPUS"));
+    load::HttpConnection connection("127.0.0.1", port);
+    const std::string params = oneRowParams();
+    std::vector<double> micros;
+    const Clock::time_point first = Clock::now();
+    for (auto _ : state) {
+        const Clock::time_point sent = Clock::now();
+        if (connection.post(kOneRowPath, authorization, params).status != 200) state.SkipWithError("call failed");
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - sent).count());
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    state.counters["p50_us"] = benchmark::Counter(micros[micros.size() / 2], benchmark::Counter::kAvgThreads);
+    state.counters["calls_per_s"] = benchmark::Counter(double(micros.size()) / seconds);
+}
+
+void BM_TrivialServer1Row(benchmark::State& state) { calls(state, trivial().port, {}); }
+BENCHMARK(BM_TrivialServer1Row)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(14);
+
+void BM_Provider1RowClients(benchmark::State& state) {
+    calls(state, rig().server.port(), "Bearer " + rig().client.token());
+}
+BENCHMARK(BM_Provider1RowClients)->Unit(benchmark::kMicrosecond)->UseRealTime()->Threads(1)->Threads(14);
+
 void authentication(benchmark::State& state, const char* user, const char* password) {
     for (auto _ : state)
         if (rig().client.authenticate(server_test::kDatabase, user, password) != "Passed.")
@@ -215,6 +334,11 @@ BENCHMARK(BM_AuthenticationTestInteractiveHash)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    // The servers' threads start on the server CPUs and keep them.
+    if (pinTo(std::getenv("ULMIRA_BENCH_SERVER_CPUS"))) {
+        trivial();
+        pinTo(std::getenv("ULMIRA_BENCH_CLIENT_CPUS"));
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,9 +1,13 @@
 // Two ulmira-server processes on one database, as behind a load balancer: a
 // session either one authenticated is honoured by the other, with the user it
 // was authenticated for, and refused by both once it is gone or ended. Until
-// a user authenticates on it, a session is its own instance's alone.
+// a user authenticates on it, a session is its own instance's alone. An
+// instance takes its last full look at a session on trust for a short while,
+// so what another instance changed is seen within that time.
+#include "password.h"
 #include "running_server.h"
 #include "server_program.h"
+#include "sessions.h"
 #include "wire_client.h"
 
 #include <QSqlQuery>
@@ -11,9 +15,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 namespace server_test {
 namespace {
+
+void pastRecheck() { std::this_thread::sleep_for(server::Sessions::kRecheck + std::chrono::milliseconds(50)); }
 
 Answer menuOf(WireClient& client, const char* user) {
     return client.provider("DSP_0003_GetMenu", "open", {{"USERNAME", wire::Value::string(user)}});
@@ -60,6 +67,7 @@ TEST_F(Instances, ASessionAuthenticatedOnOneIsHonouredByTheOtherForItsOwnUserOnl
         EXPECT_EQ(other.error(), "The parameter USERNAME must name the user of this session.");
     }
     ASSERT_EQ(one->authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    pastRecheck();
     EXPECT_EQ(menuOf(*two, "SUPER").status, 200);
     EXPECT_EQ(menuOf(*two, "SCOUT").status, 403);
 }
@@ -75,6 +83,7 @@ TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth) {
     ASSERT_EQ(menuOf(*one, "SUPER").status, 200);
     // As if the tablet had been idle for an hour.
     exec(db, "UPDATE app_session SET last_used = last_used - 3600000");
+    pastRecheck();
     const Answer expired = menuOf(*one, "SUPER");
     EXPECT_EQ(expired.status, 401);
     EXPECT_EQ(expired.error(), "The session has expired; open a new session.");
@@ -87,6 +96,51 @@ TEST_F(Instances, AnUnknownOrExpiredSessionIsRefusedByBoth) {
     EXPECT_EQ(one->endSession().status, 204);
     EXPECT_EQ(menuOf(*two, "SUPER").status, 401) << "ended on one, gone on both";
 }
+
+struct Ending {
+    const char* name;
+    // Ends SUPER's session `token` on instance `one`, or changes his account.
+    void (*act)(WireClient& one, QSqlDatabase& db);
+};
+
+class Endings : public Instances, public testing::WithParamInterface<Ending> {};
+
+// However the session ends, the other instance, which has just served it,
+// refuses it within a second.
+TEST_P(Endings, AreRefusedByTheOtherInstanceWithinASecond) {
+    one->openSession();
+    ASSERT_EQ(one->authenticate(kDatabase, "super", "super-pass"), "Passed.");
+    two->setToken(one->token());
+    ASSERT_EQ(menuOf(*two, "SUPER").status, 200);
+    ASSERT_EQ(menuOf(*one, "SUPER").status, 200);
+    const auto ended = std::chrono::steady_clock::now();
+    GetParam().act(*one, db);
+    const int atOnce = menuOf(*two, "SUPER").status;
+    EXPECT_TRUE(atOnce == 200 || atOnce == 401) << atOnce;
+    std::this_thread::sleep_until(ended + std::chrono::seconds(1));
+    EXPECT_EQ(menuOf(*two, "SUPER").status, 401);
+    EXPECT_EQ(menuOf(*one, "SUPER").status, 401);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Endings,
+    testing::Values(
+        Ending{"logout",
+               [](WireClient& one, QSqlDatabase&) {
+                   ASSERT_EQ(one.endSession().status, 204);
+                   EXPECT_EQ(menuOf(one, "SUPER").status, 401) << "the instance that ended it refuses it at once";
+               }},
+        Ending{"passwordChanged",
+               [](WireClient&, QSqlDatabase& db) {
+                   exec(db, "UPDATE app_user SET password_hash = ? WHERE username = 'SUPER'",
+                        {QString::fromStdString(server::hashPassword("new-pass", server::HashCost::Minimal))});
+               }},
+        Ending{"disabled",
+               [](WireClient&, QSqlDatabase& db) {
+                   exec(db, "UPDATE app_user SET password_hash = '!' || password_hash WHERE username = 'SUPER'");
+               }},
+        Ending{"removed", [](WireClient&, QSqlDatabase& db) { exec(db, "DELETE FROM app_user WHERE username = 'SUPER'"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Instances, AWriteKeyAnsweredByOneIsAnsweredAlikeByTheOther) {
     const auto logOpen = [](WireClient& client) {

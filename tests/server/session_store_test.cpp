@@ -100,6 +100,41 @@ TEST_F(SessionStore, EitherInstanceHonoursAnAuthenticatedSessionAndTheLoginTheOt
     EXPECT_EQ(rows(), 0);
 }
 
+// What an instance takes on trust lasts less than the recheck time, and
+// nothing it knows has ended survives on it.
+TEST_F(SessionStore, ACheckedSessionIsTakenOnTrustOnlyUntilTheRecheckAndNotPastItsEnd) {
+    const SessionLogin super{"DEMO", "SUPER", "tag"};
+    const std::string token = authenticated(a);
+    EXPECT_FALSE(b.sessions.recent(token)) << "not looked at yet";
+    for (Instance* instance : {&a, &b}) instance->sessions.confirm(token, super);
+    ASSERT_TRUE(b.sessions.recent(token));
+    EXPECT_EQ(b.sessions.recent(token)->username, "SUPER");
+
+    a.sessions.end(token);
+    EXPECT_FALSE(a.sessions.recent(token)) << "ended here: refused here at once";
+    now += server::Sessions::kRecheck - 1ms;
+    EXPECT_TRUE(b.sessions.recent(token)) << "the other instance has not looked again yet";
+    now += 1ms;
+    EXPECT_FALSE(b.sessions.recent(token));
+    EXPECT_EQ(touch(b, token), SessionLookup::Unknown);
+
+    const std::string again = authenticated(a), other = authenticated(a);
+    for (const std::string& t : {again, other}) a.sessions.confirm(t, super);
+    a.sessions.remember(again, {"DEMO", "SCOUT", "tag"});
+    EXPECT_FALSE(a.sessions.recent(again)) << "a new login is looked at afresh";
+    EXPECT_EQ(a.sessions.endAllOf(super), 1);
+    EXPECT_FALSE(a.sessions.recent(other));
+
+    const std::string kept = authenticated(a);
+    a.sessions.confirm(kept, super);
+    now -= 1s;
+    EXPECT_FALSE(a.sessions.recent(kept)) << "a clock set back does not stretch the trust";
+    for (const std::string& malformed : {std::string(64, 'G'), std::string("short"), std::string()}) {
+        a.sessions.confirm(malformed, super);
+        EXPECT_FALSE(a.sessions.recent(malformed));
+    }
+}
+
 TEST_F(SessionStore, UseOnEitherInstanceKeepsASessionAliveAndAnIdleOneExpiresOnBoth) {
     const std::string kept = authenticated(a), idle = authenticated(a);
     now += 40s;

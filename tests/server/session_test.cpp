@@ -2,6 +2,7 @@
 
 #include "password.h"
 #include "server_methods.h"
+#include "sessions.h"
 #include "standard_providers.h"
 
 #include "wire/base64.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <thread>
 
 namespace server_test {
 namespace {
@@ -176,7 +178,8 @@ struct AccountChange {
 
 class AccountChanges : public Sessions, public testing::WithParamInterface<AccountChange> {};
 
-TEST_P(AccountChanges, EndTheUsersSessionsAtOnce) {
+// Within the time a checked session is taken on trust.
+TEST_P(AccountChanges, EndTheUsersSessionsWithinTheRecheckTime) {
     running->addUser("changing", "old-pass");
     QSqlDatabase& db = running->db();
     client.openSession();
@@ -189,6 +192,7 @@ TEST_P(AccountChanges, EndTheUsersSessionsAtOnce) {
     ASSERT_TRUE(current.exec("SELECT password_hash FROM app_user WHERE username = 'CHANGING'") && current.next());
     exec(db, GetParam().sql, GetParam().values(current.value(0).toString().toStdString()));
     current.finish();
+    std::this_thread::sleep_for(server::Sessions::kRecheck);
     const Answer refused = client.method("ULMIRA_LogAccess", entry);
     EXPECT_EQ(refused.status, 401);
     EXPECT_EQ(refused.error(), "The session has ended: the user's password or account has changed; log in again.");
