@@ -9,7 +9,10 @@
 
 #include "support/proxied_server.h"
 
+#include "sessions.h"
+
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -130,8 +133,10 @@ TEST_F(LostAnswers, AnUnreachableServerTellsWhetherTheWriteWentOut) {
 }
 
 TEST_F(LostAnswers, AnExpiredSessionIsRenewedAndTheCallRepeatedWithItsKey) {
+    // Idle for a day, as the server sees once it looks at the session again.
     const auto expire = [] {
         QSqlQuery(running->db()).exec("UPDATE app_session SET last_used = last_used - 86400000");
+        std::this_thread::sleep_for(server::Sessions::kRecheck);
     };
     const std::uint64_t first = connection.sessionNumber();
     expire();
