@@ -79,7 +79,9 @@ void Courier::sendRound(const Login& login, std::uint64_t generation) {
     try {
         RemoteConnection& connection = connected(login, generation);
         round.reached = true;
-        const Sending sending = sendWaiting(queue_, connection, login.database, login.username);
+        const Sending sending = sendWaiting(queue_, connection, login.database, login.username, [this] {
+            if (report_) report_(Round{.reached = true, .sent = 1});
+        });
         round.sent = sending.sent;
         round.refused = sending.refused;
         if (sending.held) hold(sending.held, sending.heldReason);

@@ -44,7 +44,9 @@ public:
         int sent = 0;
         int refused = 0;
     };
-    // Called on the courier's thread after each round that went to the server.
+    // Called on the courier's thread after each round that went to the server,
+    // and within a round after each write sent (a round of one, so a long
+    // round's progress shows).
     using Report = std::function<void(const Round&)>;
 
     Courier(Queue& queue, NumberBlocks& blocks, std::chrono::milliseconds period = std::chrono::seconds(30),

@@ -67,11 +67,17 @@ public:
     void discard(std::int64_t id);
 
 private:
-    std::vector<KeptWrite> select(bool withBody, const char* where, const std::vector<QString>& values) const;
+    static std::vector<KeptWrite> select(const QueueFile& file, const char* where, const std::vector<QString>& values);
     void run(const char* sql, std::int64_t id, const QString* text = nullptr);
+    void remove(std::int64_t id);
 
-    mutable std::mutex mutex_;  // the sender's thread and the screens share it
+    // The sender's thread and the screens share both connections. Bodies
+    // and changes go through the first; counts and lists through the
+    // second, so that a screen never waits behind a body of megabytes.
+    mutable std::mutex mutex_;
     std::unique_ptr<QueueFile> file_;
+    mutable std::mutex listsMutex_;
+    std::unique_ptr<QueueFile> lists_;
 };
 
 }  // namespace offline

@@ -17,7 +17,8 @@ bool refusedForGood(int status) {
 
 }  // namespace
 
-Sending sendWaiting(Queue& queue, RemoteConnection& connection, const QString& database, const QString& username) {
+Sending sendWaiting(Queue& queue, RemoteConnection& connection, const QString& database, const QString& username,
+                    const std::function<void()>& sentOne) {
     Sending sending;
     while (const std::optional<KeptWrite> write = queue.firstWaiting(database, username)) {
         const std::optional<remote::WriteKey> key = remote::WriteKey::fromText(write->key);
@@ -45,6 +46,7 @@ Sending sendWaiting(Queue& queue, RemoteConnection& connection, const QString& d
         }
         queue.sent(write->id);
         ++sending.sent;
+        if (sentOne) sentOne();
     }
     return sending;
 }

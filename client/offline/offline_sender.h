@@ -3,6 +3,8 @@
 
 #include "offline/offline_queue.h"
 
+#include <functional>
+
 class RemoteConnection;
 
 namespace offline {
@@ -22,7 +24,9 @@ struct Sending {
 // none is stored twice, and with the time since its press so the server
 // stamps it with the time it was pressed. A write the server refuses (a 4xx
 // other than 401, 408, 409 and 429) moves to "Not sent" with the server's
-// reason; at any other failure sending stops and the rest waits.
-Sending sendWaiting(Queue& queue, RemoteConnection& connection, const QString& database, const QString& username);
+// reason; at any other failure sending stops and the rest waits. `sentOne`
+// hears of each write the server took, as it goes.
+Sending sendWaiting(Queue& queue, RemoteConnection& connection, const QString& database, const QString& username,
+                    const std::function<void()>& sentOne = {});
 
 }  // namespace offline

@@ -23,8 +23,11 @@ QueueFile::QueueFile(const QString& file, const char* setup) : file_(file) {
         throw std::runtime_error("The offline queue " + file.toStdString() + " cannot be opened: " + message);
     }
     sqlite3_busy_timeout(db_, kBusyWaitMs);
-    // What a screen reports as kept is on disk before it says so.
-    const std::string all = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;") + setup;
+    // What a screen reports as kept is on disk before it says so. A sent
+    // photo's pages are left to be reused, not zeroed: zeroing them writes
+    // the whole photo once more, twice with the checkpoint.
+    const std::string all =
+        std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA secure_delete = FAST;") + setup;
     if (sqlite3_exec(db_, all.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db_);
         sqlite3_close(db_);

@@ -4,6 +4,7 @@
 #include "offline/last_answers.h"
 #include "offline/number_blocks.h"
 #include "offline/offline_queue.h"
+#include "offline/queue_file.h"
 
 #include "remote/write_key.h"
 
@@ -66,6 +67,37 @@ TEST(OfflineQueue, KeepsWritesOnDiskInTheOrderMadeAndMovesRefusedOnesAside) {
     queue.discard(entries[1].id);
     EXPECT_FALSE(queue.hasWaiting("DEMO", "SUPER"));
     EXPECT_EQ(queue.waitingCount(), 1);
+}
+
+// An earlier version held each body in its entry's row; such a tablet's
+// waiting writes are still there, whole and in order, after the update.
+TEST(OfflineQueue, AQueueOfTheEarlierLayoutKeepsItsWritesAndTheirOrder) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("offline-queue.db");
+    {
+        offline::QueueFile earlier(
+            file,
+            "CREATE TABLE kept_write (id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL, body BLOB NOT NULL,"
+            " write_key TEXT NOT NULL UNIQUE, database_code TEXT NOT NULL, username TEXT NOT NULL,"
+            " pressed_ms INTEGER NOT NULL, what TEXT NOT NULL, not_sent INTEGER NOT NULL DEFAULT 0,"
+            " reason TEXT NOT NULL DEFAULT '');"
+            "INSERT INTO kept_write (id, path, body, write_key, database_code, username, pressed_ms, what, not_sent,"
+            " reason) VALUES (7, '/p', 'refused body', 'k7', 'DEMO', 'SUPER', 1, 'refused', 1, 'too long'),"
+            " (9, '/p', 'waiting body', 'k9', 'DEMO', 'SUPER', 2, 'waiting', 0, '');");
+    }
+    Queue queue(file);
+    const std::int64_t later = queue.keep(keptWrite("later"));
+    EXPECT_GT(later, 9);
+    const std::vector<KeptWrite> entries = queue.entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].reason, "too long");
+    EXPECT_EQ(entries[1].what, "waiting");
+    EXPECT_EQ(queue.firstWaiting("DEMO", "SUPER")->body, "waiting body");
+    queue.retry(7);
+    EXPECT_EQ(queue.firstWaiting("DEMO", "SUPER")->body, "refused body");
+    queue.sent(7);
+    queue.sent(9);
+    EXPECT_EQ(queue.firstWaiting("DEMO", "SUPER")->id, later);
 }
 
 TEST(OfflineQueue, AFolderThatCannotHoldItIsAClearError) {

@@ -44,6 +44,7 @@ protected:
         exec("DELETE FROM employee WHERE employee = ?", {kSuperEmployee});
         exec("INSERT INTO employee (employee, first_name, last_name, login_account) VALUES (?, 'Sue', 'Per', 'super')",
              {kSuperEmployee});
+        exec("DELETE FROM ipm_number_block");  // each case's tablets reserve anew
         service = makeService(folder.filePath("tablet-one/offline-queue.db"));
         connection.setOfflineSide(service.get());
     }
