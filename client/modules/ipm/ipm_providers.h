@@ -24,6 +24,8 @@ inline const QString kAddPhoto = QStringLiteral("D0019_IPMAddPhoto");
 inline const QString kLinkPhoto = QStringLiteral("D0020_IPMAddPhotoID");
 // Ours: a record of the Scouting, Mapping, Maintenance or Application template.
 inline const QString kAddTemplateRecord = QStringLiteral("D0058_IPMAddTemplateRecord");
+// Ours: a place an Application record covered.
+inline const QString kAddRecordPlace = QStringLiteral("D0059_IPMAddRecordPlace");
 
 // The numbers a user draws from: the user number followed by "00000" up to
 // the same followed by "99999".

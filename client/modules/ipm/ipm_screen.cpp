@@ -127,7 +127,7 @@ void Tfrm217::buildTemplates(QVBoxLayout* layout) {
     Template03 = new ScoutingTab;
     Template04 = new MappingTab;
     Template05 = new MaintenanceTab;
-    Template06 = new ApplicationTab;
+    Template06 = new ApplicationTab(location_);
     TabItem1 = new HistoryTab(services_.connection(), session_, location_);
     TabHeatMap = new HeatMapTab(services_.connection(), location_);
     const std::pair<TemplateTab*, QString> tabs[] = {

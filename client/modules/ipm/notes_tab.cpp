@@ -21,8 +21,9 @@ NotesTab::NotesTab(int number, const QString& addCaption, const QString& descrip
     fields_->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     fields_->setVerticalSpacing(8);
     auto* upper = new QHBoxLayout;
+    beside_ = new QVBoxLayout;
     upper->addLayout(fields_, 2);
-    upper->addStretch(1);
+    upper->addLayout(beside_, 1);
     layout->addLayout(upper);
     layout->addStretch(1);
     auto* bottom = new QWidget(this);

@@ -13,6 +13,7 @@
 class PictureBox;
 class QFormLayout;
 class QPlainTextEdit;
+class QVBoxLayout;
 
 class NotesTab : public TemplateTab {
     Q_OBJECT
@@ -31,6 +32,8 @@ public:
 
 protected:
     QFormLayout* fields() const { return fields_; }
+    // The room to the right of the fields.
+    QVBoxLayout* beside() const { return beside_; }
     // Refused with a message when a field the record needs is empty.
     virtual void fillFields(ipm_providers::RecordParams& params) const = 0;
     virtual void emptyFields() = 0;
@@ -40,6 +43,7 @@ private:
     QString addCaption_;
     QString description_;
     QFormLayout* fields_ = nullptr;
+    QVBoxLayout* beside_ = nullptr;
     QPlainTextEdit* comments_ = nullptr;
     QPlainTextEdit* resolution_ = nullptr;
     PictureBox* photo_ = nullptr;

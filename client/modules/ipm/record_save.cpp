@@ -37,7 +37,8 @@ RecordWriter::RecordWriter(ModuleServices& services, Caption caption)
       CDS_NewIPMID(services.connection()),
       CDS_NewIPMPhotoID(services.connection()),
       CDS_IPMAddPhoto(services.connection()),
-      CDS_IPMAddPhotoID(services.connection()) {}
+      CDS_IPMAddPhotoID(services.connection()),
+      CDS_IPMAddRecordPlace(services.connection()) {}
 
 void RecordWriter::run(RecordSave& save) {
     for (RecordSave::Record& record : save.records) {
@@ -47,6 +48,8 @@ void RecordWriter::run(RecordSave& save) {
             if (!save.photo->stored) AddIPMPhoto(save, record);
             if (!record.linked) AddIPMPhotoLink(save, record);
         }
+        for (RecordSave::Place& place : record.places)
+            if (!place.stored) AddIPMRecordPlace(save, record, place);
         record.params.setInteger(QStringLiteral("IPMID"), record.number);
         record.params.setString(QStringLiteral("IPMREF"), record.referenceCode);
         save.writeSent = true;
@@ -110,6 +113,18 @@ void RecordWriter::AddIPMPhotoLink(RecordSave& save, RecordSave::Record& record)
                      ProviderParam::String(QStringLiteral("MODIFIER"), save.username)},
                     record.linkKey);
     record.linked = true;
+}
+
+void RecordWriter::AddIPMRecordPlace(RecordSave& save, const RecordSave::Record& record, RecordSave::Place& place) {
+    save.writeSent = true;
+    ExecuteProvider(CDS_IPMAddRecordPlace, ipm_providers::kAddRecordPlace,
+                    {ProviderParam::Integer(QStringLiteral("IPM_ID"), record.number),
+                     ProviderParam::Integer(QStringLiteral("GREENHOUSE"), place.greenhouse),
+                     ProviderParam::Integer(QStringLiteral("PATH"), place.path),
+                     ProviderParam::Integer(QStringLiteral("BAY"), place.bay.value_or(0)),
+                     ProviderParam::String(QStringLiteral("MODIFIER"), save.username)},
+                    place.storeKey);
+    place.stored = true;
 }
 
 // The next number after the highest in the user's range, refused when the

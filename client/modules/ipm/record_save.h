@@ -26,12 +26,26 @@ struct SaveRefused {
 };
 
 struct RecordSave {
+    // A place a treatment covered: a path of a greenhouse, or one bay of it.
+    struct Place {
+        qint32 greenhouse = 0;
+        qint32 path = 0;
+        std::optional<qint32> bay;  // none: every bay of the path
+        bool stored = false;
+        remote::WriteKey storeKey = remote::WriteKey::make();
+
+        bool sameAs(const Place& other) const {
+            return greenhouse == other.greenhouse && path == other.path && bay == other.bay;
+        }
+    };
     struct Record {
         QString description;  // "IPM Sticky Card 2 Record"
         // 0: an IPM Issue or sticky-card record; else the template kind a
         // record of the other templates is stored with.
         int templateKind = 0;
         ipm_providers::RecordParams params;
+        // Sent before the record, like its photo link; none: the record's own place.
+        std::vector<Place> places;
         qint32 number = 0;  // drawn; 0 until then
         QString referenceCode;
         bool logged = false;
@@ -87,6 +101,7 @@ private:
     void AddIPMRecordInit(RecordSave& save, RecordSave::Record& record);
     void AddIPMPhoto(RecordSave& save, const RecordSave::Record& record);
     void AddIPMPhotoLink(RecordSave& save, RecordSave::Record& record);
+    void AddIPMRecordPlace(RecordSave& save, const RecordSave::Record& record, RecordSave::Place& place);
     qint32 nextNumber(const RecordSave& save, RowSet& rowSet, const QString& provider, const QString& what);
 
     ModuleServices& services_;
@@ -96,4 +111,5 @@ private:
     RowSet CDS_NewIPMPhotoID;
     RowSet CDS_IPMAddPhoto;
     RowSet CDS_IPMAddPhotoID;
+    RowSet CDS_IPMAddRecordPlace;
 };

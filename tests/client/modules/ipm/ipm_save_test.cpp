@@ -19,9 +19,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QTableView>
 #include <QTest>
@@ -509,6 +511,70 @@ INSTANTIATE_TEST_SUITE_P(
                      "ipmtype, data15, data5, dataunits5, data16, data13",
                      {"2", "Soap spray", "2.5", "2", "Knapsack", "2026-12-01"}}),
     [](const auto& info) { return std::string(info.param.tab); });
+
+// An Application's places go with its record in the same press: a place
+// chosen twice is listed and stored once, and a save that stopped between
+// two places goes on with the second.
+TEST_F(IpmTest, AnApplicationStoresThePlacesItCoveredOnceEach) {
+    exec(
+        QStringLiteral("CREATE TRIGGER bay_place_fails BEFORE INSERT ON ipm_record_place WHEN NEW.bay = 2 "
+                       "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    openIpm();
+    clickTab("Template06");
+    pick("comboT6Pest", QStringLiteral("Whitefly"));
+    control<QLineEdit>("editT6Product")->setText(QStringLiteral("Soap spray"));
+    auto* places = control<QListWidget>("listT6Places");
+    auto* addPlace = control<QPushButton>("btnT6AddPlace");
+    auto* removePlace = control<QPushButton>("btnT6RemovePlace");
+    const auto listed = [places] {
+        QStringList texts;
+        for (int row = 0; row < places->count(); ++row) texts << places->item(row)->text();
+        return texts;
+    };
+    QTest::mouseClick(addPlace, Qt::LeftButton);
+    QTest::mouseClick(addPlace, Qt::LeftButton, {}, QPoint(), 60);
+    pick("IPMBay", QStringLiteral("Bay 2"));
+    QTest::mouseClick(addPlace, Qt::LeftButton);
+    pick("IPMGreenhouse", QStringLiteral("House 1"));
+    QTest::mouseClick(addPlace, Qt::LeftButton);
+    pick("IPMGreenhouse", QStringLiteral("House 3"));
+    QTest::mouseClick(addPlace, Qt::LeftButton);
+    EXPECT_EQ(listed(), (QStringList{"House 3 / Path 7", "House 3 / Path 7 / Bay 2", "House 1 / Path 7 / Bay 2"}));
+    EXPECT_EQ(places->currentRow(), 1) << "the place chosen again is the one listed";
+
+    // A double tap on Remove Place removes the one place tapped.
+    QTest::mouseClick(places->viewport(), Qt::LeftButton, {}, places->visualItemRect(places->item(2)).center());
+    QTest::mouseClick(removePlace, Qt::LeftButton);
+    QTest::mouseClick(removePlace, Qt::LeftButton, {}, QPoint(), 60);
+    EXPECT_EQ(listed(), (QStringList{"House 3 / Path 7", "House 3 / Path 7 / Bay 2"}));
+
+    EXPECT_ANY_THROW(ipm()->btnAddIPMRecordClick());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ipm_record")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ipm_record_place")), 1);
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Save stopped: press again to store the record left"));
+
+    exec(QStringLiteral("DROP TRIGGER bay_place_fails"));
+    pressAdd();
+    ASSERT_TRUE(dialogs.shown().empty()) << qPrintable(dialogs.shown().front().text);
+    const QVariantList record = row(QStringLiteral("SELECT COUNT(*), MIN(ipmid), MIN(ipmtemplate) FROM ipm_record"));
+    EXPECT_EQ(record, (QVariantList{1, 4200001, 6}));
+    QStringList stored;
+    QSqlQuery query(server->db());
+    query.exec(
+        QStringLiteral("SELECT ipm_id, greenhouse, path, bay, modifier FROM ipm_record_place "
+                       "ORDER BY greenhouse, path, bay"));
+    while (query.next())
+        stored << QStringLiteral("%1 %2/%3/%4 %5")
+                      .arg(query.value(0).toInt())
+                      .arg(query.value(1).toInt())
+                      .arg(query.value(2).toInt())
+                      .arg(query.value(3).toInt())
+                      .arg(query.value(4).toString());
+    EXPECT_EQ(stored, (QStringList{"4200001 3/7/0 SUPER", "4200001 3/7/2 SUPER"}));
+    EXPECT_TRUE(listed().isEmpty()) << "the next application starts without places";
+    EXPECT_EQ(control<QLabel>("lblT6Places")->text(),
+              QStringLiteral("None added: the application covers the record's own place."));
+}
 
 // A record a template cannot do without is refused before anything is stored.
 TEST_F(IpmTest, AnApplicationWithoutItsProductIsRefusedAndStoresNothing) {
