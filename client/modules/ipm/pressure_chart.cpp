@@ -7,6 +7,7 @@
 #include <QChart>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
 
@@ -41,6 +42,15 @@ QString PressureChart::pointText(const Week& week) {
         .arg(week.start.toString(QStringLiteral("MMM d")), QString::number(*week.perCardDay, 'f', 2), cards);
 }
 
+std::optional<double> PressureChart::position(const std::vector<Week>& weeks, const QDate& day) {
+    for (std::size_t i = 0; i < weeks.size(); ++i) {
+        const QDate end = i + 1 < weeks.size() ? weeks[i + 1].start : weeks[i].start.addDays(7);
+        if (day >= weeks[i].start && day < end)
+            return double(i) + double(weeks[i].start.daysTo(day)) / double(weeks[i].start.daysTo(end));
+    }
+    return std::nullopt;
+}
+
 void PressureChart::clear() {
     QChart* chart = this->chart();
     chart->removeAllSeries();
@@ -49,6 +59,8 @@ void PressureChart::clear() {
         delete axis;
     }
     weeks_.clear();
+    marks_.clear();
+    setAccessibleDescription(QString());
 }
 
 void PressureChart::showNothing(const QString& title) {
@@ -56,7 +68,7 @@ void PressureChart::showNothing(const QString& title) {
     chart()->setTitle(title);
 }
 
-void PressureChart::showPressure(const QString& title, const Pressure& pressure) {
+void PressureChart::showPressure(const QString& title, const Pressure& pressure, const std::vector<Mark>& marks) {
     clear();
     QChart* chart = this->chart();
     chart->setTitle(title);
@@ -127,6 +139,46 @@ void PressureChart::showPressure(const QString& title, const Pressure& pressure)
         const long index = std::lround(point.x());
         if (index >= 0 && index < long(weeks_.size())) emit pointTapped(pointText(weeks_[std::size_t(index)]));
     });
+    drawMarks(marks, top, attach);
     axisY->setRange(0, top);
     axisY->applyNiceNumbers();
+}
+
+// A dashed line up the chart at each mark's day, and a triangle near its top
+// to tap; the chart's description names them for a screen reader.
+void PressureChart::drawMarks(const std::vector<Mark>& marks, double top,
+                              const std::function<void(QAbstractSeries*)>& attach) {
+    QStringList names;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::optional<double> x = position(weeks_, marks[i].day);
+        if (!x) continue;
+        marks_.emplace_back(*x, int(i));
+        names << marks[i].name;
+    }
+    if (marks_.empty()) return;
+    const QColor colour(120, 60, 160);
+    for (const auto& [x, index] : marks_) {
+        auto* line = new QLineSeries;
+        line->setPen(QPen(colour, 2, Qt::DashLine));
+        *line << QPointF(x, 0) << QPointF(x, top * 0.92);
+        attach(line);
+        for (QLegendMarker* marker : chart()->legend()->markers(line)) marker->setVisible(false);
+    }
+    auto* tips = new QScatterSeries;
+    tips->setName(QStringLiteral("treatment"));
+    tips->setColor(colour);
+    tips->setBorderColor(colour);
+    tips->setMarkerShape(QScatterSeries::MarkerShapeTriangle);
+    tips->setMarkerSize(22);
+    for (const auto& [x, index] : marks_) tips->append(x, top * 0.92);
+    attach(tips);
+    connect(tips, &QScatterSeries::clicked, this, [this](const QPointF& point) {
+        const auto nearest = std::min_element(marks_.begin(), marks_.end(), [&point](const auto& a, const auto& b) {
+            return std::abs(a.first - point.x()) < std::abs(b.first - point.x());
+        });
+        emit markTapped(nearest->second);
+    });
+    setAccessibleDescription((names.size() == 1 ? QStringLiteral("1 treatment marked: ")
+                                                : QStringLiteral("%1 treatments marked: ").arg(names.size())) +
+                             names.join(QStringLiteral("; ")));
 }

@@ -1,7 +1,7 @@
 // The scout's morning on the demo plant, through the real screens: log in as
 // SCOUT, open IPM from the menu with the location of today's punch, save an
 // issue with a photo taken by the camera and a sticky-card set, and find both
-// in the To-Do List and History.
+// in the To-Do List and History; and what the demo's spray did.
 #include "ipm_fixture.h"
 #include "support/children.h"
 #include "support/login_fixture.h"
@@ -19,9 +19,11 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScatterSeries>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -74,22 +76,24 @@ protected:
         return texts;
     }
 
+    Tfrm217* openIpm() {
+        startAndFill(settingsFor(server->port()), QStringLiteral("scout"), QStringLiteral("scout-demo"));
+        if (!attemptLogin()) throw std::runtime_error(dialogs.titles().join(QStringLiteral(", ")).toStdString());
+        for (QPushButton* button : screens->frmMain()->rootPanel()->findChildren<QPushButton*>()) {
+            if (tagOf(button) == 217 && button->isVisible()) button->click();
+        }
+        auto* screen = dynamic_cast<Tfrm217*>(screens->frmMain()->moduleScreen(217));
+        if (!screen) throw std::runtime_error("the IPM screen did not open");
+        return screen;
+    }
+
     QTemporaryDir folder;
     QTemporaryDir camera;
     QSqlDatabase demo;
 };
 
 TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgain) {
-    startAndFill(settingsFor(server->port()), QStringLiteral("scout"), QStringLiteral("scout-demo"));
-    ASSERT_TRUE(attemptLogin()) << qPrintable(dialogs.titles().join(QStringLiteral(", ")));
-    QPushButton* ipmButton = nullptr;
-    for (QPushButton* button : screens->frmMain()->rootPanel()->findChildren<QPushButton*>()) {
-        if (tagOf(button) == 217 && button->isVisible()) ipmButton = button;
-    }
-    ASSERT_NE(ipmButton, nullptr);
-    ipmButton->click();
-    auto* screen = dynamic_cast<Tfrm217*>(screens->frmMain()->moduleScreen(217));
-    ASSERT_NE(screen, nullptr);
+    Tfrm217* screen = openIpm();
 
     // The location of today's live punch (the voided later one does not count).
     const int greenhouse =
@@ -149,6 +153,34 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
     }
     EXPECT_EQ(mine, (QStringList{"Issue", "Sticky card", "Sticky card"}));
     EXPECT_FALSE(control<QChartView>("chartHistory")->chart()->series().isEmpty());
+}
+
+// The demo's Whitefly spray in house 3, from its mark on the History chart:
+// the counts per card-day at its two paths fall to a fraction after it.
+TEST_F(ScoutOnTheDemoPlant, TheWhiteflySprayShowsItsCountsBeforeAndAfter) {
+    openIpm();
+    auto* greenhouse = control<QComboBox>("IPMGreenhouse");
+    IpmTest::pick(greenhouse, greenhouse->itemText(greenhouse->findData(3)));
+    clickTab("TabItem1");
+    IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Whitefly"));
+    auto* view = control<QChartView>("chartHistory");
+    QScatterSeries* marks = treatmentMarks(view);
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->count(), 1);
+    tapPoint(view, marks, marks->at(0));
+    ASSERT_TRUE(control<QWidget>("viewTreatmentEffect")->isVisible());
+    EXPECT_TRUE(
+        control<QLabel>("lblEffectTitle")->text().startsWith(QStringLiteral("Pyriproxyfen 100 EC on Whitefly")));
+    EXPECT_EQ(control<QLabel>("lblEffectDetails")->text().section(QStringLiteral(", "), -1),
+              QStringLiteral("2 places"));
+    const double before = control<QLabel>("lblEffectBefore")->text().toDouble();
+    const double after = control<QLabel>("lblEffectAfter")->text().toDouble();
+    EXPECT_GT(after, 0);
+    EXPECT_GT(before, 3 * after) << before << " before, " << after << " after";
+    // Two paths by three card bays, read twice in each span of two weeks.
+    EXPECT_TRUE(control<QLabel>("lblEffectBeforeCards")->text().startsWith(QStringLiteral("from 12 cards, ")));
+    EXPECT_TRUE(control<QLabel>("lblEffectAfterCards")->text().startsWith(QStringLiteral("from 12 cards, ")));
+    EXPECT_TRUE(control<QLabel>("lblEffectChange")->text().startsWith(QStringLiteral("Whitefly down ")));
 }
 
 }  // namespace

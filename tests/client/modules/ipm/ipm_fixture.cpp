@@ -6,8 +6,11 @@
 #include "menu/main_menu.h"
 
 #include <QAbstractItemView>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScatterSeries>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +136,20 @@ void tapWhenEnabled(QPushButton* button) {
     if (!QTest::qWaitFor([button] { return button->isEnabled(); }, 3000))
         throw std::runtime_error(button->objectName().toStdString() + " stays disabled");
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QScatterSeries* treatmentMarks(const QChartView* view) {
+    for (QAbstractSeries* series : view->chart()->series())
+        if (auto* scatter = qobject_cast<QScatterSeries*>(series);
+            scatter && scatter->markerShape() == QScatterSeries::MarkerShapeTriangle)
+            return scatter;
+    return nullptr;
+}
+
+void tapPoint(QChartView* view, QAbstractSeries* series, const QPointF& point) {
+    QTest::qWaitForWindowExposed(view->window());
+    const QPointF inChart = view->chart()->mapToPosition(point, series);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(view->chart()->mapToScene(inChart)));
 }
 
 QTabWidget* IpmTest::templates() const { return control<QTabWidget>(QStringLiteral("TabControlTemplates")); }

@@ -15,7 +15,11 @@
 
 #include <array>
 
+class QAbstractSeries;
+class QChartView;
+class QPointF;
 class QPushButton;
+class QScatterSeries;
 class QTabWidget;
 class QWidget;
 class Tfrm217;
@@ -23,6 +27,10 @@ class Tfrm217;
 // A tap on a button as a finger makes it, once the button takes taps again
 // (a write button stays disabled for a moment after its work).
 void tapWhenEnabled(QPushButton* button);
+// The treatment marks of a History chart (its triangles); none without any.
+QScatterSeries* treatmentMarks(const QChartView* view);
+// A tap on a point of a chart's series, where the chart draws it.
+void tapPoint(QChartView* view, QAbstractSeries* series, const QPointF& point);
 
 class IpmTest : public MenuTest {
 protected:

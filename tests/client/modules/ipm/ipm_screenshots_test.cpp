@@ -65,6 +65,15 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
              {4200100 + day, stamp, day % 2 ? 1 : 2, QStringLiteral("Counted on the north cards"), 5 + day,
               day % 4 ? QVariant(QMetaType(QMetaType::Int)) : QVariant(0), stamp});
     }
+    // A treatment of the whole house, marked on the chart with its Before / After view.
+    const QDateTime sprayed(today.addDays(-20), QTime(11, 0));
+    exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtemplate, ipmtype, greenhouse, phase, "
+                        "path, data5, dataunits5, data15, data16, modified, modifier) VALUES (4200300, 'KQX9N', ?, 6, "
+                        "1, 3, 2, 7, 50, 2, 'Pyriproxyfen 100 EC', 'High-volume spray, per 100 l', ?, 'SUPER')"),
+         {sprayed, sprayed});
+    exec(QStringLiteral("INSERT INTO ipm_record_place (ipm_id, greenhouse, path, bay, modified, modifier) "
+                        "VALUES (4200300, 3, 0, 0, ?, 'SUPER')"),
+         {sprayed});
     openIpm();
     pick("IPMSection", QStringLiteral("Section A - West"));
     pick("IPMSupervisor", QStringLiteral("Margarethe Vandenbroucke"));
@@ -97,8 +106,17 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
                 stickyBoxes()[0]->setCurrentIndex(0);
                 control<QSpinBox>("spinT2Sticky1")->setValue(12);
             }
+            if (tab->objectName() == QStringLiteral("Template06") && size == QSize(1024, 768)) {
+                tapWhenEnabled(control<QPushButton>("btnT6AddPlace"));
+                pick("IPMBay", QStringLiteral("Bay 2"));
+                tapWhenEnabled(control<QPushButton>("btnT6AddPlace"));
+            }
             look(QStringLiteral("ipm_") + tab->objectName() + suffix);
         }
+        clickTab("TabItem1");
+        tapWhenEnabled(control<QPushButton>("btnHistoryBeforeAfter"));
+        look(QStringLiteral("ipm_before_after") + suffix);
+        tapWhenEnabled(control<QPushButton>("btnEffectBack"));
         // A save: its progress captions never widen the window.
         clickTab("Template02");
         pressAdd();

@@ -210,6 +210,88 @@ TEST_F(IpmOverview, HistoryListsOwnRecordsAndChartsThePestPerCardDay) {
     EXPECT_EQ(view->chart()->title(), QStringLiteral("Aphids per card-day in House 1"));
 }
 
+// History marks the greenhouse's treatments on the chart; a tap on a mark,
+// or the Before / After button from the keyboard, shows the count per
+// card-day at its places in the weeks before and after.
+TEST_F(IpmOverview, ATreatmentIsMarkedAndItsBeforeAndAfterShowTheCardsBehindThem) {
+    const QDate today = QDate::currentDate();
+    for (int week = 1; week <= 4; ++week)
+        exec(QStringLiteral("INSERT INTO period (category, start_date, end_date, fiscal_year, week_number) VALUES "
+                            "('WKS', ?, ?, ?, ?)"),
+             {today.addDays(-2 - 7 * week), today.addDays(4 - 7 * week), today.year(), 20 - week});
+    const auto card = [this, today](int ipmid, int daysAgo, int path, int bay, int count) {
+        const QDateTime stamp(today.addDays(-daysAgo), QTime(9, 0));
+        exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, greenhouse, phase, path, bay, "
+                            "data1, modified, modifier) VALUES (?, 'REF', ?, 2, ?, ?, ?, ?, ?, ?, 'SUPER')"),
+             {ipmid, stamp, kGreenhouse, kPhase, path, bay, count, stamp});
+    };
+    card(800001, 25, kPath, 1, 14);  // 3 weeks before only: 2 per card-day
+    card(800002, 10, kPath, 2, 70);  // 7 days assumed: 10
+    card(800003, 3, kPath, 2, 14);   // 7 days after the last: 2
+    card(800004, 3, 8, 2, 700);      // a path not treated
+    const QDateTime applied(today.addDays(-8), QTime(11, 0));
+    exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtemplate, ipmtype, greenhouse, phase, "
+                        "path, data5, dataunits5, data15, data16, modified, modifier) "
+                        "VALUES (800010, 'REF', ?, 6, 2, ?, ?, ?, 2.5, 2, 'Soap spray', 'Knapsack', ?, 'SUPER')"),
+         {applied, kGreenhouse, kPhase, kPath, applied});
+    exec(QStringLiteral("INSERT INTO ipm_record_place (ipm_id, greenhouse, path, bay, modified, modifier) "
+                        "VALUES (800010, ?, ?, 0, ?, 'SUPER')"),
+         {kGreenhouse, kPath, applied});
+
+    openIpm();
+    clickTab("TabItem1");
+    pick("comboHistoryPest", QStringLiteral("Whitefly"));
+    auto* view = control<QChartView>("chartHistory");
+    QScatterSeries* marks = treatmentMarks(view);
+    ASSERT_NE(marks, nullptr);
+    ASSERT_EQ(marks->count(), 1);
+    const QString name = QStringLiteral("Soap spray on Whitefly, ") + applied.toString(QStringLiteral("MMM d"));
+    // Weeks start 30, 23, 16, 9 and 2 days back: the day applied is a day into the fourth.
+    EXPECT_NEAR(marks->at(0).x(), 3 + 1.0 / 7, 1e-9);
+    EXPECT_TRUE(view->accessibleDescription().contains(name)) << qPrintable(view->accessibleDescription());
+    auto* treatment = control<QComboBox>("comboHistoryTreatment");
+    EXPECT_EQ(items(treatment), QStringList{name});
+
+    tapPoint(view, marks, marks->at(0));
+    auto* effect = control<QWidget>("viewTreatmentEffect");
+    ASSERT_TRUE(effect->isVisible());
+    EXPECT_EQ(control<QLabel>("lblEffectTitle")->text(), name);
+    EXPECT_EQ(control<QLabel>("lblEffectDetails")->text(), QStringLiteral("2.5 cm, Knapsack, 1 place"));
+    const auto day = [today](int daysAgo) { return today.addDays(-daysAgo).toString(QStringLiteral("MMM d")); };
+    const auto figures = [this] {
+        return QStringList{control<QLabel>("lblEffectBefore")->text(), control<QLabel>("lblEffectBeforeCards")->text(),
+                           control<QLabel>("lblEffectAfter")->text(), control<QLabel>("lblEffectAfterCards")->text(),
+                           control<QLabel>("lblEffectChange")->text()};
+    };
+    EXPECT_EQ(figures(),
+              (QStringList{"10.0", "from 1 card, " + day(22) + " to " + day(8), "2.00",
+                           "from 1 card, " + day(7) + " to " + day(-6), "Whitefly down 80 % after the treatment"}));
+
+    // Three weeks reach the card read 25 days back.
+    QTest::mouseClick(control<QWidget>("spinEffectWeeksMore"), Qt::LeftButton);
+    EXPECT_EQ(figures().mid(0, 2), (QStringList{"6.00", "from 2 cards, " + day(29) + " to " + day(8)}));
+    auto* grid = control<QTableWidget>("gridEffect");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Whitefly (treated)"));
+    EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("2"));
+
+    // Back, and in again by the keyboard alone; the weeks chosen stay.
+    QTest::mouseClick(control<QPushButton>("btnEffectBack"), Qt::LeftButton);
+    EXPECT_TRUE(view->isVisible());
+    auto* beforeAfter = control<QPushButton>("btnHistoryBeforeAfter");
+    EXPECT_TRUE(beforeAfter->focusPolicy() & Qt::TabFocus);
+    beforeAfter->setFocus();
+    QTest::keyClick(beforeAfter, Qt::Key_Space);
+    EXPECT_TRUE(effect->isVisible());
+    EXPECT_EQ(figures()[0], QStringLiteral("6.00"));
+
+    // Another greenhouse has no treatment: back to its chart, nothing to open.
+    pick("IPMGreenhouse", QStringLiteral("House 1"));
+    EXPECT_TRUE(view->isVisible());
+    EXPECT_FALSE(beforeAfter->isEnabled());
+    EXPECT_EQ(items(treatment), QStringList{"No treatment in these weeks"});
+}
+
 // The Heat Map: a greenhouse's bays for one week coloured by a pest's count
 // per card-day, empty where no card was read, and a bay's trend on a tap.
 
