@@ -147,7 +147,7 @@ QScatterSeries* treatmentMarks(const QChartView* view) {
 }
 
 void tapPoint(QChartView* view, QAbstractSeries* series, const QPointF& point) {
-    QTest::qWaitForWindowExposed(view->window());
+    if (!QTest::qWaitForWindowExposed(view->window())) throw std::runtime_error("the chart is not on the screen");
     const QPointF inChart = view->chart()->mapToPosition(point, series);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->mapFromScene(view->chart()->mapToScene(inChart)));
 }
