@@ -39,13 +39,7 @@ HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, con
     model_ = new RowSetModel(this);
     model_->setColumns({record_columns::entered(),
                         record_columns::reference(),
-                        {QStringLiteral("RECORDKIND"), QStringLiteral("Kind"),
-                         [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-                             static const char* const kinds[] = {"Issue",   "Sticky card", "Scouting",
-                                                                 "Mapping", "Maintenance", "Application"};
-                             const auto kind = rows.integer(row, column);
-                             return kind >= 1 && kind <= 6 ? QString::fromLatin1(kinds[kind - 1]) : QString();
-                         }},
+                        record_columns::kind(),
                         record_columns::text("GREENHOUSENAME", "Greenhouse"),
                         record_columns::text("TYPENAME", "Type"),
                         {QStringLiteral("DATA1"), QStringLiteral("Count"),

@@ -251,6 +251,9 @@ void Tfrm217::btnResetIPMRecordClick() {
     forgetPreviousLogin();
     const QDateTime now = QDateTime::currentDateTime();
     if (!session_.UserIDChecked.isValid() || now.addSecs(-60) > session_.UserIDChecked) prefillFromLastPunch();
+    // A save of this template that stopped half way is given up with it.
+    pending_.erase(active);
+    active->startOver();
     clearPhoto();
     active->refresh();
     btnResetIPMRecord->setText(active == Template00 ? QStringLiteral("Update") : active->resetCaption());
@@ -264,6 +267,7 @@ void Tfrm217::resetIssueBlock() {
     const std::vector<LookupRow> rows = openLookups(CDS_IPM_LOOKUPS);
     pending_.erase(Template01);
     Template01->reload(rows);
+    Template03->reload(rows);
     for (NotesTab* tab : {Template04, Template05, Template06}) tab->reload(rows);
     PanelLocation->reload(rows);
     TemplateTab* const captioned[] = {Template01, Template02, Template03, Template04, Template05, Template06};

@@ -51,7 +51,7 @@ RecordSave NotesTab::takeSave(const RecordContext& context) {
     return save;
 }
 
-void NotesTab::saved() {
+void NotesTab::startOver() {
     comments_->clear();
     resolution_->clear();
     emptyFields();

@@ -26,7 +26,7 @@ public:
     PictureBox* pictureBox() const override { return photo_; }
     bool stores() const override { return true; }
     RecordSave takeSave(const RecordContext& context) override;
-    void saved() override;
+    void startOver() override;
     // The template's pick lists from the lookups; a value chosen before stays.
     virtual void reload(const std::vector<LookupRow>& rows) { static_cast<void>(rows); }
 

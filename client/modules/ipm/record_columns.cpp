@@ -65,6 +65,16 @@ RowSetModel::Column entered() {
             }};
 }
 
+RowSetModel::Column kind() {
+    return {QStringLiteral("RECORDKIND"), QStringLiteral("Kind"),
+            [](const wire::Rows& rows, std::size_t row, std::size_t column) {
+                static const char* const kinds[] = {"Issue",   "Sticky card", "Scouting",
+                                                    "Mapping", "Maintenance", "Application"};
+                const auto kind = rows.integer(row, column);
+                return kind >= 1 && kind <= 6 ? QString::fromLatin1(kinds[kind - 1]) : QString();
+            }};
+}
+
 RowSetModel::Column text(const char* source, const char* header) {
     return {QString::fromLatin1(source), QString::fromLatin1(header)};
 }

@@ -18,6 +18,8 @@ RowSetModel::Column reference();
 RowSetModel::Column age();
 // The entry date of IPMSTAMP, "yyyy-MMM-dd".
 RowSetModel::Column entered();
+// RECORDKIND in words: "Issue", "Sticky card", "Scouting", ...
+RowSetModel::Column kind();
 RowSetModel::Column text(const char* source, const char* header);
 
 }  // namespace record_columns

@@ -1,7 +1,9 @@
 #include "modules/ipm/scouting_tab.h"
 
 #include "modules/ipm/ipm_controls.h"
+#include "modules/ipm/pick_list.h"
 #include "modules/ipm/picture_box.h"
+#include "modules/ipm/record_context.h"
 
 #include "app/controls.h"
 
@@ -16,6 +18,8 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using namespace ipm_controls;
 
@@ -91,13 +95,16 @@ ScoutingTab::ScoutingTab(QWidget* parent) : TemplateTab(parent) {
             auto* cellLayout = new QVBoxLayout(cell);
             cellLayout->setContentsMargins(0, 2, 0, 2);
             const QString where = QStringLiteral("%1 %2").arg(QString::fromLatin1(rows[row])).arg(column + 1);
-            cellLayout->addWidget(
-                comboBox(cell, QStringLiteral("ComboBox%1").arg(typeNumber), where + QStringLiteral(" type")));
-            cellLayout->addWidget(withSteps(
-                countBox(cell, QStringLiteral("SpinBox%1").arg(countNumber), where + QStringLiteral(" count"), 500),
-                where + QStringLiteral(" count")));
-            cellLayout->addWidget(
-                slider(cell, QStringLiteral("TrackBar%1").arg(countNumber), where + QStringLiteral(" slider")));
+            Cell& sheet = cells_[std::size_t(row * 3 + column)];
+            sheet.type = comboBox(cell, QStringLiteral("ComboBox%1").arg(typeNumber), where + QStringLiteral(" type"));
+            sheet.count =
+                countBox(cell, QStringLiteral("SpinBox%1").arg(countNumber), where + QStringLiteral(" count"), 500);
+            sheet.track =
+                slider(cell, QStringLiteral("TrackBar%1").arg(countNumber), where + QStringLiteral(" slider"));
+            cellLayout->addWidget(sheet.type);
+            cellLayout->addWidget(withSteps(sheet.count, where + QStringLiteral(" count")));
+            cellLayout->addWidget(sheet.track);
+            connect(sheet.track, &QSlider::valueChanged, sheet.count, &QSpinBox::setValue);
             grid->addWidget(cell, row, column + 1);
         }
     }
@@ -106,4 +113,53 @@ ScoutingTab::ScoutingTab(QWidget* parent) : TemplateTab(parent) {
 
     Image2 = new PictureBox(this, QStringLiteral("Image2"));
     layout->addWidget(captioned(QStringLiteral("Photo"), Image2), 2);
+}
+
+void ScoutingTab::reload(const std::vector<LookupRow>& rows) {
+    for (const Cell& cell : cells_) {
+        const std::optional<int> chosen = pick_list::value(cell.type);
+        cell.type->clear();
+        // The blank item: a cell not sampled stores nothing.
+        pick_list::addNone(cell.type);
+        for (const LookupRow& row : rows)
+            if (row.group == 182 && row.lookup != -1) pick_list::add(cell.type, row.response, row.lookup);
+        pick_list::select(cell.type, chosen);
+    }
+}
+
+RecordSave ScoutingTab::takeSave(const RecordContext& context) {
+    const bool sampled = std::any_of(cells_.begin(), cells_.end(),
+                                     [](const Cell& cell) { return pick_list::value(cell.type).has_value(); });
+    if (!sampled) {
+        throw SaveRefused{
+            QStringLiteral("No cell has a pest yet, so nothing was stored. Choose the pest of each cell you "
+                           "scouted and set its count (0 when none was found), then press Add again.")};
+    }
+    context.requirePlace(false);
+    RecordSave save = context.newSave();
+    const int samples = ComboBox1->currentText().section(QLatin1Char(' '), 0, 0).toInt();
+    for (std::size_t number = 0; number < cells_.size(); ++number) {
+        const Cell& cell = cells_[number];
+        const std::optional<int> type = pick_list::value(cell.type);
+        if (!type) continue;
+        save.records.push_back(
+            {.description = QStringLiteral("IPM Scouting Cell %1 Record").arg(number + 1), .templateKind = 3});
+        ipm_providers::RecordParams& params = save.records.back().params;
+        context.fillCommon(params, QString(), QString());
+        params.setInteger(QStringLiteral("IPMTYPE"), *type);
+        params.setInteger(QStringLiteral("DATA1"), cell.count->value());
+        params.setInteger(QStringLiteral("DATA2"), int(number + 1));
+        params.setInteger(QStringLiteral("DATA3"), samples);
+    }
+    if (Image2->photoFlag() > 0) save.photo = RecordSave::Photo::of(Image2->image());
+    return save;
+}
+
+// The sample count stays: a scout keeps his sampling plan from sheet to sheet.
+void ScoutingTab::startOver() {
+    for (const Cell& cell : cells_) {
+        pick_list::select(cell.type, std::nullopt);
+        cell.track->setValue(0);
+        cell.count->setValue(0);
+    }
 }

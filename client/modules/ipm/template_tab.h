@@ -33,6 +33,9 @@ public:
     virtual RecordSave takeSave(const RecordContext& context);
     // The save of this tab has been stored in full.
     virtual void saved() {}
+    // Reset on this tab, or a save of it finished: the template empties for
+    // the next record. Tabs whose lists reload on Reset empty there.
+    virtual void startOver() {}
     // The tab became the current one, or Reset ran on it: what it shows
     // from the server loads again.
     virtual void refresh() {}

@@ -36,7 +36,7 @@ ToDoTab::ToDoTab(RemoteConnection& connection, const Session& session)
     lblToDoCount->setObjectName(QStringLiteral("lblToDoCount"));
     stgToDoList = record_columns::grid(this, QStringLiteral("stgToDoList"), QStringLiteral("Open To-Do items"));
     model_ = new RowSetModel(this);
-    model_->setColumns({record_columns::reference(), record_columns::text("TITLE", "Item"),
+    model_->setColumns({record_columns::reference(), record_columns::kind(), record_columns::text("TITLE", "Item"),
                         record_columns::text("SEVERITYNAME", "Severity"), record_columns::text("REPORTER", "Reporter"),
                         record_columns::age()});
     model_->setRowBackground([](const wire::Rows& rows, std::size_t row) -> QVariant {
@@ -110,7 +110,7 @@ void ToDoTab::refresh() {
     lblToDoCount->setText(QStringLiteral("Searching..."));
     OpenProvider(CDS_ToDo, QStringLiteral("D0055_IPMOpenItems"), {});
     model_->load(CDS_ToDo);
-    record_columns::stretch(stgToDoList, 1);
+    record_columns::stretch(stgToDoList, 2);
     const int count = CDS_ToDo.RecordCount();
     lblToDoCount->setText(count == 1 ? QStringLiteral("1 open item") : QStringLiteral("%1 open items").arg(count));
     memToDoComments->clear();

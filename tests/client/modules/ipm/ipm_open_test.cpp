@@ -199,7 +199,7 @@ TEST_F(IpmOpen, TabClicksSetCaptionsAndTheAddButton) {
         const char* reset;
         bool stores;
     } tabs[] = {
-        {control<QWidget>("Template03"), "Add Scouting IPM Record", "Reset", false},
+        {control<QWidget>("Template03"), "Add Scouting IPM Record", "Reset", true},
         {control<QWidget>("Template04"), "Add Mapping IPM Record", "Reset", true},
         {control<QWidget>("Template05"), "Add Maintenance IPM Record", "Reset", true},
         {control<QWidget>("Template06"), "Add Application IPM Record", "Reset", true},

@@ -22,6 +22,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSlider>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QStringList>
@@ -43,6 +44,17 @@ protected:
         QImage image(640, 480, QImage::Format_RGB32);
         image.fill(Qt::darkGreen);
         return image;
+    }
+    // A press of the add button, and a finger's second tap `gap` ms after it.
+    void pressAddTappedAgainAfter(int gap) {
+        QPushButton* add = addButton();
+        bool tapped = false;
+        QTimer::singleShot(gap, add, [&] {
+            QTest::mouseClick(add, Qt::LeftButton);
+            tapped = true;
+        });
+        pressAdd();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tapped; }, 2000));
     }
     void expectNothingStored() {
         EXPECT_EQ(records(), 0);
@@ -244,16 +256,9 @@ TEST_F(IpmSave, ConnectionErrorOkStoresWithoutLogAndCancelEndsTheProgram) {
 TEST_F(IpmSave, ASecondTapSoonAfterTheFirstIsTheSameTap) {
     openIpm();
     clickTab("Template01");
-    QPushButton* add = addButton();
     for (const int gap : {60, 150}) {
         const int before = records();
-        bool tapped = false;
-        QTimer::singleShot(gap, add, [&] {
-            QTest::mouseClick(add, Qt::LeftButton);
-            tapped = true;
-        });
-        pressAdd();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tapped; }, 2000));
+        pressAddTappedAgainAfter(gap);
         EXPECT_EQ(records(), before + 1) << gap << " ms apart";
     }
     pressAdd();  // a tap of its own once the moment has passed
@@ -484,33 +489,118 @@ TEST_P(IpmTemplateRecord, StoresItsFieldsAtTheLocationAndHistoryShowsItsKind) {
     EXPECT_EQ(history->index(0, 2).data().toString(), QString::fromLatin1(c.kind));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Templates, IpmTemplateRecord,
-    ::testing::Values(
-        TemplateCase{"Template04", "Mapping",
-                     [](IpmTest& t) {
-                         t.pick("comboT4Pest", QStringLiteral("Thrips"));
-                         t.pick("comboT4Severity", QStringLiteral("High"));
-                     },
-                     "ipmtype, ipmseverity", {"5", "2"}},
-        TemplateCase{"Template05", "Maintenance",
-                     [](IpmTest& t) {
-                         t.control<QLineEdit>("editT5Work")->setFocus();
-                         QTest::keyClicks(t.control<QLineEdit>("editT5Work"), QStringLiteral("New cards hung"));
-                     },
-                     "data15", {"New cards hung"}},
-        TemplateCase{"Template06", "Application",
-                     [](IpmTest& t) {
-                         t.pick("comboT6Pest", QStringLiteral("Whitefly"));
-                         t.control<QLineEdit>("editT6Product")->setText(QStringLiteral("Soap spray"));
-                         t.control<QDoubleSpinBox>("spinT6Rate")->setValue(2.5);
-                         t.pick("comboT6RateUnit", QStringLiteral("cm"));
-                         t.control<QLineEdit>("editT6Method")->setText(QStringLiteral("Knapsack"));
-                         t.control<EmptyDateEdit>("dateT6Applied")->setValue(QDate(2026, 12, 1));
-                     },
-                     "ipmtype, data15, data5, dataunits5, data16, data13",
-                     {"2", "Soap spray", "2.5", "2", "Knapsack", "2026-12-01"}}),
-    [](const auto& info) { return std::string(info.param.tab); });
+const TemplateCase kTemplates[] = {
+    TemplateCase{"Template04",
+                 "Mapping",
+                 [](IpmTest& t) {
+                     t.pick("comboT4Pest", QStringLiteral("Thrips"));
+                     t.pick("comboT4Severity", QStringLiteral("High"));
+                 },
+                 "ipmtype, ipmseverity",
+                 {"5", "2"}},
+    TemplateCase{"Template05",
+                 "Maintenance",
+                 [](IpmTest& t) {
+                     t.control<QLineEdit>("editT5Work")->setFocus();
+                     QTest::keyClicks(t.control<QLineEdit>("editT5Work"), QStringLiteral("New cards hung"));
+                 },
+                 "data15",
+                 {"New cards hung"}},
+    TemplateCase{"Template06",
+                 "Application",
+                 [](IpmTest& t) {
+                     t.pick("comboT6Pest", QStringLiteral("Whitefly"));
+                     t.control<QLineEdit>("editT6Product")->setText(QStringLiteral("Soap spray"));
+                     t.control<QDoubleSpinBox>("spinT6Rate")->setValue(2.5);
+                     t.pick("comboT6RateUnit", QStringLiteral("cm"));
+                     t.control<QLineEdit>("editT6Method")->setText(QStringLiteral("Knapsack"));
+                     t.control<EmptyDateEdit>("dateT6Applied")->setValue(QDate(2026, 12, 1));
+                 },
+                 "ipmtype, data15, data5, dataunits5, data16, data13",
+                 {"2", "Soap spray", "2.5", "2", "Knapsack", "2026-12-01"}}};
+
+INSTANTIATE_TEST_SUITE_P(Templates, IpmTemplateRecord, ::testing::ValuesIn(kTemplates),
+                         [](const auto& info) { return std::string(info.param.tab); });
+
+// Reset starts the template over: a save of it that stopped half way is
+// given up, and the next press stores what the form holds then.
+TEST_P(IpmTemplateRecord, ResetGivesUpASaveThatStopped) {
+    const TemplateCase& c = GetParam();
+    exec(
+        QStringLiteral("CREATE TRIGGER record_fails BEFORE INSERT ON ipm_record "
+                       "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END"));
+    openIpm();
+    clickTab(QString::fromLatin1(c.tab));
+    auto* comments =
+        control<QPlainTextEdit>(QStringLiteral("Memo%1").arg(QString::fromLatin1(c.tab).right(1).toInt() * 2 - 5));
+    c.fill(*this);
+    comments->setPlainText(QStringLiteral("first try"));
+    EXPECT_ANY_THROW(ipm()->btnAddIPMRecordClick());
+    EXPECT_TRUE(addButton()->text().startsWith(QStringLiteral("Save stopped"))) << qPrintable(addButton()->text());
+    exec(QStringLiteral("DROP TRIGGER record_fails"));
+    tapWhenEnabled(resetButton());
+    EXPECT_EQ(addButton()->text(), QStringLiteral("Add %1 IPM Record").arg(QString::fromLatin1(c.kind)));
+    EXPECT_TRUE(comments->toPlainText().isEmpty()) << "Reset empties the template";
+    c.fill(*this);
+    comments->setPlainText(QStringLiteral("second try"));
+    pressAdd();
+    EXPECT_EQ(row(QStringLiteral("SELECT COUNT(*), MAX(comments) FROM ipm_record")),
+              (QVariantList{1, QStringLiteral("second try")}));
+}
+
+// Scouting stores one record per cell given a pest; a finger's second tap,
+// 60 ms or 500 ms after the first, is the same tap. The records come back as
+// Scouting in the To-Do List and in History.
+TEST_F(IpmSave, ScoutingStoresACellWithAPestOnceAndReadsBackAsScouting) {
+    openIpm();
+    clickTab("Template03");
+    EXPECT_TRUE(addButton()->isEnabled());
+    pressAdd();
+    ASSERT_EQ(dialogs.shown().size(), 1u) << "a sheet without a pest";
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("No cell has a pest")))
+        << qPrintable(dialogs.shown()[0].text);
+    expectNothingStored();
+
+    pick("ComboBox1", QStringLiteral("50 Samples"));
+    for (const int gap : {60, 500}) {
+        const int before = records();
+        pick("ComboBox4", QStringLiteral("Thrips"));  // top 1
+        control<QSpinBox>("SpinBox1")->setValue(gap == 60 ? 4 : 6);
+        pick("ComboBox12", QStringLiteral("Aphids"));  // bottom 3, counted on its slider
+        auto* track = control<QSlider>("TrackBar9");
+        track->setFocus();
+        QTest::keyClick(track, Qt::Key_PageUp);
+        control<PictureBox>("Image2")->setImage(photo());
+        pressAddTappedAgainAfter(gap);
+        EXPECT_EQ(records(), before + 2) << gap << " ms apart";
+        EXPECT_FALSE(control<QComboBox>("ComboBox4")->currentData().isValid()) << "the sheet emptied";
+        EXPECT_EQ(control<QSpinBox>("SpinBox9")->value(), 0);
+    }
+    ASSERT_EQ(dialogs.shown().size(), 1u) << qPrintable(dialogs.shown().back().text);
+    QStringList stored;
+    for (const QVariant& value :
+         row(QStringLiteral("SELECT GROUP_CONCAT(cell, ' ') FROM (SELECT ipmtemplate || ':' || ipmtype || ':' || "
+                            "data1 || ':' || data2 || ':' || data3 || ':' || greenhouse || ':' || path AS cell "
+                            "FROM ipm_record ORDER BY ipmid)")))
+        stored << value.toString();
+    EXPECT_EQ(stored, (QStringList{QStringLiteral("3:5:4:1:50:3:7 3:1:10:9:50:3:7 3:5:6:1:50:3:7 3:1:10:9:50:3:7")}));
+    EXPECT_EQ(photos(), 2);
+    EXPECT_EQ(links(), 4) << "each press's photo is linked to both its cells";
+
+    const auto kinds = [this](const char* grid, int kindColumn) {
+        const QAbstractItemModel* model = control<QTableView>(QString::fromLatin1(grid))->model();
+        QStringList found;
+        for (int r = 0; r < model->rowCount(); ++r) found << model->index(r, kindColumn).data().toString();
+        return found;
+    };
+    clickTab("Template00");
+    EXPECT_EQ(kinds("stgToDoList", 1), QStringList(4, QStringLiteral("Scouting"))) << "open until resolved";
+    clickTab("TabItem1");
+    EXPECT_EQ(kinds("stgHistory", 2), QStringList(4, QStringLiteral("Scouting")));
+    QStringList counts = kinds("stgHistory", 5);
+    counts.sort();
+    EXPECT_EQ(counts, (QStringList{"10", "10", "4", "6"}));
+}
 
 // An Application's places go with its record in the same press: a place
 // chosen twice is listed and stored once, and a save that stopped between

@@ -71,8 +71,8 @@ TEST_F(IpmOverview, ToDoListShowsOpenItemsOfEveryUserHoweverOldNewestFirst) {
     auto* comments = control<QPlainTextEdit>("memToDoComments");
     auto* photo = control<PictureBox>("imgToDoPhoto");
     EXPECT_EQ(column(list, 0), (QStringList{"500002 / REF", "500001 / REF", "500004 / REF"}));
-    EXPECT_TRUE(column(list, 1)[0].startsWith(QStringLiteral("Aphids at "))) << qPrintable(column(list, 1)[0]);
-    EXPECT_EQ(column(list, 4), (QStringList{"1 day", "3 days", "70 days"}));
+    EXPECT_TRUE(column(list, 2)[0].startsWith(QStringLiteral("Aphids at "))) << qPrintable(column(list, 2)[0]);
+    EXPECT_EQ(column(list, 5), (QStringList{"1 day", "3 days", "70 days"}));
     EXPECT_EQ(countLabel->text(), QStringLiteral("3 open items"));
     EXPECT_EQ(comments->toPlainText(), QStringLiteral("Aphids in row 4"));
     EXPECT_EQ(photo->photoFlag(), 0);
@@ -89,7 +89,9 @@ TEST_F(IpmOverview, ToDoListShowsOpenItemsOfEveryUserHoweverOldNewestFirst) {
     exec(QStringLiteral("UPDATE ipm_record SET resolution = 'Released predators' WHERE ipmid = 500002"));
     resetButton()->click();
     EXPECT_EQ(column(list, 0), (QStringList{"500005 / REF", "500001 / REF", "500004 / REF"}));
-    EXPECT_TRUE(column(list, 1)[0].startsWith(QStringLiteral("Whitefly over red at "))) << qPrintable(column(list, 1)[0]);
+    EXPECT_TRUE(column(list, 2)[0].startsWith(QStringLiteral("Whitefly over red at ")))
+        << qPrintable(column(list, 2)[0]);
+    EXPECT_EQ(column(list, 1)[0], QStringLiteral("Sticky card"));
     EXPECT_TRUE(list->model()->index(0, 0).data(Qt::BackgroundRole).isValid());
     EXPECT_FALSE(list->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
 }
