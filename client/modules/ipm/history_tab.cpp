@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, const IpmLocation& location)
@@ -86,12 +87,19 @@ HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, con
     pages_->addWidget(overview);
     effect_ = new TreatmentEffectView(connection, this);
     pages_->addWidget(effect_);
+    sameTap_ = new QTimer(this);
+    sameTap_->setSingleShot(true);
+    sameTap_->setInterval(500);
+    connect(sameTap_, &QTimer::timeout, this, [this] {
+        for (int page = 0; page < pages_->count(); ++page)
+            pages_->widget(page)->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    });
     connect(comboHistoryPest, &QComboBox::currentIndexChanged, this, &HistoryTab::showPest);
     connect(chartHistory, &PressureChart::pointTapped, lblHistoryPoint, &QLabel::setText);
     connect(chartHistory, &PressureChart::markTapped, this, &HistoryTab::showEffect);
     connect(btnHistoryBeforeAfter, &QPushButton::clicked, this,
             [this] { showEffect(comboHistoryTreatment->currentIndex()); });
-    connect(effect_, &TreatmentEffectView::backRequested, this, [this] { pages_->setCurrentIndex(0); });
+    connect(effect_, &TreatmentEffectView::backRequested, this, [this] { turnTo(pages_->widget(0)); });
     connect(&location_, &IpmLocation::changed, this, [this](IpmLocation::Part part) {
         if (part == IpmLocation::Greenhouse && isVisible()) showGreenhouse();
     });
@@ -190,5 +198,14 @@ void HistoryTab::showEffect(int index) {
     lblHistoryPoint->setText(treatment.name());
     comboHistoryTreatment->setCurrentIndex(index);
     effect_->showTreatment(treatment);
-    pages_->setCurrentWidget(effect_);
+    turnTo(effect_);
+}
+
+// The page a tap turned to lets the taps through to nothing for a moment:
+// the second tap of a finger's double tap would land on whatever it shows
+// where the first tap was.
+void HistoryTab::turnTo(QWidget* page) {
+    pages_->setCurrentWidget(page);
+    page->setAttribute(Qt::WA_TransparentForMouseEvents);
+    sameTap_->start();
 }

@@ -17,6 +17,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
+class QTimer;
 class QTableView;
 class RemoteConnection;
 class RowSetModel;
@@ -42,6 +43,7 @@ public:
 private:
     void showPest();
     void loadTreatments(int greenhouse, const QDate& since, const QDate& until);
+    void turnTo(QWidget* page);
 
     QLabel* lblHistoryCount = nullptr;
     QTableView* stgHistory = nullptr;
@@ -51,6 +53,7 @@ private:
     QComboBox* comboHistoryTreatment = nullptr;
     QPushButton* btnHistoryBeforeAfter = nullptr;
     QStackedLayout* pages_ = nullptr;
+    QTimer* sameTap_ = nullptr;  // runs for 500 ms after a tap turned the page
     TreatmentEffectView* effect_ = nullptr;
 
     RowSet CDS_History;

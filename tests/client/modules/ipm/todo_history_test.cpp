@@ -5,6 +5,7 @@
 #include "modules/ipm/picture_box.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QAbstractSeries>
 #include <QAreaSeries>
 #include <QBuffer>
@@ -277,9 +278,31 @@ TEST_F(IpmOverview, ATreatmentIsMarkedAndItsBeforeAndAfterShowTheCardsBehindThem
     EXPECT_EQ(grid->item(0, 0)->text(), QStringLiteral("Whitefly (treated)"));
     EXPECT_EQ(grid->item(0, 2)->text(), QStringLiteral("2"));
 
-    // Back, and in again by the keyboard alone; the weeks chosen stay.
-    QTest::mouseClick(control<QPushButton>("btnEffectBack"), Qt::LeftButton);
+    // A double tap on Back goes back once: its second tap opens nothing of
+    // what the chart's page shows there (the Pest list), a later tap does.
+    master->resize(1024, 768);
+    auto* back = control<QPushButton>("btnEffectBack");
+    QWidget* window = back->window();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return back->mapTo(window, QPoint()).x() > 512; }, 2000));
+    const QPoint onBack = back->mapTo(window, back->rect().center());
+    // A tap goes to what the window shows there, as the window's own dispatch finds it.
+    const auto tap = [window, onBack] {
+        QWidget* under = window->childAt(onBack);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(window, onBack));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->childAt(onBack) == back; }, 2000));
+    tap();
+    QTest::qWait(60);
+    tap();
     EXPECT_TRUE(view->isVisible());
+    auto* pest = control<QComboBox>("comboHistoryPest");
+    EXPECT_FALSE(pest->view()->isVisible()) << "the second tap of Back opened the Pest list";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->childAt(onBack) == pest; }, 2000));
+    tap();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pest->view()->isVisible(); }, 2000));
+    pest->hidePopup();
+
+    // In again by the keyboard alone; the weeks chosen stay.
     auto* beforeAfter = control<QPushButton>("btnHistoryBeforeAfter");
     EXPECT_TRUE(beforeAfter->focusPolicy() & Qt::TabFocus);
     beforeAfter->setFocus();
