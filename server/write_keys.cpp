@@ -33,6 +33,14 @@ std::string hashOf(std::string_view request) {
 
 bool succeeded(const front::Answer& answer) { return answer.status >= 200 && answer.status < 300 && !answer.more; }
 
+// A write of several statements stands or falls whole.
+front::Answer inTransaction(db::Connection& target, const std::function<front::Answer()>& write) {
+    db::Transaction transaction(target);
+    front::Answer answer = write();
+    if (succeeded(answer)) transaction.commit();
+    return answer;
+}
+
 front::Answer refusal(int status, const std::string& message) {
     return front::Answer{status, wire::encodeError(message), {}, {}};
 }
@@ -66,7 +74,7 @@ long long WriteKeys::nowMs() const {
 
 front::Answer WriteKeys::once(const std::string& key, const SessionLogin& login, std::string_view request,
                               db::Connection& target, const std::function<front::Answer()>& write) {
-    if (key.empty()) return write();
+    if (key.empty()) return inTransaction(target, write);
     if (!wellFormed(key))
         throw RequestError(400, "The Idempotency-Key must be 1 to 64 letters, digits, '-' or '_'.");
     db::Connection& db = store();
@@ -76,7 +84,7 @@ front::Answer WriteKeys::once(const std::string& key, const SessionLogin& login,
                                 Value::string(login.username.toStdString()), Value::string(key)};
     const std::string hash = hashOf(request);
     if (&db == &target) return inOneTransaction(db, id, hash, now, write);
-    return claimedFirst(db, id, hash, now, write);
+    return claimedFirst(db, target, id, hash, now, write);
 }
 
 // The claim's row lock (PostgreSQL) or the write lock (SQLite) holds a second
@@ -101,8 +109,9 @@ front::Answer WriteKeys::inOneTransaction(db::Connection& db, const std::vector<
 // first, so another request with the key finds it running. Should the
 // server die during the write, the claim stays until it is forgotten and
 // the key is not run again.
-front::Answer WriteKeys::claimedFirst(db::Connection& db, const std::vector<Value>& id, const std::string& hash,
-                                      long long now, const std::function<front::Answer()>& write) {
+front::Answer WriteKeys::claimedFirst(db::Connection& db, db::Connection& target, const std::vector<Value>& id,
+                                      const std::string& hash, long long now,
+                                      const std::function<front::Answer()>& write) {
     if (!claim(db, id, hash, now)) return kept(db, id, hash);
     ReleaseOnFailure release{[&db, &id] {
         try {
@@ -113,7 +122,7 @@ front::Answer WriteKeys::claimedFirst(db::Connection& db, const std::vector<Valu
         } catch (const std::exception&) {
         }
     }};
-    front::Answer answer = write();
+    front::Answer answer = inTransaction(target, write);
     if (!succeeded(answer)) return answer;
     keep(db, id, answer);
     release.armed = false;

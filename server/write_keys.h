@@ -29,8 +29,8 @@ public:
     // 2xx answers are kept; a failed write may be sent again. Where the
     // target is the store itself, the write and its kept answer commit
     // together, and a second request with the key waits for the first.
-    // An empty key runs `write` alone. Throws RequestError (400) for a
-    // malformed key.
+    // An empty key runs `write` alone. Either way `write` runs in one
+    // transaction on `target`. Throws RequestError (400) for a malformed key.
     front::Answer once(const std::string& key, const SessionLogin& login, std::string_view request,
                        db::Connection& target, const std::function<front::Answer()>& write);
 
@@ -44,8 +44,8 @@ private:
     void keep(db::Connection& db, const std::vector<wire::Value>& id, const front::Answer& answer);
     front::Answer inOneTransaction(db::Connection& db, const std::vector<wire::Value>& id, const std::string& hash,
                                    long long now, const std::function<front::Answer()>& write);
-    front::Answer claimedFirst(db::Connection& db, const std::vector<wire::Value>& id, const std::string& hash,
-                               long long now, const std::function<front::Answer()>& write);
+    front::Answer claimedFirst(db::Connection& db, db::Connection& target, const std::vector<wire::Value>& id,
+                               const std::string& hash, long long now, const std::function<front::Answer()>& write);
 
     Databases& databases_;
     const DatabaseConfig& store_;

@@ -54,11 +54,17 @@ private:
 
 QSqlQuery run(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
     QSqlQuery query(db);
-    if (!query.prepare(statement))
-        throw std::runtime_error(query.lastError().text().toStdString() + " in " + statement.toStdString());
+    const auto failed = [&] {
+        return std::runtime_error(query.lastError().text().toStdString() + " in " + statement.toStdString());
+    };
+    // PostgreSQL prepares no CREATE FUNCTION: a statement without values runs as it is.
+    if (values.isEmpty()) {
+        if (!query.exec(statement)) throw failed();
+        return query;
+    }
+    if (!query.prepare(statement)) throw failed();
     for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec())
-        throw std::runtime_error(query.lastError().text().toStdString() + " in " + statement.toStdString());
+    if (!query.exec()) throw failed();
     return query;
 }
 

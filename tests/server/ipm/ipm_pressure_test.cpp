@@ -129,6 +129,12 @@ protected:
                                             {"UNTIL1", Value::date(isoDay(0))}});
     }
 
+    static Answer resolve(IpmSession& session, int ipmid, const std::string& text, const char* user = "SCOUT") {
+        return session.execute("D0056_IPMResolve", {{"IPMID", Value::integer(ipmid)},
+                                                    {"RESOLUTION", Value::string(text, wire::Type::WideString)},
+                                                    {"MODIFIER", Value::string(user)}});
+    }
+
     // Every parameter the template record provider declares, null unless given.
     static std::vector<wire::Param> templateRecord(int ipmid, int kind, std::map<std::string, Value> given) {
         given.emplace("IPMID", Value::integer(ipmid));
@@ -253,11 +259,6 @@ TEST_P(IpmPressure, ToDoListHoldsOpenItemsHoweverOldAndTheReadingsThatCrossedRed
 
 TEST_P(IpmPressure, ResolvingAnItemStoresWhoAndWhenAndTakesItOffTheList) {
     IpmSession scout(plant(), "scout");
-    const auto resolve = [&](IpmSession& session, int ipmid, const std::string& text, const char* user = "SCOUT") {
-        return session.execute("D0056_IPMResolve", {{"IPMID", Value::integer(ipmid)},
-                                                    {"RESOLUTION", Value::string(text, wire::Type::WideString)},
-                                                    {"MODIFIER", Value::string(user)}});
-    };
     const auto listed = [&] {
         const wire::Rows rows = scout.rows("D0055_IPMOpenItems");
         for (std::size_t r = 0; r < rows.rowCount(); ++r)
@@ -290,6 +291,35 @@ TEST_P(IpmPressure, ResolvingAnItemStoresWhoAndWhenAndTakesItOffTheList) {
     EXPECT_NE(std::find(resolved.begin(), resolved.end(),
                         std::vector<std::string>{"4200011", "2", "Released predatory mites", "SCOUT"}),
               resolved.end());
+}
+
+// The audit row goes in first: a record update that fails must take it back,
+// or the item can never be resolved again.
+TEST_P(IpmPressure, AResolutionWhoseRecordCannotBeUpdatedLeavesNoAuditRow) {
+    const bool sqlite = GetParam() == Engine::Sqlite;
+    plant().exec(sqlite ? "CREATE TRIGGER refuse_resolution BEFORE UPDATE ON ipm_record WHEN NEW.ipmid = 4200030 "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"
+                        : "CREATE FUNCTION refuse_resolution() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+                          "END $$ LANGUAGE plpgsql");
+    if (!sqlite)
+        plant().exec("CREATE TRIGGER refuse_resolution BEFORE UPDATE ON ipm_record FOR EACH ROW "
+                     "WHEN (NEW.ipmid = 4200030) EXECUTE FUNCTION refuse_resolution()");
+    plant().exec("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, greenhouse, data2, comments, modified, "
+                 "modifier) VALUES (4200030, 'ISS', ?, 2, 8, 0, 'Torn screen', ?, 'SCOUT')",
+                 {QDateTime::currentDateTime(), QDateTime::currentDateTime()});
+    IpmSession scout(plant(), "scout");
+    for (const char* key : {"", "k-resolve-refused"}) {
+        scout.client().setWriteKey(key);
+        EXPECT_EQ(resolve(scout, 4200030, "Mended").status, 500) << key;
+        EXPECT_EQ(plant().count("SELECT COUNT(*) FROM ipm_resolution WHERE ipmid = 4200030"), 0) << key;
+    }
+    plant().exec(sqlite ? "DROP TRIGGER refuse_resolution" : "DROP TRIGGER refuse_resolution ON ipm_record");
+    scout.client().setWriteKey({});
+    EXPECT_EQ(resolve(scout, 4200030, "Mended").status, 200);
+    const QVariantList stored = plant().row(
+        "SELECT r.resolution || ' / ' || s.resolution FROM ipm_record r JOIN ipm_resolution s ON s.ipmid = r.ipmid "
+        "WHERE r.ipmid = 4200030");
+    EXPECT_EQ(stored.value(0).toString().toStdString(), "Mended / Mended");
 }
 
 TEST_P(IpmPressure, EveryTemplateStoresItsRecordWithItsKind) {
