@@ -163,7 +163,7 @@ std::string openProvider(db::Connection& db, const Provider& provider, const std
 
 int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
                     const QDateTime& now) {
-    if (provider.run) return provider.run(db, values);
+    if (provider.run) return provider.run(db, values, now.isValid() ? now : QDateTime::currentDateTime());
     return int(prepared(db, provider, values, now)->affected());
 }
 

@@ -77,9 +77,10 @@ struct Provider {
     std::vector<ServerValue> serverValues;
     // A provider the server works out in code rather than in one statement
     // (`sql` unused): an Open one writes its rows of `columns`, an Execute
-    // one returns the rows it changed. Both may throw RequestError.
+    // one returns the rows it changed, given the time its own stamps take
+    // (a kept write's press). Both may throw RequestError.
     std::function<void(db::Connection&, const std::vector<wire::Value>&, wire::RowsWriter&)> rows;
-    std::function<int(db::Connection&, const std::vector<wire::Value>&)> run;
+    std::function<int(db::Connection&, const std::vector<wire::Value>&, const QDateTime& now)> run;
     // A menu module the session's user must have in module_access; 0 for none.
     int module = 0;
     // An Open provider whose statement writes too (INSERT ... RETURNING): it

@@ -181,7 +181,7 @@ Provider resolveProvider() {
     resolve.params = {{QStringLiteral("IPMID"), Type::Integer},
                       {QStringLiteral("RESOLUTION"), Type::WideString, kLongestResolution},
                       {QStringLiteral("MODIFIER"), Type::String, 32, false, Binds::ActingUser}};
-    resolve.run = [](db::Connection& db, const std::vector<wire::Value>& values) {
+    resolve.run = [](db::Connection& db, const std::vector<wire::Value>& values, const QDateTime& pressed) {
         if (values[0].isNull()) throw RequestError(400, "The parameter IPMID must name a record.");
         const QString text = values[1].isNull() ? QString() : QString::fromStdString(values[1].text()).trimmed();
         if (text.isEmpty()) throw RequestError(400, "The parameter RESOLUTION must say how the item was resolved.");
@@ -193,8 +193,8 @@ Provider resolveProvider() {
             if (stored.kind == db::Cell::Kind::Text && !QString::fromUtf8(stored.bytes.data(), qsizetype(stored.bytes.size())).trimmed().isEmpty())
                 throw RequestError(409, "The IPM record " + std::to_string(values[0].integer()) + " is resolved already.");
         }
-        const wire::Value now = wire::Value::dateTime(
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
+        const wire::Value now =
+            wire::Value::dateTime(pressed.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());
         const wire::Value resolution = wire::Value::string(text.toStdString(), Type::WideString);
         const wire::Value resolver =
             wire::Value::string(QString::fromStdString(values[2].text()).trimmed().toUpper().toStdString());

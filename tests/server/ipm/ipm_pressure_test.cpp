@@ -322,6 +322,33 @@ TEST_P(IpmPressure, AResolutionWhoseRecordCannotBeUpdatedLeavesNoAuditRow) {
     EXPECT_EQ(stored.value(0).toString().toStdString(), "Mended / Mended");
 }
 
+// A tablet that kept its writes while the server was away sends them later
+// with the age of the press: what the server stamps takes the press's time.
+TEST_P(IpmPressure, KeptWritesOfTemplatesPlacesAndResolutionsCarryTheTimeTheyWerePressed) {
+    IpmSession scout(plant(), "scout");
+    scout.client().setPressedAge("10800000");
+    const auto sent = [&](const char* key, const std::string& provider, const std::vector<wire::Param>& params) {
+        scout.client().setWriteKey(key);
+        const Answer answer = scout.execute(provider, params);
+        EXPECT_EQ(answer.status, 200) << provider << ": " << answer.body;
+    };
+    sent("k-kept-record", "D0058_IPMAddTemplateRecord",
+         templateRecord(4200301, 5, {{"GREENHOUSE", Value::integer(7)}, {"DATA15", Value::string("Fixed a vent")}}));
+    sent("k-kept-place", "D0059_IPMAddRecordPlace",
+         {{"IPM_ID", Value::integer(4200301)}, {"GREENHOUSE", Value::integer(7)}, {"PATH", Value::null(wire::Type::Integer)},
+          {"BAY", Value::null(wire::Type::Integer)}, {"MODIFIER", Value::string("SCOUT")}});
+    scout.client().setWriteKey("k-kept-resolution");
+    EXPECT_EQ(resolve(scout, 4200301, "Vent closes again").status, 200);
+    for (const char* stamp : {"SELECT ipmstamp FROM ipm_record WHERE ipmid = 4200301",
+                              "SELECT modified FROM ipm_record WHERE ipmid = 4200301",
+                              "SELECT modified FROM ipm_record_place WHERE ipm_id = 4200301",
+                              "SELECT resolved FROM ipm_resolution WHERE ipmid = 4200301"}) {
+        const QVariantList stored = plant().row(stamp);
+        ASSERT_EQ(stored.size(), 1) << stamp;
+        EXPECT_NEAR(double(stored[0].toDateTime().secsTo(QDateTime::currentDateTime())), 3 * 3600.0, 60.0) << stamp;
+    }
+}
+
 TEST_P(IpmPressure, EveryTemplateStoresItsRecordWithItsKind) {
     IpmSession scout(plant(), "scout");
     struct Case {
