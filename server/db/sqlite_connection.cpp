@@ -43,9 +43,12 @@ std::shared_ptr<std::mutex> writeLockOf(const std::string& file) {
     return writeLock;
 }
 
+bool noRoom(sqlite3* db) {
+    return (sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC;
+}
+
 [[noreturn]] void fail(sqlite3* db) {
-    if ((sqlite3_extended_errcode(db) & 0xff) == SQLITE_FULL || sqlite3_system_errno(db) == ENOSPC)
-        throw DiskFull(sqlite3_errmsg(db));
+    if (noRoom(db)) throw DiskFull(sqlite3_errmsg(db));
     throw std::runtime_error(sqlite3_errmsg(db));
 }
 
@@ -194,8 +197,11 @@ public:
     }
     void commit() override {
         if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            // A transaction's pages often first meet the full disk here.
+            const bool full = noRoom(db_);
             const std::string message = sqlite3_errmsg(db_);
             rollback();
+            if (full) throw DiskFull(message);
             throw std::runtime_error(message);
         }
         release();
