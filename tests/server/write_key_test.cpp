@@ -5,6 +5,7 @@
 
 #include "write_keys.h"
 
+#include <QDir>
 #include <QSqlQuery>
 
 #include <atomic>
@@ -190,7 +191,9 @@ class WriteKeyStore : public testing::Test {
 protected:
     void SetUp() override {
         configs.push_back(createPlantDatabase(dir.path(), "keys-store", &storeDb));
-        configs.push_back(createPlantDatabase(dir.path(), "keys-other", &otherDb));
+        // A file of its own: one file under two codes would share its write lock.
+        QDir(dir.path()).mkpath(QStringLiteral("other"));
+        configs.push_back(createPlantDatabase(dir.filePath(QStringLiteral("other")), "keys-other", &otherDb));
         configs[1].code = "OTHER";
         databases = std::make_unique<server::Databases>(configs);
         keys = std::make_unique<server::WriteKeys>(*databases, configs[0], std::chrono::hours(24),
