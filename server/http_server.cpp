@@ -181,6 +181,8 @@ struct Server::Impl final : front::Application {
     Answer health();
     Answer metricsPage();
     Answer callProvider(Call& call, const std::string& name, bool open);
+    // Answers the call on a worker with what `answer` makes.
+    void answerOnWorker(const CallPtr& call, std::function<Answer()> answer);
     // Runs the check, then `then` on a worker with its outcome.
     void check(const CallPtr& call, PasswordChecks::Check check, std::function<Answer(bool verified)> then);
     void failed(const Request& req, const QString& username);
@@ -217,15 +219,19 @@ void Server::Impl::failed(const Request& req, const QString& username) {
     http.log(entry);
 }
 
+void Server::Impl::answerOnWorker(const CallPtr& call, std::function<Answer()> answer) {
+    http.post([call, answer = std::move(answer)] {
+        try {
+            call->answer(answer());
+        } catch (...) {
+            call->fail(std::current_exception());
+        }
+    });
+}
+
 void Server::Impl::check(const CallPtr& call, PasswordChecks::Check check, std::function<Answer(bool)> then) {
     check.done = [this, call, then = std::move(then)](bool verified) {
-        http.post([call, then, verified] {
-            try {
-                call->answer(then(verified));
-            } catch (...) {
-                call->fail(std::current_exception());
-            }
-        });
+        answerOnWorker(call, [then, verified] { return then(verified); });
     };
     checks.submit(std::move(check));
 }
@@ -285,13 +291,19 @@ std::optional<Answer> Server::Impl::openSession(const CallPtr& call) {
         attempts.finish(keys, true);
         return refused();
     }
+    const auto settled = [this, keys, opened, refused](bool verified) {
+        attempts.finish(keys, !verified);
+        return verified ? opened() : refused();
+    };
+    if (!transport.join(user, password, [this, call, settled](bool verified) {
+            answerOnWorker(call, [settled, verified] { return settled(verified); });
+        }))
+        return std::nullopt;
     check(call, {transport.hash(), std::string(password), admission.failed, admission.clean, {}},
-          [this, call, keys, user = std::string(user), password = std::string(password), opened,
-           refused](bool verified) mutable {
-              attempts.finish(keys, !verified);
-              if (verified) transport.remember(user, password);
+          [this, user = std::string(user), password = std::string(password), settled](bool verified) mutable {
+              transport.settle(user, password, verified);
               sodium_memzero(password.data(), password.size());
-              return verified ? opened() : refused();
+              return settled(verified);
           });
     return std::nullopt;
 }

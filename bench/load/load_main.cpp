@@ -179,6 +179,18 @@ void printPhase(const Arguments& a, const load::RunResult& run, const load::Phas
                     writes->unansweredStored);
 }
 
+// Where a login's time went: each of its calls, p50 and p99 over the tablets.
+void printLoginStages(const Arguments& a, const load::RunResult& run) {
+    if (run.loginsMs.empty()) return;
+    std::printf("%s: login stages", a.label.c_str());
+    for (int stage = 0; stage < load::Tablet::kLoginStages; ++stage) {
+        const std::vector<double>& ms = run.loginStagesMs[std::size_t(stage)];
+        std::printf("%s %s p50 %.0f ms, p99 %.0f ms", stage ? ";" : "", load::Tablet::stageName(stage),
+                    percentile(ms, 0.5), percentile(ms, 0.99));
+    }
+    std::printf("\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -216,6 +228,7 @@ int main(int argc, char** argv) {
         bool clean = result.loginErrors.empty() && result.phases.size() == a.run.intervals.size();
         for (const auto& [kind, count] : result.loginErrors)
             std::printf("%s: login failed x%d: %s\n", a.label.c_str(), count, kind.c_str());
+        printLoginStages(a, result);
         for (std::size_t phase = 0; phase < result.phases.size(); ++phase) {
             const load::PhaseResult& r = result.phases[phase];
             std::optional<load::WriteCount> writes;

@@ -43,6 +43,7 @@ struct TabletPhase {
 
 struct TabletRun {
     double loginMs = -1;
+    std::array<double, Tablet::kLoginStages> loginStagesMs{};
     std::string loginError;
     std::vector<TabletPhase> phases;
 };
@@ -101,6 +102,7 @@ void runTablet(const RunOptions& options, int number, PhaseLine& line, const Mar
         tablet = std::make_unique<Tablet>(options.address, options.port, options.credentials);
         tablet->login();
         out.loginMs = msSince(loginStart);
+        out.loginStagesMs = tablet->loginStagesMs();
     } catch (const std::exception& error) {
         out.loginError = error.what();
         line.arrive_and_drop();
@@ -131,7 +133,11 @@ RunResult run(const RunOptions& options) {
     }
     RunResult result;
     for (const TabletRun& one : runs) {
-        if (one.loginMs >= 0) result.loginsMs.push_back(one.loginMs);
+        if (one.loginMs >= 0) {
+            result.loginsMs.push_back(one.loginMs);
+            for (int stage = 0; stage < Tablet::kLoginStages; ++stage)
+                result.loginStagesMs[std::size_t(stage)].push_back(one.loginStagesMs[std::size_t(stage)]);
+        }
         if (!one.loginError.empty()) ++result.loginErrors[one.loginError];
     }
     for (std::size_t phase = 0; phase + 1 < marks.at.size(); ++phase) {

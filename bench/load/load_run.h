@@ -5,6 +5,7 @@
 
 #include "tablet.h"
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <string>
@@ -50,6 +51,7 @@ struct PhaseResult {
 
 struct RunResult {
     std::vector<double> loginsMs;
+    std::array<std::vector<double>, Tablet::kLoginStages> loginStagesMs;  // of the logins that passed
     std::map<std::string, int> loginErrors;
     std::vector<PhaseResult> phases;
 };

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -145,9 +147,17 @@ bool ServerProcess::stop(int signal) {
 double memoryMb(pid_t pid, const char* field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     const std::string prefix = std::string(field) + ":";
+    double mb = -1;
     for (std::string line; std::getline(status, line);)
-        if (line.rfind(prefix, 0) == 0) return std::stod(line.substr(prefix.size())) / 1024.0;
-    return -1;
+        if (line.rfind(prefix, 0) == 0) mb = std::stod(line.substr(prefix.size())) / 1024.0;
+    if (mb < 0) return mb;
+    // The server's password checks run in children of its own.
+    std::error_code gone;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", gone)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) mb += std::max(memoryMb(child, field), 0.0);
+    }
+    return mb;
 }
 
 double cpuMs(pid_t pid) {

@@ -56,7 +56,8 @@ private:
     int port_ = 0;
 };
 
-// VmHWM (peak) or VmRSS (now) of a process in MB; -1 when unknown.
+// VmHWM (peak) or VmRSS (now) of a process and its children in MB (the sum
+// of their peaks: at most that at once); -1 when unknown.
 double memoryMb(pid_t pid, const char* field = "VmHWM");
 // The processor time a process has used so far (user and system), in ms.
 double cpuMs(pid_t pid);

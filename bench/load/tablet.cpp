@@ -5,6 +5,8 @@
 
 #include <simdjson.h>
 
+#include <chrono>
+
 namespace load {
 namespace {
 
@@ -61,16 +63,32 @@ void Tablet::authenticate(HttpConnection& connection, const std::string& token, 
         throw CallFailed("authentication test: " + result);
 }
 
+const char* Tablet::stageName(int stage) {
+    static const char* const names[kLoginStages] = {"session", "authentication", "access log", "menu"};
+    return names[stage];
+}
+
 void Tablet::login() {
+    using Clock = std::chrono::steady_clock;
+    auto mark = Clock::now();
+    const auto timed = [&](LoginStage stage) {
+        const auto now = Clock::now();
+        stagesMs_[stage] = std::chrono::duration<double, std::milli>(now - mark).count();
+        mark = now;
+    };
     const std::string token = openSession(loginConnection_);
+    timed(SessionOpen);
     authenticate(loginConnection_, token, "127.0.0.1/load-tablet");
+    timed(AuthenticationTest);
     call(loginConnection_, token, kMethods + "ULMIRA_LogAccess",
          wire::encodeParams({positional(credentials_.user), positional(2001), positional("Login;127.0.0.1;load-tablet"),
                              positional("UT/load"), positional(100)}));
+    timed(LoginAccessLog);
     // The menu connection goes on in the session the login authenticated.
     menuToken_ = token;
     const Reply menu = call(menuConnection_, menuToken_, "/datasnap/provider/DSP_0003_GetMenu/open",
                             wire::encodeParams({{"USERNAME", wire::Value::string(credentials_.user)}}));
+    timed(MenuRead);
     employee_ = employeeOf(menu.body);
 }
 

@@ -5,6 +5,7 @@
 
 #include "http_connection.h"
 
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -25,8 +26,14 @@ class Tablet {
 public:
     Tablet(const std::string& address, int port, Credentials credentials);
 
+    // The login's calls in turn, each timed.
+    enum LoginStage { SessionOpen, AuthenticationTest, LoginAccessLog, MenuRead, kLoginStages };
+    static const char* stageName(int stage);
+
     // Throws CallFailed (or std::runtime_error when no answer came).
     void login();
+    // Of the last login that passed, ms per stage.
+    const std::array<double, kLoginStages>& loginStagesMs() const { return stagesMs_; }
     void readMenu();
     // Reads the user's next IPM record number: a provider answer of one row.
     void readNextRecordNumber();
@@ -41,6 +48,7 @@ private:
     HttpConnection loginConnection_, menuConnection_;
     std::string menuToken_;
     std::int64_t employee_ = 0;
+    std::array<double, kLoginStages> stagesMs_{};
 };
 
 }  // namespace load

@@ -9,7 +9,9 @@
 namespace server {
 
 PasswordChecks::PasswordChecks(int threads) {
-    for (int i = 0; i < std::max(threads, 1); ++i) threads_.emplace_back([this] { work(); });
+    // All children first, forked while this pool has no thread yet.
+    for (int i = 0; i < std::max(threads, 1); ++i) processes_.push_back(std::make_unique<CheckProcess>());
+    for (const auto& process : processes_) threads_.emplace_back([this, &process] { work(*process); });
 }
 
 PasswordChecks::~PasswordChecks() { stop(); }
@@ -53,7 +55,7 @@ bool PasswordChecks::takeRunnable(Check* check) {
     return false;
 }
 
-void PasswordChecks::work() {
+void PasswordChecks::work(CheckProcess& process) {
     for (;;) {
         Check check;
         {
@@ -64,7 +66,8 @@ void PasswordChecks::work() {
         ++count_;
         bool verified = false;
         try {
-            verified = verifyPassword(check.hash, check.password);
+            const std::optional<bool> told = process.verify(check.hash, check.password);
+            verified = told ? *told : verifyPassword(check.hash, check.password);
         } catch (const std::exception&) {
         }
         sodium_memzero(check.password.data(), check.password.size());

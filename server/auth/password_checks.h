@@ -5,13 +5,17 @@
 // those marked `first` ahead of the rest, and no two run at once for one
 // key (a client address, a user name that has failed): a flood from one
 // address or at one name holds one thread at most, while the logins of a
-// shift from one address run side by side.
+// shift from one address run side by side. Each thread has its check run
+// by a child process of its own (see CheckProcess).
 #pragma once
+
+#include "auth/check_process.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -46,7 +50,7 @@ public:
     int waiting() const;
 
 private:
-    void work();
+    void work(CheckProcess& process);
     // The first waiting check whose keys are free, taken from its queue.
     bool takeRunnable(Check* check);
 
@@ -57,6 +61,7 @@ private:
     int runningCount_ = 0;
     bool stopping_ = false;
     std::atomic<long> count_{0};
+    std::vector<std::unique_ptr<CheckProcess>> processes_;  // one per thread
     std::vector<std::thread> threads_;
 };
 

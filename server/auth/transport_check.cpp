@@ -41,11 +41,36 @@ TransportCheck::Verdict TransportCheck::quick(std::string_view user, std::string
     return known_.count(fingerprint(user, password)) ? Verdict::Valid : Verdict::NeedsCheck;
 }
 
-void TransportCheck::remember(std::string_view user, std::string_view password) {
+bool TransportCheck::join(std::string_view user, std::string_view password, std::function<void(bool)> awaiting) {
     const std::string seen = fingerprint(user, password);
-    std::lock_guard lock(mutex_);
-    if (known_.size() >= kRemembered) known_.clear();
-    known_.insert(seen);
+    {
+        std::lock_guard lock(mutex_);
+        if (!known_.count(seen)) {
+            const auto [under, first] = checking_.try_emplace(seen);
+            if (first) return true;
+            under->second.push_back(std::move(awaiting));
+            return false;
+        }
+    }
+    awaiting(true);
+    return false;
+}
+
+void TransportCheck::settle(std::string_view user, std::string_view password, bool verified) {
+    const std::string seen = fingerprint(user, password);
+    std::vector<std::function<void(bool)>> awaiting;
+    {
+        std::lock_guard lock(mutex_);
+        if (verified) {
+            if (known_.size() >= kRemembered) known_.clear();
+            known_.insert(seen);
+        }
+        if (const auto under = checking_.find(seen); under != checking_.end()) {
+            awaiting.swap(under->second);
+            checking_.erase(under);
+        }
+    }
+    for (const auto& tell : awaiting) tell(verified);
 }
 
 }  // namespace server

@@ -5,6 +5,8 @@
 #include "authenticated.h"
 
 #include "auth/attempt_buckets.h"
+#include "auth/check_process.h"
+#include "password.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,9 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace server_test {
 namespace {
@@ -85,6 +90,22 @@ TEST(AttemptBuckets, AnAttemptNeedsATurnOfEachKeyAndIsCleanWhereNothingHasFailed
     EXPECT_TRUE(buckets.admit({"address C", "user SCOUT"}).admitted);
 }
 
+TEST(CheckProcess, ItsChildGivesTheVerdictsAndOneThatDiedIsNotAskedAgain) {
+    const std::string hash = server::hashPassword("right", server::HashCost::Minimal);
+    server::CheckProcess process;
+    ASSERT_TRUE(process.running());
+    EXPECT_NE(process.pid(), getpid());
+    EXPECT_EQ(process.verify(hash, "right"), true);
+    EXPECT_EQ(process.verify(hash, "wrong"), false);
+    EXPECT_EQ(process.verify(hash, ""), false);
+    EXPECT_EQ(process.verify("not a hash", "right"), false);
+    EXPECT_EQ(process.verify(hash, std::string(2u << 20, 'x')), std::nullopt) << "too long for the child";
+    EXPECT_EQ(process.verify(hash, "right"), true) << "and still there";
+    kill(process.pid(), SIGKILL);
+    EXPECT_EQ(process.verify(hash, "right"), std::nullopt);
+    EXPECT_FALSE(process.running());
+}
+
 class CollectedLog {
 public:
     server::Server::RequestLog sink() {
@@ -139,6 +160,28 @@ TEST(Authentication, TransportCredentialsAreCheckedOnceAndALoginCostsOneCheck) {
 
     ASSERT_EQ(client.authenticate(kDatabase, "super", "super-pass"), "Passed.");
     EXPECT_EQ(running.passwordChecks(), start + 2);
+}
+
+TEST(Authentication, SessionOpensAtOnceAfterAStartShareOneTransportCheck) {
+    // At a real cost, so that the opens arrive while the first is checked.
+    RunningServer running({}, [](server::Config& config) {
+        config.transportPasswordHash = QString::fromStdString(server::hashPassword(kTransportPassword));
+    });
+    const long start = running.passwordChecks();
+    std::vector<std::thread> tablets;
+    std::atomic<int> opened{0};
+    for (int i = 0; i < 8; ++i)
+        tablets.emplace_back([&] {
+            try {
+                WireClient client(running.port());
+                client.openSession();
+                ++opened;
+            } catch (const std::exception&) {
+            }
+        });
+    for (std::thread& tablet : tablets) tablet.join();
+    EXPECT_EQ(opened, 8);
+    EXPECT_EQ(running.passwordChecks(), start + 1);
 }
 
 TEST(Authentication, WrongTransportPasswordsAreCheckedEveryTimeAndNeverRemembered) {

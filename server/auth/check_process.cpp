@@ -1,0 +1,112 @@
+#include "auth/check_process.h"
+
+#include <sodium.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace server {
+namespace {
+
+// Far above any stored hash and any password a request may carry.
+constexpr std::uint32_t kMaxHash = 1024;
+constexpr std::uint32_t kMaxPassword = 1u << 20;
+
+bool readAll(int fd, void* to, std::size_t size) {
+    auto* at = static_cast<char*>(to);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, at, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool sendAll(int fd, const void* from, std::size_t size) {
+    const auto* at = static_cast<const char*>(from);
+    while (size > 0) {
+        const ssize_t n = ::send(fd, at, size, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        at += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+// The child: a forked copy of a threaded server, so it keeps to system
+// calls, libsodium and malloc, and ends when the server closes its socket.
+[[noreturn]] void serve(int socket) {
+    sigset_t none;
+    sigemptyset(&none);
+    pthread_sigmask(SIG_SETMASK, &none, nullptr);
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
+    if (socket != 3) socket = dup2(socket, 3);
+    close_range(4, ~0u, 0);
+    std::string hash, password;
+    for (;;) {
+        std::uint32_t sizes[2];
+        if (!readAll(socket, sizes, sizeof sizes) || sizes[0] > kMaxHash || sizes[1] > kMaxPassword) _exit(0);
+        hash.resize(sizes[0]);
+        password.resize(sizes[1]);
+        if (!readAll(socket, hash.data(), hash.size()) || !readAll(socket, password.data(), password.size()))
+            _exit(0);
+        const char verdict = crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+        sodium_memzero(password.data(), password.size());
+        if (!sendAll(socket, &verdict, 1)) _exit(0);
+    }
+}
+
+}  // namespace
+
+CheckProcess::CheckProcess() {
+    if (sodium_init() < 0) return;  // the child would have to choose its code itself
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+        ::close(ends[0]);
+        serve(ends[1]);
+    }
+    ::close(ends[1]);
+    if (pid_ < 0) {
+        ::close(ends[0]);
+        return;
+    }
+    socket_ = ends[0];
+}
+
+CheckProcess::~CheckProcess() { end(); }
+
+void CheckProcess::end() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    if (pid_ > 0) {
+        // It holds nothing worth finishing.
+        kill(pid_, SIGKILL);
+        while (waitpid(pid_, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_ = -1;
+}
+
+std::optional<bool> CheckProcess::verify(const std::string& hash, std::string_view password) {
+    if (socket_ < 0 || hash.size() > kMaxHash || password.size() > kMaxPassword) return std::nullopt;
+    const std::uint32_t sizes[2] = {std::uint32_t(hash.size()), std::uint32_t(password.size())};
+    char verdict = 0;
+    if (sendAll(socket_, sizes, sizeof sizes) && sendAll(socket_, hash.data(), hash.size()) &&
+        sendAll(socket_, password.data(), password.size()) && readAll(socket_, &verdict, 1))
+        return verdict == 1;
+    end();
+    return std::nullopt;
+}
+
+}  // namespace server
