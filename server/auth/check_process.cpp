@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,7 +50,13 @@ bool sendAll(int fd, const void* from, std::size_t size) {
     pthread_sigmask(SIG_SETMASK, &none, nullptr);
     std::signal(SIGTERM, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
-    if (socket != 3) socket = dup2(socket, 3);
+    // Nothing of the server's stays open here: not its sockets, nor the
+    // output a supervisor waits on to see it end.
+    const int moved = fcntl(socket, F_DUPFD, 10);
+    const int nothing = ::open("/dev/null", O_RDWR);
+    if (moved < 0 || nothing < 0) _exit(1);
+    for (int standard = 0; standard < 3; ++standard) dup2(nothing, standard);
+    socket = dup2(moved, 3);
     close_range(4, ~0u, 0);
     std::string hash, password;
     for (;;) {
