@@ -53,7 +53,6 @@ Screens::Screens(const ModuleRegistry& modules) : modules_(modules) {
     master_->FormCreate();
     login_ = std::make_unique<TfrmLogin>(*master_, session_, settings_, timeouts_);
     login_->FormCreate();
-    messageDlg_ = std::make_unique<TfrmMessageDlg>();
 
     QObject::connect(login_.get(), &TfrmLogin::settingsRequested, login_.get(),
                      [this] { frmLoginSettings()->openFromLogin(); });

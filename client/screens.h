@@ -21,7 +21,6 @@ class TMaster;
 class TfrmLogin;
 class TfrmLoginSettings;
 class TfrmMain;
-class TfrmMessageDlg;
 
 // Every module the program offers, in the order the auto-login tests them.
 ModuleRegistry registeredModules();
@@ -77,6 +76,5 @@ private:
     std::unique_ptr<TMaster> master_;
     std::unique_ptr<TfrmLoginSettings> loginSettings_;
     std::unique_ptr<TfrmLogin> login_;
-    std::unique_ptr<TfrmMessageDlg> messageDlg_;
     std::unique_ptr<TfrmMain> mainMenu_;
 };

@@ -22,6 +22,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <chrono>
+
 namespace {
 
 // The start-up sequence: the timer counts the step down from 100, one per
@@ -42,6 +44,7 @@ constexpr Fade kSplashFadeIn{75, 41, 0.05};
 constexpr Fade kSplashFadeOut{39, 21, -0.08};
 constexpr Fade kLoginFadeIn{19, 1, 0.15};
 constexpr int kSplashGone = 0;
+constexpr std::chrono::milliseconds kFirstFrameWait(500);
 
 bool within(const Fade& fade, int step) { return step <= fade.first && step >= fade.last; }
 
@@ -107,19 +110,37 @@ void TMaster::buildSplash() {
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setGeometry(Splash->rect().adjusted(40, 40, -40, -40));
+    Splash->raise();
+}
+
+// The splash starts unseen and fades in from the first tick on, so its
+// picture is decoded then, after the first frame.
+void TMaster::showLogo() {
+    if (!Image1->pixmap().isNull()) return;
     const QPixmap logo(QStringLiteral(":/ulmira/logo.png"));
     Image1->setPixmap(logo.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-    Splash->raise();
 }
 
 void TMaster::FormCreate() {
     session_.LoginDatabase = QStringLiteral("DB");
     session_.Username = QStringLiteral("INIT");
     setOpacity(Splash, 0);
+    // The sequence starts with the first frame, so that no step delays it; a
+    // window that is never painted (started hidden) starts it a little later.
+    awaitingFirstFrame_ = true;
+    QTimer::singleShot(kFirstFrameWait, this, &TMaster::startSequence);
+}
+
+void TMaster::startSequence() {
+    if (!awaitingFirstFrame_) return;
+    awaitingFirstFrame_ = false;
     SplashTimer->start();
 }
 
-void TMaster::stopStartup() { SplashTimer->stop(); }
+void TMaster::stopStartup() {
+    awaitingFirstFrame_ = false;
+    SplashTimer->stop();
+}
 
 void TMaster::registerScreen(QFrame* host, HostedScreen* screen) { screens_[host] = screen; }
 
@@ -155,6 +176,7 @@ void TMaster::SplashTimerTimer() {
             master->ticking_ = false;
         }
     } done{this, step};
+    showLogo();
     QCoreApplication::processEvents();
     static constexpr StartupStep kSteps[] = {
         {100, &TMaster::loadSettingsStep}, {90, &TMaster::timeoutsOptionStep},  {80, &TMaster::logoutOptionStep},
@@ -299,6 +321,7 @@ bool TMaster::eventFilter(QObject* watched, QEvent* event) {
 // Decoding the picture takes longer than starting the program, so the first
 // frame shows its colour, and the picture follows at the size it is shown.
 void TMaster::paintEvent(QPaintEvent*) {
+    startSequence();
     QPainter painter(this);
     if (background_.isNull())
         painter.fillRect(rect(), kBackgroundColour);

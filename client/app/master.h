@@ -76,6 +76,8 @@ private:
     void debugOptionStep();
     void autoLoginOptionStep();
     void buildSplash();
+    void showLogo();
+    void startSequence();
     void installScreens();
     void startLogin();
     void escapePressed();
@@ -107,4 +109,5 @@ private:
     bool backgroundPending_ = false;
     bool backgroundMissing_ = false;
     bool ticking_ = false;
+    bool awaitingFirstFrame_ = false;  // the start-up sequence waits for the first paint
 };
