@@ -86,8 +86,13 @@ struct Rig {
             const std::string ms = entry.value("ms");
             if (ms.empty()) return;
             std::lock_guard lock(mutex);
-            serverMs += std::atof(ms.c_str());
+            const double took = std::atof(ms.c_str());
+            serverMs += took;
             ++requests;
+            // By what was called: the part of the target after its last '/' or its provider's name.
+            std::string call = entry.value("call");
+            if (const auto end = call.rfind("/open"); end != std::string::npos) call.erase(end);
+            byCall[call.substr(call.rfind('/') + 1)] += took;
         });
 
         login_settings::SettingsValues values;
@@ -120,6 +125,7 @@ struct Rig {
     std::mutex mutex;
     double serverMs = 0;
     int requests = 0;
+    std::map<std::string, double> byCall;  // server ms
     std::unique_ptr<Screens> screens;
     TMaster* master = nullptr;
     QPushButton* login = nullptr;
@@ -137,6 +143,7 @@ void BM_LoginToMenuPainted(benchmark::State& state) {
     std::map<std::string, double> phases;
     double serverMs = 0;
     int requests = 0;
+    std::map<std::string, double> serverByCall;
     for (auto _ : state) {
         QTest::qWait(20);  // the login screen settled
         r.marks->reset();
@@ -144,6 +151,7 @@ void BM_LoginToMenuPainted(benchmark::State& state) {
             std::lock_guard lock(r.mutex);
             r.serverMs = 0;
             r.requests = 0;
+            r.byCall.clear();
         }
         QTest::mousePress(r.login, Qt::LeftButton);
         const Clock::time_point released = Clock::now();
@@ -166,12 +174,14 @@ void BM_LoginToMenuPainted(benchmark::State& state) {
             std::lock_guard lock(r.mutex);
             serverMs += r.serverMs;
             requests += r.requests;
+            for (const auto& [call, ms] : r.byCall) serverByCall[call] += ms;
         }
         r.menu->btnLogoutClick();
     }
     const double n = double(state.iterations());
     for (const auto& [phase, ms] : phases) state.counters[phase + " ms"] = ms / n;
     state.counters["server ms"] = serverMs / n;
+    for (const auto& [call, ms] : serverByCall) state.counters["server " + call + " ms"] = ms / n;
     state.counters["requests"] = double(requests) / n;
 }
 BENCHMARK(BM_LoginToMenuPainted)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
