@@ -5,6 +5,7 @@
 #include "app/master.h"
 #include "app/message_dialog.h"
 #include "app/opacity.h"
+#include "app/session.h"
 #include "app/tag.h"
 #include "login/login_screen.h"
 #include "login/login_settings_screen.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using Startup = ScreensTest;
@@ -50,6 +52,28 @@ TEST_F(Startup, SplashFadesInAndOutOnTheStepTable) {
     EXPECT_EQ(master->startupStep(), -1);
     master->SplashTimerTimer();  // later ticks do nothing
     EXPECT_EQ(master->startupStep(), -1);
+}
+
+// No step may delay the first frame: the sequence's timer waits for it.
+TEST(StartupSequence, StartsWithTheFirstFrameOrHalfASecondOnWithoutOne) {
+    Session session;
+    TMaster shown(session);
+    shown.FormCreate();
+    auto* timer = shown.findChild<QTimer*>(QStringLiteral("SplashTimer"));
+    ASSERT_TRUE(timer);
+    QTest::qWait(100);
+    EXPECT_FALSE(timer->isActive()) << "nothing painted yet";
+    shown.resize(1024, 768);
+    shown.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shown));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 1000));
+    shown.stopStartup();
+
+    TMaster hidden(session);
+    hidden.FormCreate();
+    auto* late = hidden.findChild<QTimer*>(QStringLiteral("SplashTimer"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return late->isActive(); }, 2000)) << "a window never painted starts too";
+    hidden.stopStartup();
 }
 
 TEST_F(Startup, ScreensMoveIntoTheirHostsAtStep50) {
