@@ -143,7 +143,7 @@ void BM_IpmChartTwelveWeeks(benchmark::State& state) { chart(state, 83); }
 BENCHMARK(BM_IpmChartTwelveWeeks)->Unit(benchmark::kMillisecond);
 
 // The To-Do list works out every reading's exposure of the whole site for
-// the alerts: the costliest of the pressure providers.
+// the alerts, one per place and pest: the costliest of the pressure providers.
 void BM_IpmOpenItems(benchmark::State& state) { open(state, "D0055_IPMOpenItems", {}); }
 BENCHMARK(BM_IpmOpenItems)->Unit(benchmark::kMillisecond);
 

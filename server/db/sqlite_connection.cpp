@@ -67,6 +67,7 @@ public:
 
     void run(std::vector<wire::Value> values) override {
         sqlite3_reset(statement_);
+        done_ = false;
         bound_ = std::move(values);
         for (std::size_t i = 0; i < bound_.size(); ++i) bind(int(i) + 1, bound_[i]);
         std::unique_lock<std::mutex> writing;

@@ -104,14 +104,34 @@ std::string textOf(const db::Cell& cell) {
 
 }  // namespace
 
+namespace {
+
+// The columns a reading is made of, then any the caller adds.
+const char* const kReadingColumns =
+    "SELECT r.ipmid, r.ipmstamp, r.data13, r.greenhouse, r.path, r.bay, r.post, r.ipmtype, r.data1, r.variety, "
+    "CASE WHEN r.resolution IS NULL OR TRIM(r.resolution) = '' THEN 1 ELSE 0 END";
+
+Reading readingOf(db::Statement& row) {
+    Reading r;
+    r.ipmid = cellInteger(row.cell(0));
+    r.day = julianDay(row.cell(1));
+    r.hungDay = julianDay(row.cell(2));
+    r.greenhouse = cellInteger(row.cell(3));
+    r.path = cellInteger(row.cell(4));
+    r.bay = cellInteger(row.cell(5));
+    r.post = cellInteger(row.cell(6));
+    r.type = cellInteger(row.cell(7));
+    r.count = cellInteger(row.cell(8));
+    r.variety = cellInteger(row.cell(9));
+    r.open = cellInteger(row.cell(10)) == 1;
+    return r;
+}
+
+}  // namespace
+
 std::vector<Reading> loadReadings(db::Connection& db, const ReadingSpan& span) {
-    std::string sql =
-        "SELECT r.ipmid, " + columnDay(QStringLiteral("r.ipmstamp")).toStdString() + ", " +
-        columnDay(QStringLiteral("r.data13")).toStdString() +
-        ", r.greenhouse, r.path, r.bay, r.post, r.ipmtype, r.data1, r.variety, "
-        "CASE WHEN r.resolution IS NULL OR TRIM(r.resolution) = '' THEN 1 ELSE 0 END "
-        "FROM ipm_record r WHERE " +
-        stickyCardCondition().toStdString() + " AND r.ipmstamp >= :FROMDAY AND r.ipmstamp < :AFTERDAY";
+    std::string sql = std::string(kReadingColumns) + " FROM ipm_record r WHERE " +
+                      stickyCardCondition().toStdString() + " AND r.ipmstamp >= :FROMDAY AND r.ipmstamp < :AFTERDAY";
     std::vector<wire::Value> values{wire::Value::date(isoOf(span.fromDay - kLongestExposure)),
                                     wire::Value::date(isoOf(span.toDay + 1))};
     const auto narrow = [&](const char* column, const char* name, int value) {
@@ -125,20 +145,23 @@ std::vector<Reading> loadReadings(db::Connection& db, const ReadingSpan& span) {
     db::StatementLease query = db.statement(sql);
     query->run(std::move(values));
     std::vector<Reading> readings;
+    while (query->next()) readings.push_back(readingOf(*query));
+    setExposure(readings);
+    return readings;
+}
+
+std::vector<Reading> loadEveryReading(db::Connection& db, int toDay, std::vector<int>& openFollowUps) {
+    const QString kind = recordKind();
+    db::StatementLease query = db.statement(
+        QStringLiteral("%1, %2 FROM ipm_record r WHERE (%3 AND r.ipmstamp < :AFTERDAY) OR (%2 IN (1, 3, 4, 5) AND "
+                       "(r.resolution IS NULL OR TRIM(r.resolution) = ''))")
+            .arg(QLatin1String(kReadingColumns), kind, stickyCardCondition())
+            .toStdString());
+    query->run({wire::Value::date(isoOf(toDay + 1))});
+    std::vector<Reading> readings;
     while (query->next()) {
-        Reading r;
-        r.ipmid = cellInteger(query->cell(0));
-        r.day = julianDay(query->cell(1));
-        r.hungDay = julianDay(query->cell(2));
-        r.greenhouse = cellInteger(query->cell(3));
-        r.path = cellInteger(query->cell(4));
-        r.bay = cellInteger(query->cell(5));
-        r.post = cellInteger(query->cell(6));
-        r.type = cellInteger(query->cell(7));
-        r.count = cellInteger(query->cell(8));
-        r.variety = cellInteger(query->cell(9));
-        r.open = cellInteger(query->cell(10)) == 1;
-        readings.push_back(r);
+        if (cellInteger(query->cell(11)) == 2) readings.push_back(readingOf(*query));
+        else openFollowUps.push_back(cellInteger(query->cell(0)));
     }
     setExposure(readings);
     return readings;

@@ -99,6 +99,10 @@ struct ReadingSpan {
 // readings the exposure needs are loaded too: those are the ones whose day
 // is before `fromDay`.
 std::vector<Reading> loadReadings(db::Connection& db, const ReadingSpan& span);
+// Every sticky-card reading of the site up to `toDay`, and on the same pass
+// the numbers of the open records that stay on the To-Do list until
+// resolved (issues, scouting, mapping, maintenance): one read of the records.
+std::vector<Reading> loadEveryReading(db::Connection& db, int toDay, std::vector<int>& openFollowUps);
 
 // Names the providers show beside the codes.
 struct SiteNames {

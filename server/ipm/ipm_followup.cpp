@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstdlib>
@@ -18,39 +19,53 @@ using wire::Type;
 
 constexpr int kLongestResolution = 2000;
 
-// The first day any reading can have: alerts stay until resolved, however old.
-const int kFirstDay = int(QDate(1900, 1, 1).toJulianDay());
-
-// Sticky-card readings that took their place's count of a pest over red,
-// and have not been resolved since. A place that stays over red raises
-// one alert, at the reading that crossed.
-std::set<int> openAlerts(db::Connection& db) {
-    const std::vector<Reading> readings = loadReadings(db, {0, 0, 0, kFirstDay, int(QDate::currentDate().toJulianDay())});
+// Per place and pest, the reading that last took its count over red (the
+// reading before was under red, or there was none), while it has no
+// resolution. An earlier crossing there is taken in by the later one: a
+// place raises one item at a time, and once that is resolved a new one only
+// when it crosses red again.
+std::set<int> openAlerts(db::Connection& db, const std::vector<Reading>& readings) {
     const Thresholds thresholds = Thresholds::load(db);
-    std::map<std::tuple<int, int, int, int, int>, bool> overRed;  // place and pest: was the last reading red
-    std::set<int> alerts;
+    struct PlaceAndPest {
+        bool red = false;  // its last reading so far
+        const Reading* crossing = nullptr;
+    };
+    std::map<std::tuple<int, int, int, int, int>, PlaceAndPest> places;
     for (const Reading& r : readings) {  // by place, then day
         const Threshold* levels = thresholds.of(r.type, r.variety);
-        const bool red = levels && lightOf(r.perCardDay(), *levels) == Light::Red;
-        bool& before = overRed[{r.greenhouse, r.path, r.bay, r.post, r.type}];
-        if (red && !before && r.open) alerts.insert(r.ipmid);
-        before = red;
+        if (!levels) continue;
+        const bool red = lightOf(r.perCardDay(), *levels) == Light::Red;
+        PlaceAndPest& place = places[{r.greenhouse, r.path, r.bay, r.post, r.type}];
+        if (red && !place.red) place.crossing = &r;
+        place.red = red;
     }
+    std::set<int> alerts;
+    for (const auto& [key, place] : places)
+        if (place.crossing && place.crossing->open) alerts.insert(place.crossing->ipmid);
     return alerts;
 }
 
-// Everything a To-Do item shows but the names, which come from SiteNames:
-// one pass over the open records, whatever their number.
-QString itemSelect() {
+// Everything a To-Do item shows but the names, which come from SiteNames,
+// of the records `which` picks.
+std::string itemSelect(const QString& which) {
     return QStringLiteral(
                "SELECT r.ipmid, r.ipmref, r.ipmstamp, %1, r.greenhouse, r.path, r.bay, r.ipmtype, r.ipmseverity, "
                "r.comments, COALESCE(e.first_name || ' ' || e.last_name, r.modifier), "
                "(SELECT MIN(k.photo_id) FROM ipm_photo_link k WHERE k.ipm_id = r.ipmid) "
-               "FROM ipm_record r LEFT JOIN employee e ON e.employee = r.reportedemployee "
-               "WHERE (r.resolution IS NULL OR TRIM(r.resolution) = '') AND (%1 IN (1, 3, 4, 5) OR %2)")
-        .arg(recordKind(), stickyCardCondition());
+               "FROM ipm_record r LEFT JOIN employee e ON e.employee = r.reportedemployee WHERE %2")
+        .arg(recordKind(), which)
+        .toStdString();
 }
 enum ItemCell { ItemId, ItemRef, ItemStamp, ItemKind, ItemHouse, ItemPath, ItemBay, ItemType, ItemSeverity, ItemComments, ItemReporter, ItemPhoto };
+
+// Items are read by their numbers, this many to a statement.
+constexpr std::size_t kItemsAtOnce = 64;
+
+QString itemNumbers() {
+    QStringList numbers;
+    for (std::size_t n = 0; n < kItemsAtOnce; ++n) numbers << QStringLiteral(":ITEM%1").arg(n);
+    return QStringLiteral("r.ipmid IN (%1)").arg(numbers.join(QStringLiteral(", ")));
+}
 
 // A cell that outlives the statement's next row.
 struct KeptCell {
@@ -122,16 +137,20 @@ Provider openItemsProvider() {
                      {"REPORTER", Type::String},    {"AGEDAYS", Type::Integer}, {"LIGHT", Type::Integer},
                      {"PHOTO_ID", Type::Integer}};
     items.rows = [](db::Connection& db, const std::vector<wire::Value>&, wire::RowsWriter& out) {
-        const std::set<int> alerts = openAlerts(db);
+        const int today = int(QDate::currentDate().toJulianDay());
+        std::vector<int> numbers;
+        const std::set<int> alerts = openAlerts(db, loadEveryReading(db, today, numbers));
+        numbers.insert(numbers.end(), alerts.begin(), alerts.end());
         std::vector<Item> found;
-        {
-            db::StatementLease query = db.statement(itemSelect().toStdString());
-            query->run({});
+        db::StatementLease query = db.statement(itemSelect(itemNumbers()));
+        for (std::size_t first = 0; first < numbers.size(); first += kItemsAtOnce) {
+            std::vector<wire::Value> some;
+            for (std::size_t n = first; n < first + kItemsAtOnce; ++n)  // the last again to fill the statement
+                some.push_back(wire::Value::integer(numbers[std::min(n, numbers.size() - 1)]));
+            query->run(std::move(some));
             while (query->next()) {
-                const bool alert = alerts.count(cellInteger(query->cell(ItemId))) > 0;
-                if (cellInteger(query->cell(ItemKind)) == 2 && !alert) continue;
                 Item item;
-                item.alert = alert;
+                item.alert = alerts.count(cellInteger(query->cell(ItemId))) > 0;
                 for (int c = 0; c <= ItemPhoto; ++c) item.cells.emplace_back(query->cell(c));
                 found.push_back(std::move(item));
             }
@@ -141,7 +160,6 @@ Provider openItemsProvider() {
             return sa != sb ? sa > sb : a[ItemId].integer() > b[ItemId].integer();
         });
         const SiteNames names = SiteNames::load(db, 0);
-        const int today = int(QDate::currentDate().toJulianDay());
         for (const Item& item : found) {
             out.beginRow();
             writeCell(out, Type::Integer, item[ItemId].get());

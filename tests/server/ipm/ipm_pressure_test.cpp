@@ -93,8 +93,20 @@ public:
                  // Another house, green; and one to be resolved by a test.
                  {4200010, 3, 301, 1, 3, kThrips, 7},
                  {4200011, 3, 301, 2, 2, kThrips, 35},
+                 // House 4, weeks ago: 401/1 crosses red twice; 401/2 too, the later crossing resolved.
+                 {4200012, 4, 401, 1, 60, kThrips, 35},
+                 {4200013, 4, 401, 1, 53, kThrips, 7},
+                 {4200014, 4, 401, 1, 46, kThrips, 35},
+                 {4200015, 4, 401, 2, 60, kThrips, 35},
+                 {4200016, 4, 401, 2, 53, kThrips, 7},
+                 {4200017, 4, 401, 2, 46, kThrips, 35, -1, 0, "Sprayed"},
              })
             addCard(plant, card);
+        // More open issues than the list reads at once.
+        for (int n = 0; n < 70; ++n)
+            plant.exec("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, greenhouse, data2, comments, modified, "
+                       "modifier) VALUES (?, 'MANY', ?, 2, 6, 0, 'Torn screen', ?, 'SCOUT')",
+                       {4200400 + n, QDateTime(kToday.addDays(-100), QTime(8, 0)), QDateTime::currentDateTime()});
         // An open issue and a resolved one (issues fill DATA2).
         plant.exec("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, greenhouse, path, data1, data2, comments, "
                    "resolution, modified, modifier) VALUES (4200020, 'ISS', ?, 2, 3, 301, 1, 0, 'Whitefly adults', '', "
@@ -251,7 +263,13 @@ TEST_P(IpmPressure, ToDoListHoldsOpenItemsHoweverOldAndTheReadingsThatCrossedRed
     EXPECT_EQ(byId["4200007"], (std::vector<std::string>{"4200007", "2", "Thrips over red at GH2 / 201", "3", "2"}));
     EXPECT_EQ(byId["4200008"], (std::vector<std::string>{"4200008", "2", "Thrips over red at GH2 / 202", "3", "2"}));
     EXPECT_EQ(byId["4200020"], (std::vector<std::string>{"4200020", "1", "Whitefly at GH3 / 301", "90", "null"}));
-    for (const char* gone : {"4200001", "4200003", "4200009", "4200021"}) EXPECT_EQ(byId.count(gone), 0u) << gone;
+    // A place that crossed again raises one item, its latest crossing; once that is resolved, none.
+    EXPECT_EQ(byId["4200014"], (std::vector<std::string>{"4200014", "2", "Thrips over red at 4 / 401", "46", "2"}));
+    for (const char* gone : {"4200001", "4200003", "4200009", "4200021", "4200012", "4200015", "4200017"})
+        EXPECT_EQ(byId.count(gone), 0u) << gone;
+    int many = 0;
+    for (int n = 0; n < 70; ++n) many += int(byId.count(std::to_string(4200400 + n)));
+    EXPECT_EQ(many, 70);
     // Newest first.
     for (std::size_t r = 1; r < rows.rowCount(); ++r)
         EXPECT_GE(rows.text(r - 1, 2), rows.text(r, 2));
