@@ -4,6 +4,7 @@
 // in the To-Do List and History; and what the demo's spray did.
 #include "ipm_fixture.h"
 #include "support/children.h"
+#include "support/layout_checks.h"
 #include "support/login_fixture.h"
 
 #include "app/master.h"
@@ -17,6 +18,8 @@
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -181,6 +184,48 @@ TEST_F(ScoutOnTheDemoPlant, TheWhiteflySprayShowsItsCountsBeforeAndAfter) {
     EXPECT_TRUE(control<QLabel>("lblEffectBeforeCards")->text().startsWith(QStringLiteral("from 12 cards, ")));
     EXPECT_TRUE(control<QLabel>("lblEffectAfterCards")->text().startsWith(QStringLiteral("from 12 cards, ")));
     EXPECT_TRUE(control<QLabel>("lblEffectChange")->text().startsWith(QStringLiteral("Whitefly down ")));
+}
+
+// The pressure views on the demo plant, at both tablet sizes: house 2's
+// Thrips chart, its hot spot on this week's heat map, and the Whitefly
+// spray's Before / After in house 3, with nothing cut or run together. With
+// ULMIRA_SCREENSHOT_DIR set, each is saved as a PNG (the user guide's).
+TEST_F(ScoutOnTheDemoPlant, PressureViewsReadableAtBothSizes) {
+    const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    Tfrm217* screen = openIpm();
+    auto* greenhouse = control<QComboBox>("IPMGreenhouse");
+    const auto house = [&](int number) { IpmTest::pick(greenhouse, greenhouse->itemText(greenhouse->findData(number))); };
+    const auto look = [&](const QString& name) {
+        QTest::qWait(300);
+        const QStringList faults = layoutFaults(master);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(name) << ": " << qPrintable(faults.join(QStringLiteral("; ")));
+        if (!folder.isEmpty()) EXPECT_TRUE(master->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+        master->resize(size);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->rootPanel()->size() == size; }, 5000));
+        const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
+        house(2);
+        clickTab("TabItem1");
+        IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Thrips"));
+        look(QStringLiteral("ipm_demo_chart") + suffix);
+        clickTab("TabHeatMap");
+        IpmTest::pick(control<QComboBox>("comboHeatPest"), QStringLiteral("Thrips"));
+        look(QStringLiteral("ipm_demo_heat_map") + suffix);
+
+        house(3);
+        clickTab("TabItem1");
+        IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Whitefly"));
+        auto* view = control<QChartView>("chartHistory");
+        QScatterSeries* marks = treatmentMarks(view);
+        ASSERT_NE(marks, nullptr);
+        ASSERT_EQ(marks->count(), 1);
+        tapPoint(view, marks, marks->at(0));
+        ASSERT_TRUE(control<QWidget>("viewTreatmentEffect")->isVisible());
+        look(QStringLiteral("ipm_demo_before_after") + suffix);
+        tapWhenEnabled(control<QPushButton>("btnEffectBack"));
+    }
 }
 
 }  // namespace
