@@ -1,5 +1,6 @@
 #include "modules/ipm/heat_map_tab.h"
 
+#include "modules/ipm/greenhouse_lights.h"
 #include "modules/ipm/ipm_controls.h"
 #include "modules/ipm/ipm_location.h"
 #include "modules/ipm/pressure_chart.h"
@@ -22,14 +23,6 @@
 
 namespace {
 
-QColor lightColour(int light) {
-    switch (light) {
-    case 0: return {0x9c, 0xd6, 0x8f};
-    case 1: return {0xf2, 0xd3, 0x5b};
-    default: return {0xe5, 0x6b, 0x5d};
-    }
-}
-
 // A pest without levels: darker the higher its count, against the week's highest.
 QColor scaleColour(double value, double highest) {
     const double share = highest > 0 ? std::clamp(value / highest, 0.0, 1.0) : 0;
@@ -45,6 +38,9 @@ HeatMapTab::HeatMapTab(RemoteConnection& connection, const IpmLocation& location
     layout->setContentsMargins(6, 6, 6, 6);
     auto* left = new QVBoxLayout;
     auto* choices = new QHBoxLayout;
+    lblHeatHouse = new QLabel(this);
+    lblHeatHouse->setObjectName(QStringLiteral("lblHeatHouse"));
+    lblHeatHouse->setStyleSheet(QStringLiteral("font-weight: bold;"));
     comboHeatPest = ipm_controls::comboBox(this, QStringLiteral("comboHeatPest"), QStringLiteral("Pest"));
     comboHeatPest->setMinimumWidth(180);
     btnHeatPrevious = new QPushButton(QStringLiteral("Previous Week"), this);
@@ -57,7 +53,8 @@ HeatMapTab::HeatMapTab(RemoteConnection& connection, const IpmLocation& location
     for (QPushButton* button : {btnHeatPrevious, btnHeatNext}) {
         button->setAccessibleName(button->text());
         button->setMinimumHeight(40);
-        style::setStyleLookup(button, QStringLiteral("btnBlueStyle1"));
+        // Greyed when off: at the newest week Next Week must look it.
+        style::setStyleLookup(button, QStringLiteral("btnBlueStyle2"));
     }
     choices->addWidget(ipm_controls::smallCaption(this, QStringLiteral("Pest"), comboHeatPest));
     choices->addWidget(comboHeatPest);
@@ -65,6 +62,8 @@ HeatMapTab::HeatMapTab(RemoteConnection& connection, const IpmLocation& location
     choices->addWidget(btnHeatPrevious);
     choices->addWidget(lblHeatWeek, 1);
     choices->addWidget(btnHeatNext);
+    // On a line of its own: a site's long names would squeeze the trend.
+    left->addWidget(lblHeatHouse);
     left->addLayout(choices);
     gridHeatMap = new QTableWidget(this);
     gridHeatMap->setObjectName(QStringLiteral("gridHeatMap"));
@@ -91,11 +90,23 @@ HeatMapTab::HeatMapTab(RemoteConnection& connection, const IpmLocation& location
     connect(gridHeatMap, &QTableWidget::cellClicked, this, &HeatMapTab::showBay);
     connect(chartHeatTrend, &PressureChart::pointTapped, lblHeatPoint, &QLabel::setText);
     connect(&location_, &IpmLocation::changed, this, [this](IpmLocation::Part part) {
-        if (part == IpmLocation::Greenhouse && isVisible()) refresh();
+        if (part != IpmLocation::Greenhouse) return;
+        chosen_.reset();
+        if (isVisible()) refresh();
     });
 }
 
+void HeatMapTab::showGreenhouse(int greenhouse, const QString& name) {
+    chosen_ = greenhouse;
+    chosenName_ = name;
+}
+
+std::optional<int> HeatMapTab::shownGreenhouse() const {
+    return chosen_ ? chosen_ : location_.value(IpmLocation::Greenhouse);
+}
+
 void HeatMapTab::refresh() {
+    lblHeatHouse->setText(chosen_ ? chosenName_ : location_.name(IpmLocation::Greenhouse));
     loadPests();
     showMap();
 }
@@ -113,13 +124,13 @@ void HeatMapTab::loadPests() {
     const QVariant chosen = comboHeatPest->currentData();
     const QSignalBlocker quiet(comboHeatPest);
     comboHeatPest->clear();
-    const std::optional<int> greenhouse = location_.value(IpmLocation::Greenhouse);
+    const std::optional<int> greenhouse = shownGreenhouse();
     if (!greenhouse) return;
     const QDate today = QDate::currentDate();
     OpenProvider(CDS_Pests, QStringLiteral("D0050_IPMCardDayWeeks"),
                  {ProviderParam::Integer(QStringLiteral("GREENHOUSE"), *greenhouse),
-                  ProviderParam::Integer(QStringLiteral("IPMTYPE"), 0), ProviderParam::Integer(QStringLiteral("PATH"), 0),
-                  ProviderParam::Integer(QStringLiteral("BAY"), 0),
+                  ProviderParam::Integer(QStringLiteral("IPMTYPE"), 0),
+                  ProviderParam::Integer(QStringLiteral("PATH"), 0), ProviderParam::Integer(QStringLiteral("BAY"), 0),
                   ProviderParam::Date(QStringLiteral("SINCE1"), today.addDays(-7 * kWeeks + 1)),
                   ProviderParam::Date(QStringLiteral("UNTIL1"), today)});
     for (CDS_Pests.First(); !CDS_Pests.Eof(); CDS_Pests.Next()) {
@@ -140,7 +151,7 @@ void HeatMapTab::showMap() {
     lblHeatPoint->clear();
     btnHeatNext->setEnabled(day_.addDays(7) <= QDate::currentDate());
     lblHeatWeek->setText(QStringLiteral("Week of ") + day_.toString(QStringLiteral("MMM d")));
-    const std::optional<int> greenhouse = location_.value(IpmLocation::Greenhouse);
+    const std::optional<int> greenhouse = shownGreenhouse();
     if (!greenhouse || comboHeatPest->currentIndex() < 0) {
         lblHeatWeek->setText(greenhouse ? QStringLiteral("No sticky-card counts in the last %1 weeks").arg(kWeeks)
                                         : QStringLiteral("Choose a greenhouse"));
@@ -187,7 +198,7 @@ void HeatMapTab::showMap() {
             const double value = CDS_HeatMap.AsFloat("PERCARDDAY");
             cell->setText(QString::number(value, 'f', 1));
             cell->setBackground(CDS_HeatMap.IsNull("LIGHT") ? scaleColour(value, highest)
-                                                            : lightColour(CDS_HeatMap.AsInteger("LIGHT")));
+                                                            : pressure_lights::colour(CDS_HeatMap.AsInteger("LIGHT")));
         }
         gridHeatMap->setItem(int(pathNumbers.indexOf(CDS_HeatMap.AsInteger("PATH"))),
                              int(bayNumbers.indexOf(CDS_HeatMap.AsInteger("BAY"))), cell);
@@ -196,7 +207,7 @@ void HeatMapTab::showMap() {
 
 void HeatMapTab::showBay(int row, int column) {
     const QTableWidgetItem* cell = gridHeatMap->item(row, column);
-    const std::optional<int> greenhouse = location_.value(IpmLocation::Greenhouse);
+    const std::optional<int> greenhouse = shownGreenhouse();
     if (!cell || !greenhouse || comboHeatPest->currentIndex() < 0) return;
     lblHeatPoint->clear();
     const int pest = comboHeatPest->currentData().toInt();

@@ -9,6 +9,9 @@
 #include "remote/row_set.h"
 
 #include <QDate>
+#include <QString>
+
+#include <optional>
 
 class IpmLocation;
 class PressureChart;
@@ -31,11 +34,16 @@ public:
     // A step of whole weeks from the week shown.
     void moveWeek(int weeks);
     void showBay(int row, int column);
+    // The greenhouse shown, other than the location's, until the location's
+    // greenhouse changes; the tab loads it when it is shown.
+    void showGreenhouse(int greenhouse, const QString& name);
 
 private:
     void loadPests();
     void showMap();
+    std::optional<int> shownGreenhouse() const;
 
+    QLabel* lblHeatHouse = nullptr;
     QComboBox* comboHeatPest = nullptr;
     QPushButton* btnHeatPrevious = nullptr;
     QLabel* lblHeatWeek = nullptr;
@@ -49,4 +57,6 @@ private:
     RowSet CDS_BayTrend;
     const IpmLocation& location_;
     QDate day_ = QDate::currentDate();  // a day of the week shown
+    std::optional<int> chosen_;         // a greenhouse tapped on the To-Do List
+    QString chosenName_;
 };

@@ -182,6 +182,10 @@ void Tfrm217::connectHandlers() {
     connect(btnKeyboard, &QPushButton::clicked, this, &Tfrm217::btnKeyboardClick);
     connect(TabControlTemplates, &QTabWidget::currentChanged, this, &Tfrm217::TabControlTemplatesChange);
     connect(Template03, &ScoutingTab::cameraRequested, this, &Tfrm217::btnCameraClick);
+    connect(Template00, &ToDoTab::greenhouseChosen, this, [this](int greenhouse, const QString& name) {
+        TabHeatMap->showGreenhouse(greenhouse, name);
+        TabControlTemplates->setCurrentWidget(TabHeatMap);
+    });
     connect(sameTap_, &QTimer::timeout, this, &Tfrm217::updateAddButton);
     connect(camera_, &CameraWatch::stopped, this,
             [this] { style::setStyleLookup(btnCamera, QStringLiteral("btnBlueStyle1")); });

@@ -1,5 +1,6 @@
 #include "modules/ipm/todo_tab.h"
 
+#include "modules/ipm/greenhouse_lights.h"
 #include "modules/ipm/ipm_controls.h"
 #include "modules/ipm/picture_box.h"
 #include "modules/ipm/record_columns.h"
@@ -29,8 +30,12 @@ constexpr int kRed = 2;  // the light of a reading over its red level
 ToDoTab::ToDoTab(RemoteConnection& connection, const Session& session)
     : CDS_ToDo(connection), CDS_Thumbnail(connection), CDS_Resolve(connection), session_(session) {
     setObjectName(QStringLiteral("Template00"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(6, 6, 6, 6);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(6, 6, 6, 6);
+    pnlGreenhouseLights = new GreenhouseLights(connection, this);
+    outer->addWidget(pnlGreenhouseLights);
+    auto* layout = new QHBoxLayout;
+    outer->addLayout(layout, 1);
     auto* left = new QVBoxLayout;
     lblToDoCount = new QLabel(this);
     lblToDoCount->setObjectName(QStringLiteral("lblToDoCount"));
@@ -64,6 +69,7 @@ ToDoTab::ToDoTab(RemoteConnection& connection, const Session& session)
     connect(stgToDoList->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &ToDoTab::stgToDoListSelChanged);
     connect(memToDoResolution, &QPlainTextEdit::textChanged, this, &TemplateTab::addCaptionChanged);
+    connect(pnlGreenhouseLights, &GreenhouseLights::greenhouseChosen, this, &ToDoTab::greenhouseChosen);
 }
 
 QString ToDoTab::addCaption() const {
@@ -117,6 +123,7 @@ void ToDoTab::refresh() {
     imgToDoPhoto->clear();
     if (count > 0) stgToDoList->selectRow(0);
     emit addCaptionChanged();
+    pnlGreenhouseLights->refresh();
 }
 
 void ToDoTab::stgToDoListSelChanged() {

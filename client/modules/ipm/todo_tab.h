@@ -1,7 +1,8 @@
 // The To-Do List tab: the open items of every user, however old, newest
 // first, with their age; a reading that crossed its red level is an item of
 // its own and shows red. A selected item shows its comments and photo and
-// can be resolved with a resolution text: the add button resolves it.
+// can be resolved with a resolution text: the add button resolves it. Above
+// the list, a traffic light per greenhouse.
 #pragma once
 
 #include "modules/ipm/template_tab.h"
@@ -11,6 +12,7 @@
 
 #include <optional>
 
+class GreenhouseLights;
 class PictureBox;
 class QLabel;
 class QPlainTextEdit;
@@ -31,6 +33,10 @@ public:
     void refresh() override;
     void stgToDoListSelChanged();
 
+signals:
+    // A tap on a greenhouse's light.
+    void greenhouseChosen(int greenhouse, const QString& name);
+
 private:
     // The item and text of a resolve whose answer never came: pressed again
     // with both unchanged it keeps its key, so the server resolves it once.
@@ -41,6 +47,7 @@ private:
     };
     std::optional<qint32> selectedItem() const;
 
+    GreenhouseLights* pnlGreenhouseLights = nullptr;
     QTableView* stgToDoList = nullptr;
     QLabel* lblToDoCount = nullptr;
     QPlainTextEdit* memToDoComments = nullptr;

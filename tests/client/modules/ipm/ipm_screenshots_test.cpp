@@ -74,6 +74,10 @@ TEST_F(IpmTest, EveryTabReadableAtBothSizes) {
     exec(QStringLiteral("INSERT INTO ipm_record_place (ipm_id, greenhouse, path, bay, modified, modifier) "
                         "VALUES (4200300, 3, 0, 0, ?, 'SUPER')"),
          {sprayed});
+    // Levels for one pest, so the greenhouse's light has a colour.
+    exec(QStringLiteral("INSERT INTO ipm_threshold (ipmtype, variety, yellow, red, modified, modifier) "
+                        "VALUES (2, 0, 1, 3, ?, 'SUPER')"),
+         {QDateTime::currentDateTime()});
     openIpm();
     pick("IPMSection", QStringLiteral("Section A - West"));
     pick("IPMSupervisor", QStringLiteral("Margarethe Vandenbroucke"));

@@ -322,11 +322,16 @@ TEST_F(IpmOverview, ATreatmentIsMarkedAndItsBeforeAndAfterShowTheCardsBehindThem
 
 class IpmHeatMap : public IpmTest {
 protected:
-    void reading(int ipmid, int daysAgo, int path, int bay, int count) {
+    void reading(int ipmid, int daysAgo, int path, int bay, int count, int greenhouse = kGreenhouse, int type = 1) {
         const QDateTime stamp(QDate::currentDate().addDays(-daysAgo), QTime(9, 0));
         exec(QStringLiteral("INSERT INTO ipm_record (ipmid, ipmref, ipmstamp, ipmtype, greenhouse, phase, path, bay, "
-                            "data1, modified, modifier) VALUES (?, 'REF', ?, 1, ?, ?, ?, ?, ?, ?, 'SUPER')"),
-             {ipmid, stamp, kGreenhouse, kPhase, path, bay, count, stamp});
+                            "data1, modified, modifier) VALUES (?, 'REF', ?, ?, ?, ?, ?, ?, ?, ?, 'SUPER')"),
+             {ipmid, stamp, type, greenhouse, kPhase, path, bay, count, stamp});
+    }
+    void aphidLevels() {
+        exec(QStringLiteral("INSERT INTO ipm_threshold (ipmtype, variety, yellow, red, modified, modifier) "
+                            "VALUES (1, 0, 2, 5, ?, 'SUPER')"),
+             {QDateTime::currentDateTime()});
     }
     static QString textAt(const QTableWidget* grid, int row, int column) {
         const QTableWidgetItem* cell = grid->item(row, column);
@@ -351,9 +356,7 @@ TEST_F(IpmHeatMap, BaysAreColouredByTheirLightAndATapShowsTheBaysTrend) {
                         "(?, 19, ?, 'Path 7', ?, ?)"),
          {year, kPath, kGreenhouse, kPhase});
     exec(QStringLiteral("INSERT INTO bay (bay, long_name) VALUES (1, 'Bay 1')"));
-    exec(QStringLiteral("INSERT INTO ipm_threshold (ipmtype, variety, yellow, red, modified, modifier) "
-                        "VALUES (1, 0, 2, 5, ?, 'SUPER')"),
-         {QDateTime::currentDateTime()});
+    aphidLevels();
     reading(700001, 9, kPath, 1, 7);   // last week: 1 per card-day
     reading(700002, 2, kPath, 1, 70);  // this week, 7 days after: 10, red
     reading(700003, 2, kPath, 2, 7);   // no reading before: 7 days assumed, 1
@@ -374,6 +377,11 @@ TEST_F(IpmHeatMap, BaysAreColouredByTheirLightAndATapShowsTheBaysTrend) {
     EXPECT_GT(red.red(), red.green());
     EXPECT_GT(green.green(), green.red());
     EXPECT_FALSE(control<QPushButton>("btnHeatNext")->isEnabled()) << "no week after this one";
+    const auto shade = [this](const char* button) {
+        const QImage shown = control<QPushButton>(QString::fromLatin1(button))->grab().toImage();
+        return shown.pixelColor(shown.width() / 2, 4);
+    };
+    EXPECT_NE(shade("btnHeatNext"), shade("btnHeatPrevious")) << "a button that is off looks it";
 
     // A tap on the red bay: its trend, last week green and this week red.
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->item(0, 0)).center());
@@ -390,6 +398,39 @@ TEST_F(IpmHeatMap, BaysAreColouredByTheirLightAndATapShowsTheBaysTrend) {
     EXPECT_EQ(textAt(grid, 0, 0), QStringLiteral("1.0"));
     EXPECT_EQ(textAt(grid, 0, 1), QString());
     EXPECT_TRUE(control<QPushButton>("btnHeatNext")->isEnabled());
+}
+
+// Over the To-Do List, a light per greenhouse for the last reading of each
+// pest at each place, its colour in words; a tap shows that greenhouse's
+// heat map, until the scout's own greenhouse changes.
+TEST_F(IpmHeatMap, EachGreenhouseHasALightAndATapShowsItsHeatMap) {
+    exec(QStringLiteral("INSERT INTO bay (bay, long_name) VALUES (1, 'Bay 1')"));
+    aphidLevels();
+    reading(700001, 2, kPath, 1, 70);    // 10 per card-day: red
+    reading(700002, 2, 5, 1, 7, 1);      // 1: green
+    reading(700003, 2, 5, 2, 80, 1, 2);  // Whitefly has no levels: the house stays green
+    reading(700004, 2, 5, 1, 9, 9, 2);   // a house read only for Whitefly
+    openIpm();
+    QStringList lights;
+    for (const int house : {1, kGreenhouse, 9})
+        lights << control<QPushButton>(QStringLiteral("btnGreenhouseLight%1").arg(house))->accessibleName();
+    EXPECT_EQ(lights, (QStringList{"House 1: green", "House 3: red", "Annex 9: no levels"}));
+    EXPECT_EQ(control<QPushButton>("btnGreenhouseLight3")->text(), QStringLiteral("House 3\nred"));
+
+    tapWhenEnabled(control<QPushButton>("btnGreenhouseLight1"));
+    ASSERT_EQ(templates()->currentWidget(), control<QWidget>("TabHeatMap"));
+    EXPECT_EQ(control<QLabel>("lblHeatHouse")->text(), QStringLiteral("House 1"));
+    auto* grid = control<QTableWidget>("gridHeatMap");
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(grid->verticalHeaderItem(0)->text(), QStringLiteral("Path 5"));
+    EXPECT_EQ(textAt(grid, 0, 0), QStringLiteral("1.0"));
+    EXPECT_EQ(selected(control<QComboBox>("IPMGreenhouse")), QStringLiteral("House 3"))
+        << "the scout stays where he is";
+
+    pick("IPMGreenhouse", QStringLiteral("House 1"));
+    pick("IPMGreenhouse", QStringLiteral("House 3"));
+    EXPECT_EQ(control<QLabel>("lblHeatHouse")->text(), QStringLiteral("House 3"));
+    EXPECT_EQ(textAt(grid, 0, 0), QStringLiteral("10.0"));
 }
 
 }  // namespace
