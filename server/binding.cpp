@@ -28,18 +28,6 @@ std::optional<long long> employeeOf(db::Connection& db, const QString& username)
     return employee.integer;
 }
 
-// The worker lists' rule: the team of the dated assignment with the latest
-// start on or before the day.
-bool workerVisible(db::Connection& db, const QString& username, long long worker, const std::string& day) {
-    return firstRow(
-        db,
-        "SELECT 1 FROM team_assignment t "
-        "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
-        "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
-        "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :DAY)",
-        {wire::Value::string(username.toStdString()), wire::Value::integer(worker), wire::Value::date(day)});
-}
-
 // A worker number as a parameter carries it: an integer, or text that is one.
 std::optional<long long> workerNumber(const wire::Value& value) {
     if (value.isNull()) return std::nullopt;
@@ -63,6 +51,21 @@ std::string dayOf(const Provider& provider, const std::vector<wire::Value>& valu
 }
 
 }  // namespace
+
+bool workerVisibleOn(db::Connection& db, const QString& username, long long worker, const std::string& day) {
+    return firstRow(db,
+                    "SELECT 1 FROM team_assignment t "
+                    "JOIN module_access a ON a.module = -5 AND a.submodule = t.team AND a.username = :USERNAME "
+                    "WHERE t.employee = :WORKER AND t.start_date = (SELECT MAX(c.start_date) "
+                    "FROM team_assignment c WHERE c.employee = :WORKER AND c.start_date <= :DAY)",
+                    {wire::Value::string(username.toStdString()), wire::Value::integer(worker), wire::Value::date(day)});
+}
+
+void requireVisibleWorker(db::Connection& db, const QString& username, long long worker, const std::string& day) {
+    if (!workerVisibleOn(db, username, worker, day))
+        throw RequestError(403, "Worker " + std::to_string(worker) + " is not in a team of the user of this session on " +
+                                    day + ".");
+}
 
 NumberRange numberRangeOf(long long employee) { return {employee * 100000, employee * 100000 + 99999}; }
 
@@ -102,7 +105,7 @@ void enforceBinds(db::Connection& db, const Provider& provider, const std::vecto
         }
         case Binds::VisibleWorker: {
             const std::optional<long long> worker = workerNumber(value);
-            if (!worker || !workerVisible(db, login.username, *worker, dayOf(provider, values, param)))
+            if (!worker || !workerVisibleOn(db, login.username, *worker, dayOf(provider, values, param)))
                 refuse(param, "be a worker of a team the user of this session sees on the day asked");
             break;
         }

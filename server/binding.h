@@ -11,9 +11,17 @@
 
 #include "db/statement.h"
 
+#include <string>
 #include <vector>
 
 namespace server {
+
+// The worker lists' rule of who sees whom: a user sees a worker on a day when
+// the worker's team that day (his dated assignment with the latest start on
+// or before it) is one of the user's teams. `day` is "yyyy-MM-dd".
+bool workerVisibleOn(db::Connection& db, const QString& username, long long worker, const std::string& day);
+// Throws RequestError (403) unless the user sees the worker on the day.
+void requireVisibleWorker(db::Connection& db, const QString& username, long long worker, const std::string& day);
 
 // Throws RequestError (403) naming the first parameter that does not hold.
 void enforceBinds(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,

@@ -52,6 +52,15 @@ struct PendingSessions {
     int perAddress = 32;
 };
 
+// When a worker's day shows among the labour exceptions; minutes throughout.
+struct ExceptionRules {
+    int lateGrace = 5;         // a first punch after the shift's start plus this is late
+    int earlyGrace = 5;        // a last punch before the shift's finish less this is early
+    int missedAfter = 120;     // still punched in this long after the shift's finish: a missed punch
+    int shortestDay = 4 * 60;  // worked time of a finished day below this is short
+    int longestDay = 12 * 60;  // and above this long
+};
+
 struct Config {
     QString address = QStringLiteral("127.0.0.1");
     int port = 56565;  // 0: any free port
@@ -76,6 +85,7 @@ struct Config {
     AttemptLimits attemptLimits;
     // Client addresses besides loopback that may read /healthz and /metrics.
     std::vector<std::string> watchAddresses;
+    ExceptionRules exceptionRules;
 };
 
 // What is wrong with a configuration, every problem found, each naming its

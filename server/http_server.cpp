@@ -413,13 +413,15 @@ Answer Server::Impl::callProvider(Call& call, const std::string& name, bool open
     db::Connection& db = sessionDatabase(databases, *login);
     enforceBinds(db, provider, values, *login);
     const Request& req = call.request;
-    if (open && !provider.writes) return answerRows(std::make_shared<ProviderRows>(db, provider, values));
+    const Caller caller{login->username, config.exceptionRules};
+    if (open && !provider.writes)
+        return answerRows(std::make_shared<ProviderRows>(db, provider, values, QDateTime(), caller));
     const QDateTime pressed = pressedAt(req, config.writeKeyKeep);
     if (open) return writeKeys.once(req.writeKey, *login, writeRequest(req), db, [&] {
-        return json(openProvider(db, provider, values, pressed));
+        return json(openProvider(db, provider, values, pressed, caller));
     });
     return writeKeys.once(req.writeKey, *login, writeRequest(req), db, [&] {
-        const int affected = executeProvider(db, provider, values, pressed);
+        const int affected = executeProvider(db, provider, values, pressed, caller);
         return json("{\"rowsAffected\":" + std::to_string(affected) + "}");
     });
 }

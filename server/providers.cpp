@@ -117,11 +117,11 @@ std::vector<wire::Value> matchParams(const Provider& provider, std::vector<wire:
 }
 
 ProviderRows::ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
-                           const QDateTime& now)
+                           const QDateTime& now, const Caller& caller)
     : provider_(provider) {
     if (provider.rows) {
         writer_.columns(provider.columns);
-        provider.rows(db, values, writer_);
+        provider.rows({db, values, caller, now.isValid() ? now : QDateTime::currentDateTime()}, writer_);
         writer_.finish();
         complete_ = true;
         return;
@@ -155,15 +155,15 @@ std::string ProviderRows::take() {
 }
 
 std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
-                         const QDateTime& now) {
-    ProviderRows rows(db, provider, values, now);
+                         const QDateTime& now, const Caller& caller) {
+    ProviderRows rows(db, provider, values, now, caller);
     rows.fill(SIZE_MAX);
     return rows.take();
 }
 
 int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
-                    const QDateTime& now) {
-    if (provider.run) return provider.run(db, values, now.isValid() ? now : QDateTime::currentDateTime());
+                    const QDateTime& now, const Caller& caller) {
+    if (provider.run) return provider.run({db, values, caller, now.isValid() ? now : QDateTime::currentDateTime()});
     return int(prepared(db, provider, values, now)->affected());
 }
 

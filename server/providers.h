@@ -3,6 +3,7 @@
 // their providers as entries of a registry.
 #pragma once
 
+#include "config.h"
 #include "db/statement.h"
 
 #include "wire/json.h"
@@ -60,6 +61,22 @@ struct ProviderParam {
 // A worker read or written for on the day `date` names; today without one.
 ProviderParam visibleWorker(const QString& name, const QString& onDate = {});
 
+// Who runs a provider, for the providers that act as that user.
+struct Caller {
+    QString username;  // the session's user, upper case
+    ExceptionRules exceptionRules;
+};
+
+// What a provider worked out in code is given: the parameters in declared
+// order, who calls, and the time the server's own stamps take (a kept
+// write's press, else the current time).
+struct ProviderCall {
+    db::Connection& db;
+    const std::vector<wire::Value>& values;
+    const Caller& caller;
+    const QDateTime& now;
+};
+
 struct Provider {
     enum class Kind { Open, Execute };
     Kind kind = Kind::Open;
@@ -77,10 +94,9 @@ struct Provider {
     std::vector<ServerValue> serverValues;
     // A provider the server works out in code rather than in one statement
     // (`sql` unused): an Open one writes its rows of `columns`, an Execute
-    // one returns the rows it changed, given the time its own stamps take
-    // (a kept write's press). Both may throw RequestError.
-    std::function<void(db::Connection&, const std::vector<wire::Value>&, wire::RowsWriter&)> rows;
-    std::function<int(db::Connection&, const std::vector<wire::Value>&, const QDateTime& now)> run;
+    // one returns the rows it changed. Both may throw RequestError.
+    std::function<void(const ProviderCall&, wire::RowsWriter&)> rows;
+    std::function<int(const ProviderCall&)> run;
     // A menu module the session's user must have in module_access; 0 for none.
     int module = 0;
     // An Open provider whose statement writes too (INSERT ... RETURNING): it
@@ -102,7 +118,7 @@ public:
     // `now` is the time the server's own time stamps take; invalid: the
     // current time.
     ProviderRows(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
-                 const QDateTime& now = {});
+                 const QDateTime& now = {}, const Caller& caller = {});
 
     // Writes rows until at least `bytes` are waiting or the answer is complete;
     // true when it is complete.
@@ -120,9 +136,9 @@ private:
 
 // The whole answer of an Open provider at once.
 std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
-                         const QDateTime& now = {});
+                         const QDateTime& now = {}, const Caller& caller = {});
 // Runs an Execute provider; returns the rows affected.
 int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
-                    const QDateTime& now = {});
+                    const QDateTime& now = {}, const Caller& caller = {});
 
 }  // namespace server

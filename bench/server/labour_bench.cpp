@@ -216,7 +216,8 @@ void served(benchmark::State& state, const Call& call, bool withIndexes) {
     for (auto _ : state) {
         const server_test::Answer answer = rig().client().provider(call.provider, action, call.params);
         if (answer.status != 200) {
-            state.SkipWithError(answer.error().c_str());
+            const std::string why = answer.status == 0 ? std::string("no answer") : answer.error();
+            state.SkipWithError(("status " + std::to_string(answer.status) + ": " + why).c_str());
             return;
         }
         bytes = answer.body.size();

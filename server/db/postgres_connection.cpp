@@ -197,6 +197,7 @@ public:
     void begin() override { command("BEGIN"); }
     void commit() override { command("COMMIT"); }
     void rollback() noexcept override { PQclear(PQexec(connection_, "ROLLBACK")); }
+    bool inTransaction() const override { return PQtransactionStatus(connection_) != PQTRANS_IDLE; }
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {

@@ -211,6 +211,7 @@ public:
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         release();
     }
+    bool inTransaction() const override { return inTransaction_; }
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -93,6 +94,7 @@ public:
     virtual void begin() = 0;
     virtual void commit() = 0;
     virtual void rollback() noexcept = 0;
+    virtual bool inTransaction() const = 0;
 
 protected:
     virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
@@ -124,6 +126,22 @@ public:
 private:
     Connection& connection_;
     bool open_ = true;
+};
+
+// Writes that stand or fall together: inside the caller's transaction when
+// one is open (a write key's, which then commits them with its kept answer),
+// else in one of their own.
+class AllOrNothing {
+public:
+    explicit AllOrNothing(Connection& connection) {
+        if (!connection.inTransaction()) own_.emplace(connection);
+    }
+    void commit() {
+        if (own_) own_->commit();
+    }
+
+private:
+    std::optional<Transaction> own_;
 };
 
 }  // namespace server::db

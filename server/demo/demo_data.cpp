@@ -1,6 +1,7 @@
 #include "demo/demo_data.h"
 
 #include "demo/demo_calendar.h"
+#include "demo/demo_corrections.h"
 #include "demo/demo_ipm_lists.h"
 #include "demo/demo_ipm_records.h"
 #include "demo/demo_menu.h"
@@ -26,6 +27,8 @@ const char* const kSummaryTables[] = {
     "activity",
     "skill",
     "work_data",
+    "punch_audit",
+    "exception_review",
     "worker_note",
     "logo",
     "period",
@@ -83,6 +86,7 @@ void fill(DemoContext& context) {
     writeNotes(context, roster);
     writeMenu(context);
     writeIpmRecords(context, roster);
+    writeCorrections(context);
 }
 
 int countRows(const QSqlDatabase& db, const QString& table) {

@@ -136,7 +136,8 @@ Provider openItemsProvider() {
                      {"TITLE", Type::String},       {"COMMENTS", Type::WideString},
                      {"REPORTER", Type::String},    {"AGEDAYS", Type::Integer}, {"LIGHT", Type::Integer},
                      {"PHOTO_ID", Type::Integer}};
-    items.rows = [](db::Connection& db, const std::vector<wire::Value>&, wire::RowsWriter& out) {
+    items.rows = [](const ProviderCall& call, wire::RowsWriter& out) {
+        db::Connection& db = call.db;
         const int today = int(QDate::currentDate().toJulianDay());
         std::vector<int> numbers;
         const std::set<int> alerts = openAlerts(db, loadEveryReading(db, today, numbers));
@@ -199,7 +200,10 @@ Provider resolveProvider() {
     resolve.params = {{QStringLiteral("IPMID"), Type::Integer},
                       {QStringLiteral("RESOLUTION"), Type::WideString, kLongestResolution},
                       {QStringLiteral("MODIFIER"), Type::String, 32, false, Binds::ActingUser}};
-    resolve.run = [](db::Connection& db, const std::vector<wire::Value>& values, const QDateTime& pressed) {
+    resolve.run = [](const ProviderCall& call) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
+        const QDateTime& pressed = call.now;
         if (values[0].isNull()) throw RequestError(400, "The parameter IPMID must name a record.");
         const QString text = values[1].isNull() ? QString() : QString::fromStdString(values[1].text()).trimmed();
         if (text.isEmpty()) throw RequestError(400, "The parameter RESOLUTION must say how the item was resolved.");

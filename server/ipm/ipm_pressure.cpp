@@ -99,7 +99,9 @@ Provider cardDayWeeksProvider() {
                                 {"YELLOW", Type::Float},
                                 {"RED", Type::Float},
                                 {"LIGHT", Type::Integer}});
-    weeks.rows = [](db::Connection& db, const std::vector<wire::Value>& values, wire::RowsWriter& out) {
+    weeks.rows = [](const ProviderCall& call, wire::RowsWriter& out) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         const int greenhouse = integerParam(values[0]), type = integerParam(values[1]);
         const int since = dayParam(values[4], "SINCE1"), until = dayParam(values[5], "UNTIL1");
         if (until < since || until - since > kLongestSpanDays)
@@ -168,7 +170,9 @@ Provider heatMapProvider() {
                               {"CARDDAYS", Type::Float},
                               {"PERCARDDAY", Type::Float},
                               {"LIGHT", Type::Integer}});
-    map.rows = [](db::Connection& db, const std::vector<wire::Value>& values, wire::RowsWriter& out) {
+    map.rows = [](const ProviderCall& call, wire::RowsWriter& out) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         const int greenhouse = integerParam(values[0]), type = integerParam(values[1]);
         const int day = dayParam(values[2], "WEEKDAY");
         const std::vector<Week> periods = weeksBetween(db, day, day);
@@ -244,7 +248,9 @@ Provider placeLightsProvider() {
                                  {"YELLOW", Type::Float},
                                  {"RED", Type::Float},
                                  {"LIGHT", Type::Integer}});
-    lights.rows = [](db::Connection& db, const std::vector<wire::Value>& values, wire::RowsWriter& out) {
+    lights.rows = [](const ProviderCall& call, wire::RowsWriter& out) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         const int greenhouse = integerParam(values[0]);
         const std::vector<Reading> last = lastReadings(db, greenhouse, dayParam(values[1], "SINCE1"));
         const Thresholds thresholds = Thresholds::load(db);
@@ -280,7 +286,9 @@ Provider greenhouseLightsProvider() {
                                                   {"YELLOW", Type::Integer},
                                                   {"RED", Type::Integer},
                                                   {"LIGHT", Type::Integer}});
-    lights.rows = [](db::Connection& db, const std::vector<wire::Value>& values, wire::RowsWriter& out) {
+    lights.rows = [](const ProviderCall& call, wire::RowsWriter& out) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         const Thresholds thresholds = Thresholds::load(db);
         std::map<int, std::array<int, 3>> houses;
         for (const Reading& r : lastReadings(db, 0, dayParam(values[0], "SINCE1"))) {

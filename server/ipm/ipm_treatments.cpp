@@ -96,7 +96,9 @@ Provider treatmentEffectProvider() {
     effect.columns = {{"IPMTYPE", Type::Integer},     {"TYPENAME", Type::String}, {"TARGET", Type::Integer},
                       {"BEFORECARDS", Type::Integer}, {"BEFORE", Type::Float},    {"AFTERCARDS", Type::Integer},
                       {"AFTER", Type::Float}};
-    effect.rows = [](db::Connection& db, const std::vector<wire::Value>& values, wire::RowsWriter& out) {
+    effect.rows = [](const ProviderCall& call, wire::RowsWriter& out) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         if (values[0].isNull()) throw RequestError(400, "The parameter IPMID must name an Application record.");
         const int weeks = values[1].isNull() ? 0 : int(values[1].integer());
         if (weeks < 1 || weeks > kMostWeeks)

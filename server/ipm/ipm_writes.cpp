@@ -81,11 +81,13 @@ Provider addTemplateRecordProvider() {
     Provider add = recordInsert(params);
     Provider checked = add;
     checked.module = kIpmModule;
-    checked.run = [add](db::Connection& db, const std::vector<wire::Value>& values, const QDateTime& now) {
+    checked.run = [add](const ProviderCall& call) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         const wire::Value& kind = values.back();
         if (kind.isNull() || kind.integer() < 1 || kind.integer() > 6)
             throw RequestError(400, "The parameter IPMTEMPLATE must be 1 (IPM Issue) to 6 (Application).");
-        return executeProvider(db, add, values, now);
+        return executeProvider(db, add, values, call.now, call.caller);
     };
     return checked;
 }
@@ -104,9 +106,11 @@ Provider addRecordPlaceProvider() {
          modifierParam()});
     Provider checked = insert;
     checked.module = kIpmModule;
-    checked.run = [insert](db::Connection& db, const std::vector<wire::Value>& values, const QDateTime& now) {
+    checked.run = [insert](const ProviderCall& call) {
+        db::Connection& db = call.db;
+        const std::vector<wire::Value>& values = call.values;
         if (values[1].isNull()) throw RequestError(400, "The parameter GREENHOUSE must name the greenhouse treated.");
-        return executeProvider(db, insert, values, now);
+        return executeProvider(db, insert, values, call.now, call.caller);
     };
     return checked;
 }

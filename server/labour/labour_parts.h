@@ -11,5 +11,7 @@ ProviderRegistry workerProviders();      // a worker's detail and photo
 ProviderRegistry lookupProviders();      // the pick lists
 ProviderRegistry historyProviders();     // 30 days of work
 ProviderRegistry noteProviders();        // notes: read, add, delete
+ProviderRegistry correctionProviders();  // punches corrected on record, with their history
+ProviderRegistry exceptionProviders();   // shift exceptions and their review, a crew's day
 
 }  // namespace server::labour

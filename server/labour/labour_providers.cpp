@@ -11,6 +11,8 @@ ProviderRegistry labourProviders() {
     all.merge(labour::lookupProviders());
     all.merge(labour::historyProviders());
     all.merge(labour::noteProviders());
+    all.merge(labour::correctionProviders());
+    all.merge(labour::exceptionProviders());
     return all;
 }
 

@@ -167,6 +167,50 @@ const std::vector<Migration>& migrations() {
         // the session ends when it changes or the account goes.
         {5, QStringLiteral("session credentials"),
          {QStringLiteral("ALTER TABLE app_session ADD COLUMN credential TEXT")}},
+        // Corrections of punches kept with who, when and why, as the punch
+        // was before and after; the exceptions a supervisor has reviewed;
+        // the pick list of reasons, which a site may extend.
+        {6,
+         QStringLiteral("punch corrections on record and reviewed exceptions"),
+         {QStringLiteral("CREATE TABLE IF NOT EXISTS punch_audit (\n"
+                         "  audit_id %SERIAL_KEY%,\n"
+                         "  work_id INTEGER NOT NULL,\n"
+                         "  new_work_id INTEGER,\n"
+                         "  employee INTEGER NOT NULL,\n"
+                         "  action VARCHAR(8) NOT NULL,\n"
+                         "  username VARCHAR(32) NOT NULL,\n"
+                         "  stamp TIMESTAMP NOT NULL,\n"
+                         "  reason INTEGER NOT NULL,\n"
+                         "  reason_text VARCHAR(254) NOT NULL,\n"
+                         "  comment VARCHAR(500) NOT NULL DEFAULT '',\n"
+                         "  before_starting TIMESTAMP,\n"
+                         "  before_activity INTEGER,\n"
+                         "  before_timetype INTEGER,\n"
+                         "  after_starting TIMESTAMP,\n"
+                         "  after_activity INTEGER,\n"
+                         "  after_timetype INTEGER)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS punch_audit_by_punch ON punch_audit (work_id)"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS punch_audit_by_new_punch ON punch_audit (new_work_id)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS exception_review (\n"
+                         "  employee INTEGER NOT NULL,\n"
+                         "  work_day DATE NOT NULL,\n"
+                         "  kind VARCHAR(12) NOT NULL,\n"
+                         "  username VARCHAR(32) NOT NULL,\n"
+                         "  reviewed TIMESTAMP NOT NULL,\n"
+                         "  note VARCHAR(500) NOT NULL DEFAULT '',\n"
+                         "  PRIMARY KEY (employee, work_day, kind))"),
+          QStringLiteral("CREATE INDEX IF NOT EXISTS exception_review_by_day ON exception_review (work_day)"),
+          // The exceptions and a crew's day read one span of days for many
+          // workers: what they read of a row is in the index, so a week is a
+          // few hundred index pages rather than a page per row.
+          QStringLiteral("CREATE INDEX IF NOT EXISTS work_data_by_date "
+                         "ON work_data (start_date, employee, timetype, starting, duration_secs)"),
+          QStringLiteral("CREATE TABLE IF NOT EXISTS punch_reason (\n"
+                         "  reason INTEGER PRIMARY KEY,\n"
+                         "  sort_order INTEGER NOT NULL DEFAULT 0,\n"
+                         "  response VARCHAR(254) NOT NULL)"),
+          QStringLiteral("INSERT INTO punch_reason (reason, sort_order, response) VALUES (1, 1, 'Forgot to punch'), "
+                         "(2, 2, 'Wrong activity'), (3, 3, 'Clock fault'), (4, 4, 'Supervisor correction')")}},
     };
     return steps;
 }

@@ -40,6 +40,7 @@ LabourPlant::LabourPlant(LabourRig& rig) : rig_(rig), today_(QDate::currentDate(
              {LateShift, "Late Shift", QTime(14, 0), QTime(22, 30)});
     for (int team : {1, 2})
         rig.exec("INSERT INTO module_access (username, module, submodule) VALUES ('SUPER', -5, ?)", {team});
+    rig.exec("INSERT INTO module_access (username, module, submodule) VALUES ('SUPER', 190, 0)");
     for (const auto& [activity, name, status] : std::vector<std::tuple<int, QString, int>>{
              {Harvesting, "Harvesting", 1}, {Packing, "Packing", 1}, {Retired, "Old Clip Removal", 0}})
         rig.exec("INSERT INTO activity (activity, name, status) VALUES (?, ?, ?)", {activity, name, status});

@@ -16,11 +16,11 @@
 namespace {
 
 const QStringList kTables = {
-    "activity",      "app_session",    "app_user",        "bay",     "employee",         "greenhouse",
-    "ipm_number_block", "ipm_photo", "ipm_photo_link", "ipm_record", "ipm_record_place", "ipm_resolution",
-    "ipm_threshold", "logo",        "menu_group",     "module",
-    "module_access", "module_group",   "module_log",      "path",    "period",           "phase",
-    "plant_lookup",
+    "activity",      "app_session",    "app_user",        "bay",     "employee",         "exception_review",
+    "greenhouse",    "ipm_number_block", "ipm_photo",     "ipm_photo_link", "ipm_record", "ipm_record_place",
+    "ipm_resolution", "ipm_threshold", "logo",            "menu_group", "module",        "module_access",
+    "module_group",  "module_log",     "path",            "period",  "phase",            "plant_lookup",
+    "punch_audit",   "punch_reason",
     "schema_version", "section",      "shared_lookup",   "shift",   "shift_assignment", "skill",
     "supervisor",    "team",           "team_assignment", "variety", "work_data",        "worker",
     "worker_note",   "write_key",
