@@ -265,6 +265,16 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder, std::vect
                     config.watchAddresses.push_back(entry.get<std::string>());
             }
     }
+    ExceptionRules& rules = config.exceptionRules;
+    rules.lateGrace = int(reader.number(document, "exception_late_grace_minutes", rules.lateGrace, 0, 240));
+    rules.earlyGrace = int(reader.number(document, "exception_early_grace_minutes", rules.earlyGrace, 0, 240));
+    rules.missedAfter =
+        int(reader.number(document, "exception_missed_punch_minutes", rules.missedAfter, 0, 24 * 60));
+    rules.shortestDay =
+        int(reader.number(document, "exception_shortest_day_minutes", rules.shortestDay, 0, 24 * 60));
+    rules.longestDay = int(reader.number(document, "exception_longest_day_minutes", rules.longestDay, 1, 24 * 60));
+    if (rules.shortestDay >= rules.longestDay)
+        reader.problem("\"exception_shortest_day_minutes\" must be less than \"exception_longest_day_minutes\"");
     reader.unknownKeys(document, "");
 
     // The tablets' user passwords and the transport password would cross the site's network readable by all.
@@ -279,14 +289,6 @@ Config parseConfig(const QByteArray& bytes, const QString& baseFolder, std::vect
             problems.insert(problems.end(), error.problems().begin(), error.problems().end());
         }
     }
-    ExceptionRules& rules = config.exceptionRules;
-    rules.lateGrace = int(number(document, "exception_late_grace_minutes", rules.lateGrace, 0, 240));
-    rules.earlyGrace = int(number(document, "exception_early_grace_minutes", rules.earlyGrace, 0, 240));
-    rules.missedAfter = int(number(document, "exception_missed_punch_minutes", rules.missedAfter, 0, 24 * 60));
-    rules.shortestDay = int(number(document, "exception_shortest_day_minutes", rules.shortestDay, 0, 24 * 60));
-    rules.longestDay = int(number(document, "exception_longest_day_minutes", rules.longestDay, 1, 24 * 60));
-    if (rules.shortestDay >= rules.longestDay)
-        fail("\"exception_shortest_day_minutes\" must be less than \"exception_longest_day_minutes\"");
     return config;
 }
 
