@@ -110,6 +110,12 @@ std::vector<Call> calls() {
           {"MODIFIED", Value::dateTime(noon)},
           {"MODIFIER", Value::string("SUPER")}}},
         {"D0026_WorkerPhotos", {{"EMPLOYEE", worker}}},
+        // The extensions: a supervisor's 7 days of exceptions over all 500
+        // workers (target 50 ms), and the crew view of one team (about 50).
+        {"LM_ShiftExceptions",
+         {{"FROMDATE", Value::date(day(kToday.addDays(-6)))}, {"TODATE", today}, {"REVIEWED", Value::integer(0)}}},
+        {"LM_CrewDay", {{"TEAM", Value::integer(1)}, {"DAY", today}}},
+        {"LM_Punches", {{"EMPLOYEE", worker}, {"DAY", today}}},
     };
 }
 
@@ -230,9 +236,17 @@ void served(benchmark::State& state, const Call& call, bool withIndexes) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
+    const server::ProviderRegistry providers = server::standardProviders();
     for (const bool indexed : {true, false}) {
         const std::string suffix = indexed ? "" : "/earlier_indexes";
         for (const Call& call : calls()) {
+            // Providers that run as code have no one statement to time bare.
+            if (providers.at(call.provider).sql.isEmpty()) {
+                if (indexed)
+                    benchmark::RegisterBenchmark(("Server/" + std::string(call.provider)).c_str(), served, call, true)
+                        ->Unit(benchmark::kMillisecond);
+                continue;
+            }
             benchmark::RegisterBenchmark(("Bare/" + std::string(call.provider) + suffix).c_str(), bare, call, indexed)
                 ->Unit(benchmark::kMillisecond);
             benchmark::RegisterBenchmark(("Server/" + std::string(call.provider) + suffix).c_str(), served, call,

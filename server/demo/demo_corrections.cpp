@@ -76,7 +76,7 @@ void writeCorrections(DemoContext& context) {
                                 QStringLiteral("Double tap"), starting, activity, 0, starting, activity, -11});
         else if (added.value(4).toDateTime() != starting)
             writeAudit(audits, {"ADD", workId, kNone, employee, added.value(4).toDateTime(),
-                                workId % 2 ? kForgot : kSupervisorCorrection, QString(), kNone, kNone, kNone,
+                                workId % 2 ? kForgot : kSupervisorCorrection, QStringLiteral(""), kNone, kNone, kNone,
                                 starting, activity, 0});
     }
 

@@ -66,7 +66,8 @@ TEST(Config, EverySettingIsRead) {
       "transport": {"user": "t", "password": "plain"},
       "tls": {"certificate": "/etc/c.pem", "key": "k.pem"},
       "databases": {"PLANT": {"driver": "QPSQL", "location": "host=db dbname=plant"}},
-      "session_idle_minutes": 5, "max_body_bytes": 4096})",
+      "session_idle_minutes": 5, "max_body_bytes": 4096, "exception_late_grace_minutes": 0,
+      "exception_shortest_day_minutes": 60, "exception_longest_day_minutes": 600})",
                                                       "/cfg");
     EXPECT_EQ(config.address, "0.0.0.0");
     EXPECT_EQ(config.port, 8443);
@@ -76,6 +77,10 @@ TEST(Config, EverySettingIsRead) {
     EXPECT_EQ(config.databases[0].location, "host=db dbname=plant");
     EXPECT_EQ(config.sessionIdle, std::chrono::minutes(5));
     EXPECT_EQ(config.maxBodyBytes, 4096u);
+    EXPECT_EQ(config.exceptionRules.lateGrace, 0);
+    EXPECT_EQ(config.exceptionRules.earlyGrace, 5);
+    EXPECT_EQ(config.exceptionRules.shortestDay, 60);
+    EXPECT_EQ(config.exceptionRules.longestDay, 600);
 }
 
 TEST(Config, TheSessionStoreIsTheNamedDatabaseElseTheFirst) {
@@ -120,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"{" TRANSPORT ", " DBS R"(, "session_idle_minutes": 0})", "\"session_idle_minutes\""},
         Broken{"{" TRANSPORT ", " DBS R"(, "tls": {"certificate": "c"}})", "\"key\" is missing"},
         Broken{"{" TRANSPORT ", " DBS R"(, "session_store": "OTHER"})", "not among the \"databases\""},
+        Broken{"{" TRANSPORT ", " DBS R"(, "exception_shortest_day_minutes": 800})", "must be less than"},
+        Broken{"{" TRANSPORT ", " DBS R"(, "exception_late_grace_minutes": -1})",
+               "\"exception_late_grace_minutes\" must be"},
         // A misspelt key is named with the nearest key known at its place.
         Broken{"{" TRANSPORT ", " DBS R"(, "adress": "0.0.0.0"})",
                "unknown key \"adress\" (the nearest known key is \"address\")"},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 namespace labour_test {
 namespace {
@@ -114,6 +115,31 @@ TEST_F(DemoProviders, SomeOfTheWorkersSuperSeesHaveAPhotoAndSomeDoNot) {
     }
     EXPECT_GT(with, 0);
     EXPECT_GT(without, 0);
+}
+
+// The demo's last weeks show the extensions' views with something in them.
+TEST_F(DemoProviders, HistoryOfCorrectionsAndExceptionsOpenAndReviewed) {
+    const auto kinds = [&](int reviewed) {
+        std::map<std::string, int> count;
+        for (const std::string& kind :
+             columnText(open("LM_ShiftExceptions", {dateParam("FROMDATE", today.addDays(-20)),
+                                                    dateParam("TODATE", today), intParam("REVIEWED", reviewed)}),
+                        "KIND"))
+            ++count[kind];
+        return count;
+    };
+    const std::map<std::string, int> open = kinds(0), all = kinds(1);
+    for (const char* kind : {"MISSED", "LATE", "OFFQUARTER"}) EXPECT_GT(open.count(kind), 0u) << kind;
+    for (const char* kind : {"MISSED", "LATE"}) EXPECT_GT(all.at(kind), open.at(kind)) << kind << " reviewed";
+
+    // A punch moved to another time: its history runs from the clock's punch to the change.
+    const wire::Rows punches = this->open("LM_Punches", {intParam("EMPLOYEE", 1014), dateParam("DAY", today.addDays(-3))});
+    const std::vector<std::string> reasons = columnText(punches, "CHANGEREASON");
+    const auto changed = std::find(reasons.begin(), reasons.end(), "Supervisor correction");
+    ASSERT_NE(changed, reasons.end());
+    const std::string workId = cellText(punches, std::size_t(changed - reasons.begin()), "WORKID");
+    EXPECT_EQ(columnText(this->open("LM_PunchHistory", {intParam("WORKID", std::stoll(workId))}), "ACTION").back(),
+              "CHANGE");
 }
 
 }  // namespace
