@@ -28,6 +28,7 @@ void openLabour(ModuleOpening& opening) {
     labour.setCalendarToday();
     opening.step(QStringLiteral("Loading...5/5"));
     labour.DateEdit1Change();
+    labour.refreshExceptionCount();
     opening.logOpening();
     opening.show();
     opening.raise();

@@ -88,4 +88,15 @@ Params deleteNoteParams(int employee, const QDate& noteDate, const QDateTime& mo
 
 Params workerPhotoParams(int employee) { return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee)}; }
 
+Params shiftExceptionsParams(const QDate& from, const QDate& to, bool reviewedToo) {
+    return {ProviderParam::Date(QStringLiteral("FROMDATE"), from), ProviderParam::Date(QStringLiteral("TODATE"), to),
+            ProviderParam::Integer(QStringLiteral("REVIEWED"), reviewedToo ? 1 : 0)};
+}
+
+Params markReviewedParams(int employee, const QDate& workday, const QString& kind, const QString& note) {
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee),
+            ProviderParam::Date(QStringLiteral("WORKDAY"), workday), ProviderParam::String(QStringLiteral("KIND"), kind),
+            ProviderParam::WideString(QStringLiteral("NOTE"), note)};
+}
+
 }  // namespace labour_providers

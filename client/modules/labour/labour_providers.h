@@ -66,6 +66,13 @@ Params deleteNoteParams(int employee, const QDate& noteDate, const QDateTime& mo
 inline const QString WorkerPhotos = QStringLiteral("D0026_WorkerPhotos");
 Params workerPhotoParams(int employee);
 
+// Our own providers beyond the client contract; each acts as the session's user.
+inline const QString ShiftExceptions = QStringLiteral("LM_ShiftExceptions");
+Params shiftExceptionsParams(const QDate& from, const QDate& to, bool reviewedToo);
+
+inline const QString MarkReviewed = QStringLiteral("LM_MarkReviewed");
+Params markReviewedParams(int employee, const QDate& workday, const QString& kind, const QString& note);
+
 // Row types of work rows.
 inline constexpr int kVoided = -11;
 inline constexpr int kLive = 0;

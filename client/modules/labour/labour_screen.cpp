@@ -2,6 +2,7 @@
 
 #include "app/ui_helpers.h"
 #include "modules/even_tabs.h"
+#include "modules/labour/exceptions_tab.h"
 #include "modules/labour/history_tab.h"
 #include "modules/labour/labour_controls.h"
 #include "modules/labour/labour_selection.h"
@@ -69,11 +70,11 @@ QFrame* Tfrm190::buildCentre() {
     punches_ = new PunchesTab(services_, *selection_, *status_);
     history_ = new HistoryTab(services_, *selection_, *status_);
     notes_ = new NotesTab(services_, *selection_, *status_);
-    TabShiftExceptions = named(new QWidget, "TabShiftExceptions");
+    exceptions_ = new ExceptionsTab(services_, *status_);
     TabControl1->addTab(punches_, QStringLiteral("Worker Punches"));
     TabControl1->addTab(history_, history_->caption());
     TabControl1->addTab(notes_, QStringLiteral("Notes"));
-    TabControl1->addTab(TabShiftExceptions, QStringLiteral("Shift Exceptions"));
+    TabControl1->addTab(exceptions_, exceptions_->caption());
     centre->addWidget(TabControl1, 1);
     Panel2->installEventFilter(this);
     TabControl1->installEventFilter(this);
@@ -109,11 +110,11 @@ void Tfrm190::connectTabs() {
     connect(selection_.get(), &LabourSelection::workerChanged, this, &Tfrm190::stgWorkersSelChanged);
     // A tab's load runs when it becomes current and again when its tab is tapped while current.
     connect(TabControl1, &QTabWidget::currentChanged, this, [this] {
-        stgWorkersSelChanged();
+        loadCurrentTab();
         Panel2Resize();
     });
     connect(TabControl1, &QTabWidget::tabBarClicked, this, [this](int index) {
-        if (index == TabControl1->currentIndex()) stgWorkersSelChanged();
+        if (index == TabControl1->currentIndex()) loadCurrentTab();
     });
     connect(TabControl1, &QTabWidget::tabBarDoubleClicked, this, [this](int index) {
         if (TabControl1->widget(index) == punches_) header_->TabRawPunchesDblClick();
@@ -121,7 +122,22 @@ void Tfrm190::connectTabs() {
     });
     connect(history_, &HistoryTab::captionChanged, this,
             [this](const QString& caption) { TabControl1->setTabText(TabControl1->indexOf(history_), caption); });
+    connect(exceptions_, &ExceptionsTab::captionChanged, this,
+            [this](const QString& caption) { TabControl1->setTabText(TabControl1->indexOf(exceptions_), caption); });
+    connect(exceptions_, &ExceptionsTab::workerDayChosen, this, [this](const QDate& day, int employee, bool punches) {
+        workerList_->showWorkerOn(day, employee);
+        if (punches) TabControl1->setCurrentWidget(punches_);
+    });
 }
+
+void Tfrm190::loadCurrentTab() {
+    if (TabControl1->currentWidget() == exceptions_)
+        exceptions_->TabShiftExceptionsClick();
+    else
+        stgWorkersSelChanged();
+}
+
+void Tfrm190::refreshExceptionCount() { exceptions_->refreshCount(); }
 
 bool Tfrm190::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize) {
@@ -151,6 +167,7 @@ void Tfrm190::Panel2Resize() {
     if (tab == punches_) punches_->fitColumns();
     if (tab == history_) history_->fitColumns();
     if (tab == notes_) notes_->fitColumns();
+    if (tab == exceptions_) exceptions_->fitColumns();
     TabControl1->setTabWidth(TabControl1->width() / 4);
 }
 

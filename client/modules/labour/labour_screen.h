@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 
 namespace labour {
+class ExceptionsTab;
 class HistoryTab;
 class LabourSelection;
 class NotesTab;
@@ -38,6 +39,8 @@ public:
     void btnReloadListsClick();
     // Runs the active tab's load for the selection.
     void stgWorkersSelChanged();
+    // The open shift exceptions counted on their tab's caption.
+    void refreshExceptionCount();
     void btnMainMenuClick() override;
     void btnKeyboardClick();
     void Panel2Resize();
@@ -59,7 +62,6 @@ private:
     QFrame* Panel2 = nullptr;
     QLabel* LabelWorkSearch = nullptr;
     EvenTabWidget* TabControl1 = nullptr;
-    QWidget* TabShiftExceptions = nullptr;
     QFrame* PanelRight = nullptr;
     QPushButton* btnCamera1 = nullptr;
     QPushButton* btnKeyboard = nullptr;
@@ -69,6 +71,8 @@ private:
     QFrame* buildCentre();
     QFrame* buildRightColumn();
     void connectTabs();
+    // Loads the active tab: the selection's for the worker's tabs, the list for the exceptions.
+    void loadCurrentTab();
 
     ModuleServices& services_;
     std::unique_ptr<labour::LabourSelection> selection_;
@@ -78,4 +82,5 @@ private:
     labour::PunchesTab* punches_ = nullptr;
     labour::HistoryTab* history_ = nullptr;
     labour::NotesTab* notes_ = nullptr;
+    labour::ExceptionsTab* exceptions_ = nullptr;
 };

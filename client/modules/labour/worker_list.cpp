@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <utility>
 
 namespace labour {
 
@@ -154,6 +155,7 @@ void WorkerList::DateEdit1Change() {
         const GridBatchUpdate batch(stgWorkers);
         if (selectedGridRow(stgWorkers) >= 0 && CDS_CurrentWorkers.Active())
             rememberedWorker_ = selection_.worker().employee;
+        if (wantedWorker_ != 0) rememberedWorker_ = std::exchange(wantedWorker_, 0);
         workersModel_.clear();
         CDS_CurrentWorkers.Close();
         OpenProvider(CDS_CurrentWorkers, labour_providers::workerListProvider(workerFilter()),
@@ -241,6 +243,20 @@ void WorkerList::stgWorkersSelChanged() {
         worker.punches = CDS_CurrentWorkers.AsInteger("PUNCHES");
     }
     selection_.choose(worker, gridRowCount(stgWorkers));
+}
+
+void WorkerList::showWorkerOn(const QDate& day, int employee) {
+    edtFindWorker->clear();
+    {
+        const QSignalBlocker quiet(Calendar1);
+        Calendar1->setSelectedDate(day);
+    }
+    wantedWorker_ = employee;
+    DateEdit1Change();
+    if (rowOfWorker(employee) >= 0 || workerFilter() == 0) return;
+    showWorkerFilter(0);
+    wantedWorker_ = employee;
+    DateEdit1Change();
 }
 
 void WorkerList::chooseFilter(int filter) {

@@ -6,6 +6,7 @@
 #include "remote/row_set.h"
 #include "remote/row_set_model.h"
 
+#include <QDate>
 #include <QFrame>
 
 #include <vector>
@@ -41,6 +42,9 @@ public:
     // Enter: the first match is chosen.
     void edtFindWorkerEnter();
 
+    // Chooses the worker on the day, on the whole list when the filter leaves him out.
+    void showWorkerOn(const QDate& day, int employee);
+
     // The launcher's part: the stored filter, and today on the calendar.
     void showWorkerFilter(int filter);
     int workerFilter() const;
@@ -73,6 +77,7 @@ private:
     LabourSelection& selection_;
     RowSetModel workersModel_;
     int rememberedWorker_ = 0;
+    int wantedWorker_ = 0;  // chosen on the next load whatever was chosen before
     int refreshes_ = 0;
     bool choicePending_ = false;
 };
