@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -149,13 +150,23 @@ public:
     server_test::WireClient& client() { return *client_; }
     const server::Provider& provider(const char* name) const { return providers_.at(name); }
 
-    // Once, for the second half of the run; ensureSchema puts the indexes
-    // back when the file is next opened.
+    // Once, for the second half of the run.
     void useEarlierIndexes() {
         if (earlier_) return;
         earlier_ = true;
         QSqlQuery query(db_);
+        query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND name IN "
+                                  "('work_data_by_type', 'work_data_by_activity_day')"));
+        while (query.next()) schemaIndexes_ << query.value(0).toString();
         for (const char* statement : kEarlierIndexes) query.exec(QString::fromLatin1(statement));
+    }
+    // The schema's indexes again, so that a reused file is measured as the
+    // schema made it next time (its steps do not run twice).
+    ~Rig() {
+        if (!earlier_) return;
+        QSqlQuery query(db_);
+        query.exec(QStringLiteral("DROP INDEX IF EXISTS work_data_by_activity"));
+        for (const QString& statement : schemaIndexes_) query.exec(statement);
     }
 
 private:
@@ -166,11 +177,18 @@ private:
     std::unique_ptr<server_test::WireClient> client_;
     const server::ProviderRegistry providers_ = server::standardProviders();
     bool earlier_ = false;
+    QStringList schemaIndexes_;
 };
 
+// Made on first use, ended before the application.
+std::unique_ptr<Rig>& rigSlot() {
+    static std::unique_ptr<Rig> slot;
+    return slot;
+}
+
 Rig& rig() {
-    static Rig instance;
-    return instance;
+    if (!rigSlot()) rigSlot() = std::make_unique<Rig>();
+    return *rigSlot();
 }
 
 // A call's value as Qt SQL binds it.
@@ -255,6 +273,7 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::RunSpecifiedBenchmarks();
+    rigSlot().reset();
     benchmark::Shutdown();
     return 0;
 }

@@ -73,9 +73,19 @@ WallSeconds wallSecondsOf(const QDateTime& stamp) {
     return wallSecondsOf(stamp.date(), stamp.time().msecsSinceStartOfDay() / 1000);
 }
 
+std::string dayText(const QDate& day) {
+    int year = 0, month = 0, date = 0;
+    day.getDate(&year, &month, &date);
+    const char out[] = {char('0' + year / 1000 % 10), char('0' + year / 100 % 10), char('0' + year / 10 % 10),
+                        char('0' + year % 10),        '-',
+                        char('0' + month / 10),       char('0' + month % 10),
+                        '-',                          char('0' + date / 10),
+                        char('0' + date % 10)};
+    return std::string(out, sizeof out);
+}
+
 std::string wallStampText(WallSeconds seconds) {
-    const QDate day = QDate::fromJulianDay(seconds / kDaySeconds);
-    return day.toString(Qt::ISODate).toStdString() + 'T' + timeText(int(seconds % kDaySeconds)) + ".000";
+    return dayText(QDate::fromJulianDay(seconds / kDaySeconds)) + 'T' + timeText(int(seconds % kDaySeconds)) + ".000";
 }
 
 std::string timeText(int secondOfDay) {
@@ -95,7 +105,7 @@ QString textOf(const db::Cell& cell) {
     return QString::fromUtf8(cell.bytes.data(), qsizetype(cell.bytes.size()));
 }
 
-wire::Value dayValue(const QDate& day) { return wire::Value::date(day.toString(Qt::ISODate).toStdString()); }
+wire::Value dayValue(const QDate& day) { return wire::Value::date(dayText(day)); }
 
 wire::Value stampValue(const QDateTime& stamp) {
     return wire::Value::dateTime(stamp.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString());

@@ -40,7 +40,9 @@ constexpr WallSeconds kDaySeconds = 86400;
 std::optional<WallSeconds> wallSecondsOf(const db::Cell& cell);
 WallSeconds wallSecondsOf(const QDateTime& stamp);
 inline WallSeconds wallSecondsOf(const QDate& day, int second) { return day.toJulianDay() * kDaySeconds + second; }
-// "yyyy-MM-ddTHH:mm:ss.000" and "HH:mm:ss" as the wire carries them.
+// "yyyy-MM-dd", "yyyy-MM-ddTHH:mm:ss.000" and "HH:mm:ss" as the wire carries
+// them; written straight, as an answer holds thousands.
+std::string dayText(const QDate& day);
 std::string wallStampText(WallSeconds seconds);
 std::string timeText(int secondOfDay);
 

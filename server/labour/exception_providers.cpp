@@ -88,23 +88,31 @@ Provider shiftExceptions() {
             }
             const WallSeconds now = wallSecondsOf(QDateTime::currentDateTime());
             for (const WorkerDay& day : days) {
-                for (const ExceptionKind kind : exceptionsOf(day, call.caller.exceptionRules, now)) {
+                const std::vector<ExceptionKind> kinds = exceptionsOf(day, call.caller.exceptionRules, now);
+                if (kinds.empty()) continue;
+                // The day's own cells, the same in each of its rows.
+                const std::string workday = dayText(day.day), first = wallStampText(day.punches.front()),
+                                  last = wallStampText(day.punches.back()), start = timeText(day.shiftStart),
+                                  finish = timeText(day.shiftFinish);
+                const std::string& name = workers[day.employee];
+                const std::string& team = teams[day.team];
+                for (const ExceptionKind kind : kinds) {
                     const auto review = reviews.find({day.employee, day.day.toJulianDay(), kindName(kind)});
                     const bool reviewed = review != reviews.end();
                     if (reviewed && !withReviewed) continue;
                     out.beginRow();
                     out.integer(day.employee);
-                    out.text(workers[day.employee]);
+                    out.text(name);
                     out.integer(day.team);
-                    out.text(teams[day.team]);
-                    out.plainText(day.day.toString(Qt::ISODate).toStdString());
+                    out.text(team);
+                    out.plainText(workday);
                     out.plainText(kindName(kind));
-                    out.plainText(wallStampText(day.punches.front()));
-                    out.plainText(wallStampText(day.punches.back()));
+                    out.plainText(first);
+                    out.plainText(last);
                     out.integer(std::int64_t(day.punches.size()));
                     out.integer(day.workedSeconds);
-                    out.plainText(timeText(day.shiftStart));
-                    out.plainText(timeText(day.shiftFinish));
+                    out.plainText(start);
+                    out.plainText(finish);
                     if (reviewed) {
                         out.text(review->second.by);
                         textOrNull(out, review->second.at);
