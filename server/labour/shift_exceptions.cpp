@@ -74,7 +74,9 @@ std::vector<ExceptionKind> exceptionsOf(const WorkerDay& day, const ExceptionRul
     const bool odd = day.punches.size() % 2 == 1;
     if (odd && now > finish + rules.missedAfter * 60LL) found.push_back(ExceptionKind::Missed);
     if (day.punches.front() > start + rules.lateGrace * 60LL) found.push_back(ExceptionKind::Late);
-    if (!odd && day.punches.back() < finish - rules.earlyGrace * 60LL) found.push_back(ExceptionKind::Early);
+    // Out before the finish is an early finish only once the shift is over: he may yet come back.
+    if (!odd && day.punches.back() < finish - rules.earlyGrace * 60LL && now > finish)
+        found.push_back(ExceptionKind::Early);
     if (day.offQuarter) found.push_back(ExceptionKind::OffQuarter);
     if (day.workedSeconds > rules.longestDay * 60) found.push_back(ExceptionKind::Long);
     if (day.workedSeconds > 0 && day.workedSeconds < rules.shortestDay * 60 && now > finish)

@@ -179,7 +179,8 @@ TEST_P(Exceptions, ACrewsDayShowsEveryWorkerOfTheTeamWithPunchesAndExceptions) {
 LABOUR_ENGINES(Exceptions);
 
 // A day still under way: punched in is no missed punch until the set time
-// after the shift's finish; a short day only once the shift is over.
+// after the shift's finish; an early finish and a short day only once the
+// shift is over (the whole-day test plants hold such days before the clock).
 TEST(ExceptionRules, ADayUnderWayIsJudgedOnlyOnceItsTimeHasPassed) {
     using server::labour::ExceptionKind;
     const QDate today(2026, 3, 10);
@@ -200,6 +201,14 @@ TEST(ExceptionRules, ADayUnderWayIsJudgedOnlyOnceItsTimeHasPassed) {
                                            {16, 30, {ExceptionKind::Short}},
                                            {16, 31, {ExceptionKind::Missed, ExceptionKind::Short}}})
         EXPECT_EQ(server::labour::exceptionsOf(day, rules, at(c.hour, c.minute)), c.kinds) << c.hour << ":" << c.minute;
+    // Out at half past nine: he may be back before the finish.
+    day.punches = {at(6, 0), at(9, 30)};
+    day.workedSeconds = 12600;
+    for (const Case& c : std::vector<Case>{{10, 0, {}},
+                                           {14, 30, {}},
+                                           {14, 31, {ExceptionKind::Early, ExceptionKind::Short}}})
+        EXPECT_EQ(server::labour::exceptionsOf(day, rules, at(c.hour, c.minute)), c.kinds) << "out " << c.hour << ":"
+                                                                                            << c.minute;
 }
 
 }  // namespace
