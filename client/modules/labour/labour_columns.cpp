@@ -82,15 +82,21 @@ void shareWidth(QTableView* grid, const std::vector<GridColumnSpec>& columns, in
         used += widths[std::size_t(i)];
         if (i != wide) others += columns[std::size_t(i)].width;
     }
-    const int left = std::max(0, grid->viewport()->width() - used);
-    int given = 0;
-    for (int i = 0; i < count; ++i) {
-        if (i == wide || others == 0) continue;
-        const int share = left / 2 * columns[std::size_t(i)].width / others;
-        widths[std::size_t(i)] += share;
-        given += share;
+    const int left = grid->viewport()->width() - used;
+    if (left < 0) {
+        // Short of room the wide column gives way, down to its own width (its text then ends in "..."),
+        // so that the columns after it stay in sight at 1024 x 768.
+        widths[std::size_t(wide)] = std::max(columns[std::size_t(wide)].width, widths[std::size_t(wide)] + left);
+    } else {
+        int given = 0;
+        for (int i = 0; i < count; ++i) {
+            if (i == wide || others == 0) continue;
+            const int share = left / 2 * columns[std::size_t(i)].width / others;
+            widths[std::size_t(i)] += share;
+            given += share;
+        }
+        widths[std::size_t(wide)] += left - given;
     }
-    widths[std::size_t(wide)] += left - given;
     for (int i = 0; i < count; ++i) grid->setColumnWidth(i, widths[std::size_t(i)]);
 }
 

@@ -35,6 +35,7 @@ RowSetModel::RowBackground tintBy(const char* column, std::optional<QColor> (*ru
 // Shares the grid's width: every column at least its table width and its
 // content, and what is left over half to `wide`, half to the others in
 // proportion to their widths, so that no column takes a wide screen alone.
+// Short of room, `wide` gives way down to its table width.
 void shareWidth(QTableView* grid, const std::vector<GridColumnSpec>& columns, int wide);
 
 }  // namespace labour_columns
