@@ -56,7 +56,7 @@ std::vector<GridColumnSpec> openColumns() {
                                        QStringLiteral("MMM-dd ddd"));
          }},
         {QStringLiteral("EMPLOYEE"), QStringLiteral("W#"), 40, true},
-        {QStringLiteral("NAME"), QStringLiteral("Name"), 100, true},
+        {QStringLiteral("NAME"), QStringLiteral("Name"), 80, true},
         {QStringLiteral("KIND"), QStringLiteral("Exception"), 90, true,
          [](const wire::Rows& rows, std::size_t row, std::size_t column) {
              return exceptionKindText(remote::cellText(rows, row, column));
@@ -192,29 +192,33 @@ QString ExceptionsTab::caption() const {
     return openCount_ > 0 ? QStringLiteral("Exceptions (%1)").arg(openCount_) : QStringLiteral("Shift Exceptions");
 }
 
-void ExceptionsTab::load() {
+void ExceptionsTab::openList(RowSet& rows) {
     const QDate today = QDate::currentDate();
+    OpenProvider(rows, labour_providers::ShiftExceptions,
+                 labour_providers::shiftExceptionsParams(
+                     std::max(DateExceptionsFrom->date(), today.addDays(1 - kLongestSpan)), today,
+                     chkShowReviewed->isChecked()));
+    int open = 0;
+    for (int row = 0; row < rows.RecordCount(); ++row) {
+        rows.MoveTo(row);
+        if (rows.IsNull("REVIEWEDBY")) ++open;
+    }
+    openCount_ = open;
+}
+
+void ExceptionsTab::load() {
     CDS_ShiftExceptions.Close();
     {
         const QSignalBlocker quiet(stgExceptions->selectionModel());
         exceptionsModel_.clear();
         exceptionsModel_.setColumns(modelColumns(exceptionColumns(chkShowReviewed->isChecked())));
-        OpenProvider(
-            CDS_ShiftExceptions, labour_providers::ShiftExceptions,
-            labour_providers::shiftExceptionsParams(std::max(DateExceptionsFrom->date(), today.addDays(1 - kLongestSpan)),
-                                                    today, chkShowReviewed->isChecked()));
+        openList(CDS_ShiftExceptions);
         exceptionsModel_.load(CDS_ShiftExceptions);
         if (gridRowCount(stgExceptions) > 0)
             applyColumnTable(stgExceptions, exceptionColumns(chkShowReviewed->isChecked()));
         else
             hideGridHeader(stgExceptions);
     }
-    int open = 0;
-    for (int row = 0; row < CDS_ShiftExceptions.RecordCount(); ++row) {
-        CDS_ShiftExceptions.MoveTo(row);
-        if (CDS_ShiftExceptions.IsNull("REVIEWEDBY")) ++open;
-    }
-    openCount_ = open;
     rowChosen();
     fitColumns();
     emit captionChanged(caption());
@@ -231,7 +235,10 @@ void ExceptionsTab::TabShiftExceptionsClick() {
 
 void ExceptionsTab::refreshCount() {
     try {
-        load();
+        // The rows wait for the tab: opening the screen fills no hidden grid.
+        RowSet counted(services_.connection());
+        openList(counted);
+        emit captionChanged(caption());
     } catch (const RemoteError& error) {
         // The count is a hint; the list says what went wrong once the tab is opened.
         qCWarning(lcApp) << "shift exceptions not counted:" << error.what();

@@ -39,7 +39,7 @@ public:
 
     // Loads the list and says what it found on the status line.
     void TabShiftExceptionsClick();
-    // Loads the list for the caption's count alone; a failure leaves the caption plain.
+    // Reads the list for the caption's count alone; a failure leaves the caption plain.
     void refreshCount();
     void stgExceptionsClick(const QModelIndex& index);
     void stgExceptionsDblClick(const QModelIndex& index);
@@ -67,6 +67,8 @@ private:
     RowSet CDS_Commands;
 
     void buildControls();
+    // Opens the list as the date and switch ask into `rows` and counts its open rows.
+    void openList(RowSet& rows);
     void load();
     void rowChosen();
     // A row is highlighted and not reviewed yet; the row set stands on it.
