@@ -21,6 +21,11 @@ std::vector<RowSetModel::Column> modelColumns(const std::vector<GridColumnSpec>&
 void setUpRowGrid(QTableView* grid, RowSetModel* model, const std::vector<GridColumnSpec>& columns) {
     model->setColumns(modelColumns(columns));
     grid->setModel(model);
+    setUpTouchGrid(grid);
+    grid->horizontalHeader()->hide();
+}
+
+void setUpTouchGrid(QTableView* grid) {
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -34,7 +39,6 @@ void setUpRowGrid(QTableView* grid, RowSetModel* model, const std::vector<GridCo
     grid->verticalHeader()->setDefaultSectionSize(kRowHeight);
     grid->horizontalHeader()->setHighlightSections(false);
     grid->horizontalHeader()->setSectionsClickable(false);
-    grid->horizontalHeader()->hide();
     QScroller::grabGesture(grid->viewport(), QScroller::TouchGesture);
 }
 

@@ -21,6 +21,8 @@ struct GridColumnSpec {
 // Binds the model and sets the view up for touch use; the header stays hidden
 // until rows are shown.
 void setUpRowGrid(QTableView* grid, RowSetModel* model, const std::vector<GridColumnSpec>& columns);
+// The same for a grid of another model: whole rows, finger-high and scrolled by a finger.
+void setUpTouchGrid(QTableView* grid);
 // The model's columns with the table's headers, in the table's order.
 std::vector<RowSetModel::Column> modelColumns(const std::vector<GridColumnSpec>& columns);
 // Shows the header and applies widths and visibility.

@@ -71,6 +71,16 @@ KeptWriteText describeWrite(std::string_view path, std::string_view body) {
                          params.text("TIMETYPE1") == QLatin1String("0") ? QStringLiteral("restored")
                                                                        : QStringLiteral("voided")),
                 true};
+    if (name == "LM_AddPunch")
+        return {QStringLiteral("Punch of %1 at %2").arg(worker("EMPLOYEE"), minute(params.text("STARTING"))), true};
+    if (name == "LM_VoidPunch" || name == "LM_RestorePunch")
+        return {QStringLiteral("Punch %1 %2").arg(params.text("WORKID"), name == "LM_VoidPunch"
+                                                                           ? QStringLiteral("voided")
+                                                                           : QStringLiteral("restored")),
+                true};
+    if (name == "LM_ChangePunch")
+        return {QStringLiteral("Punch %1 changed to %2").arg(params.text("WORKID"), minute(params.text("STARTING"))),
+                true};
     if (name == "D0024_AddWorkerNote")
         return {QStringLiteral("Note for %1 of %2").arg(worker("EMPLOYEE"), params.text("NOTEDATE")), true};
     if (name == "D0025_DelWorkerNote")

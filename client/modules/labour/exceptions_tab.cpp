@@ -38,15 +38,7 @@ constexpr int kDaysShown = 7;
 constexpr int kLongestSpan = 92;
 constexpr int kLongestNote = 500;
 
-QString columnText(const wire::Rows& rows, std::size_t row, const char* column) {
-    const int index = rows.columnIndex(column);
-    return index < 0 ? QString() : remote::cellText(rows, row, static_cast<std::size_t>(index));
-}
-
-QString timeOf(const wire::Rows& rows, std::size_t row, const char* column) {
-    const QDateTime at = remote::dateTimeFromText(columnText(rows, row, column));
-    return at.isValid() ? at.time().toString(QStringLiteral("HH:mm")) : QString();
-}
+using labour_columns::minuteOf;
 
 std::vector<GridColumnSpec> openColumns() {
     return {
@@ -59,16 +51,16 @@ std::vector<GridColumnSpec> openColumns() {
         {QStringLiteral("NAME"), QStringLiteral("Name"), 80, true},
         {QStringLiteral("KIND"), QStringLiteral("Exception"), 90, true,
          [](const wire::Rows& rows, std::size_t row, std::size_t column) {
-             return exceptionKindText(remote::cellText(rows, row, column));
+             return labour_texts::exceptionKindText(remote::cellText(rows, row, column));
          }},
         {QStringLiteral("FIRSTPUNCH"), QStringLiteral("Punches"), 80, true,
          [](const wire::Rows& rows, std::size_t row, std::size_t) {
-             const QString first = timeOf(rows, row, "FIRSTPUNCH"), last = timeOf(rows, row, "LASTPUNCH");
+             const QString first = minuteOf(rows, row, "FIRSTPUNCH"), last = minuteOf(rows, row, "LASTPUNCH");
              return first == last ? first : first + QStringLiteral("-") + last;
          }},
         {QStringLiteral("SHIFTSTART"), QStringLiteral("Shift"), 80, true,
          [](const wire::Rows& rows, std::size_t row, std::size_t) {
-             return timeOf(rows, row, "SHIFTSTART") + QStringLiteral("-") + timeOf(rows, row, "SHIFTFINISH");
+             return minuteOf(rows, row, "SHIFTSTART") + QStringLiteral("-") + minuteOf(rows, row, "SHIFTFINISH");
          }},
     };
 }
@@ -87,17 +79,6 @@ const std::vector<GridColumnSpec>& exceptionColumns(bool reviewedToo) {
 constexpr int kNameColumn = 2;
 
 }  // namespace
-
-QString exceptionKindText(const QString& kind) {
-    static const struct {
-        const char* kind;
-        const char* text;
-    } kinds[] = {{"MISSED", "Missed punch"}, {"LATE", "Late start"},   {"EARLY", "Early finish"},
-                 {"OFFQUARTER", "Off quarter"}, {"LONG", "Long day"}, {"SHORT", "Short day"}};
-    for (const auto& known : kinds)
-        if (kind.compare(QLatin1String(known.kind), Qt::CaseInsensitive) == 0) return QLatin1String(known.text);
-    return kind;
-}
 
 ExceptionsTab::ExceptionsTab(ModuleServices& services, TabStatus& status)
     : CDS_ShiftExceptions(services.connection()),

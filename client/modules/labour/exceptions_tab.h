@@ -25,9 +25,6 @@ namespace labour {
 
 class TabStatus;
 
-// What a person reads for a kind of exception the server names.
-QString exceptionKindText(const QString& kind);
-
 class ExceptionsTab : public QWidget {
     Q_OBJECT
 public:

@@ -4,6 +4,7 @@
 #include "remote/wire_qt.h"
 
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableView>
 
 #include <algorithm>
@@ -25,7 +26,55 @@ std::vector<GridColumnSpec> workColumns() {
             {QStringLiteral("PATH"), QStringLiteral("Path"), 40, true}};
 }
 
+// A date-time cell as "Dec-21 14:05": the day matters when a change came later.
+QString dayAndMinute(const wire::Rows& rows, std::size_t row, std::size_t column) {
+    const QDateTime at = remote::dateTimeFromText(remote::cellText(rows, row, column));
+    return at.isValid() ? QLocale().toString(at, QStringLiteral("MMM-dd HH:mm")) : QString();
+}
+
+// Who changed the punch last and when: the time alone on the punch's own day.
+QString changedText(const wire::Rows& rows, std::size_t row, std::size_t) {
+    const QString who = cellOf(rows, row, "CHANGEDBY").trimmed();
+    if (who.isEmpty()) return {};
+    const QDateTime when = remote::dateTimeFromText(cellOf(rows, row, "CHANGED"));
+    const QDate day = remote::dateTimeFromText(cellOf(rows, row, "STARTING")).date();
+    return who + QLatin1Char(' ') +
+           QLocale().toString(when, when.date() == day ? QStringLiteral("HH:mm") : QStringLiteral("MMM-dd"));
+}
+
+QString actionText(const wire::Rows& rows, std::size_t row, std::size_t column) {
+    static const struct {
+        const char* action;
+        const char* text;
+    } actions[] = {{"ADD", "Added"}, {"VOID", "Voided"}, {"RESTORE", "Restored"}, {"CHANGE", "Changed"}};
+    const QString action = remote::cellText(rows, row, column);
+    for (const auto& known : actions)
+        if (action == QLatin1String(known.action)) return QLatin1String(known.text);
+    return action;
+}
+
+// A punch as the audit row had it before or after: "07:30 A# 120", "voided" when it was.
+RowSetModel::CellText punchState(const char* starting, const char* activity, const char* type) {
+    return [=](const wire::Rows& rows, std::size_t row, std::size_t) {
+        const QString at = minuteOf(rows, row, starting);
+        if (at.isEmpty()) return QString();
+        QString text = at + QStringLiteral(" A# ") + cellOf(rows, row, activity);
+        if (cellOf(rows, row, type).startsWith(QLatin1Char('-'))) text += QStringLiteral(" voided");
+        return text;
+    };
+}
+
 }  // namespace
+
+QString cellOf(const wire::Rows& rows, std::size_t row, const char* column) {
+    const int index = rows.columnIndex(column);
+    return index < 0 ? QString() : remote::cellText(rows, row, static_cast<std::size_t>(index));
+}
+
+QString minuteOf(const wire::Rows& rows, std::size_t row, const char* column) {
+    const QDateTime at = remote::dateTimeFromText(cellOf(rows, row, column));
+    return at.isValid() ? at.time().toString(QStringLiteral("HH:mm")) : QString();
+}
 
 const std::vector<GridColumnSpec>& workers() {
     static const std::vector<GridColumnSpec> table{{QStringLiteral("EMPLOYEE"), QStringLiteral("W#"), 50, true},
@@ -35,7 +84,11 @@ const std::vector<GridColumnSpec>& workers() {
 }
 
 const std::vector<GridColumnSpec>& punches() {
-    static const std::vector<GridColumnSpec> table = workColumns();
+    static const std::vector<GridColumnSpec> table = [] {
+        std::vector<GridColumnSpec> columns = workColumns();
+        columns.push_back({QStringLiteral("CHANGEDBY"), QStringLiteral("Changed"), 100, true, changedText});
+        return columns;
+    }();
     return table;
 }
 
@@ -51,6 +104,20 @@ const std::vector<GridColumnSpec>& history() {
 const std::vector<GridColumnSpec>& notes() {
     static const std::vector<GridColumnSpec> table{{QStringLiteral("NOTEDATE"), QStringLiteral("Date"), 100, true},
                                                    {QStringLiteral("MODIFIER"), QStringLiteral("From"), 125, true}};
+    return table;
+}
+
+const std::vector<GridColumnSpec>& punchHistory() {
+    static const std::vector<GridColumnSpec> table{
+        {QStringLiteral("STAMP"), QStringLiteral("When"), 95, true, dayAndMinute},
+        {QStringLiteral("USERNAME"), QStringLiteral("Who"), 70, true},
+        {QStringLiteral("ACTION"), QStringLiteral("What"), 70, true, actionText},
+        {QStringLiteral("BEFORE_STARTING"), QStringLiteral("Before"), 110, true,
+         punchState("BEFORE_STARTING", "BEFORE_ACTIVITY", "BEFORE_TIMETYPE")},
+        {QStringLiteral("AFTER_STARTING"), QStringLiteral("After"), 110, true,
+         punchState("AFTER_STARTING", "AFTER_ACTIVITY", "AFTER_TIMETYPE")},
+        {QStringLiteral("REASON"), QStringLiteral("Reason"), 130, true},
+        {QStringLiteral("COMMENT"), QStringLiteral("Comment"), 120, true}};
     return table;
 }
 

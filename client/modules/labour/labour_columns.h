@@ -19,11 +19,19 @@ const std::vector<GridColumnSpec>& workers();
 const std::vector<GridColumnSpec>& punches();
 const std::vector<GridColumnSpec>& history();
 const std::vector<GridColumnSpec>& notes();
+// A punch's audit rows, oldest first.
+const std::vector<GridColumnSpec>& punchHistory();
+
+// A cell of the row by its column's name; empty when the rows have no such column.
+QString cellOf(const wire::Rows& rows, std::size_t row, const char* column);
+// "HH:mm" of a date-time or time cell; empty for null.
+QString minuteOf(const wire::Rows& rows, std::size_t row, const char* column);
 
 // Shown columns the tabs size.
 inline constexpr int kWorkerName = 1;
 inline constexpr int kPunchActivityName = 2;
 inline constexpr int kNoteAuthor = 1;
+inline constexpr int kHistoryComment = 6;
 
 // Style, touch rows and keyboard use of a labour grid: Tab leaves it for the
 // next control, the arrow keys move inside it.

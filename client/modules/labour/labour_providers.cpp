@@ -18,9 +18,9 @@ Params workerListParams(const QDate& day, const QString& username) {
         ProviderParam::String(QStringLiteral("USERNAME1"), username)};
 }
 
-Params rawPunchesParams(int employee, const QDate& day) {
-    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee),
-            ProviderParam::Date(QStringLiteral("STARTDATE1"), day)};
+Params punchesParams(int employee, const QDate& day) {
+    return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee),
+            ProviderParam::Date(QStringLiteral("DAY"), day)};
 }
 
 Params workerInfoParams(const QDate& day, int employee) {
@@ -29,39 +29,8 @@ Params workerInfoParams(const QDate& day, int employee) {
             ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee)};
 }
 
-Params toggleParams(int newType, int employee, const QDateTime& starting, int activity, int presentType) {
-    return {ProviderParam::Integer(QStringLiteral("TIMETYPE1"), newType),
-            ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), employee),
-            ProviderParam::DateTime(QStringLiteral("STARTING1"), starting),
-            ProviderParam::Integer(QStringLiteral("ACTIVITY1"), activity),
-            ProviderParam::Integer(QStringLiteral("TIMETYPE2"), presentType)};
-}
-
 Params activityListParams(int employee) {
     return {ProviderParam::String(QStringLiteral("EMPLOYEE1"), QString::number(employee))};
-}
-
-Params addPunchParams(const NewPunch& punch) {
-    const QDateTime starting(punch.day, punch.time);
-    Params params{ProviderParam::Integer(QStringLiteral("EMPLOYEE1"), punch.employee),
-                  ProviderParam::DateTime(QStringLiteral("STARTING"), starting),
-                  ProviderParam::Date(QStringLiteral("STARTDATE"), punch.day),
-                  ProviderParam::DateTime(QStringLiteral("ENDING"), starting),
-                  ProviderParam::Date(QStringLiteral("ENDDATE"), punch.day),
-                  ProviderParam::Date(QStringLiteral("STARTDATE2"), punch.day),
-                  ProviderParam::Date(QStringLiteral("STARTDATE3"), punch.day),
-                  ProviderParam::Date(QStringLiteral("STARTDATE4"), punch.day),
-                  ProviderParam::Date(QStringLiteral("STARTDATE5"), punch.day),
-                  ProviderParam::Integer(QStringLiteral("ACTIVITY"), punch.activity),
-                  ProviderParam::Integer(QStringLiteral("GREENHOUSE"), punch.greenhouse),
-                  ProviderParam::Integer(QStringLiteral("PHASE"), punch.phase),
-                  ProviderParam::Integer(QStringLiteral("PATH"), punch.path),
-                  ProviderParam::Integer(QStringLiteral("SHIFT"), punch.shift),
-                  ProviderParam::Integer(QStringLiteral("TEAM"), punch.team),
-                  ProviderParam::Integer(QStringLiteral("EMPLOYEE2"), punch.employee),
-                  ProviderParam::String(QStringLiteral("MODIFIER"), punch.modifier)};
-    if (punch.station) params.push_back(ProviderParam::Integer(QStringLiteral("STATION"), *punch.station));
-    return params;
 }
 
 Params workHistoryParams(int employee, int displayType) {
@@ -97,6 +66,45 @@ Params markReviewedParams(int employee, const QDate& workday, const QString& kin
     return {ProviderParam::Integer(QStringLiteral("EMPLOYEE"), employee),
             ProviderParam::Date(QStringLiteral("WORKDAY"), workday), ProviderParam::String(QStringLiteral("KIND"), kind),
             ProviderParam::WideString(QStringLiteral("NOTE"), note)};
+}
+
+namespace {
+
+Params withReason(Params params, const Because& because) {
+    params.push_back(ProviderParam::Integer(QStringLiteral("REASON"), because.reason));
+    params.push_back(ProviderParam::WideString(QStringLiteral("COMMENT"), because.comment));
+    return params;
+}
+
+}  // namespace
+
+Params addPunchParams(const NewPunch& punch, const Because& because) {
+    Params params = withReason({ProviderParam::Integer(QStringLiteral("EMPLOYEE"), punch.employee),
+                                ProviderParam::DateTime(QStringLiteral("STARTING"), punch.starting),
+                                ProviderParam::Integer(QStringLiteral("ACTIVITY"), punch.activity),
+                                ProviderParam::Integer(QStringLiteral("GREENHOUSE"), punch.greenhouse),
+                                ProviderParam::Integer(QStringLiteral("PHASE"), punch.phase),
+                                ProviderParam::Integer(QStringLiteral("PATH"), punch.path)},
+                               because);
+    if (punch.station) params.push_back(ProviderParam::Integer(QStringLiteral("STATION"), *punch.station));
+    return params;
+}
+
+Params punchParams(int workId, const Because& because) {
+    return withReason({ProviderParam::Integer(QStringLiteral("WORKID"), workId)}, because);
+}
+
+Params changePunchParams(int workId, const QDateTime& starting, int activity, const Because& because) {
+    return withReason({ProviderParam::Integer(QStringLiteral("WORKID"), workId),
+                       ProviderParam::DateTime(QStringLiteral("STARTING"), starting),
+                       ProviderParam::Integer(QStringLiteral("ACTIVITY"), activity)},
+                      because);
+}
+
+Params punchHistoryParams(int workId) { return {ProviderParam::Integer(QStringLiteral("WORKID"), workId)}; }
+
+Params crewDayParams(int team, const QDate& day) {
+    return {ProviderParam::Integer(QStringLiteral("TEAM"), team), ProviderParam::Date(QStringLiteral("DAY"), day)};
 }
 
 }  // namespace labour_providers

@@ -20,34 +20,15 @@ using Params = std::vector<ProviderParam>;
 QString workerListProvider(int filter);
 Params workerListParams(const QDate& day, const QString& username);
 
-inline const QString RawPunches = QStringLiteral("DSP_0009_RawPunches");
-Params rawPunchesParams(int employee, const QDate& day);
+// A day's punches with who changed each one last on record.
+inline const QString Punches = QStringLiteral("LM_Punches");
+Params punchesParams(int employee, const QDate& day);
 
 inline const QString WorkerInfo = QStringLiteral("DSP_0010_WorkerInfo");
 Params workerInfoParams(const QDate& day, int employee);
 
-inline const QString LabourToggle = QStringLiteral("D0011_LabourToggle");
-Params toggleParams(int newType, int employee, const QDateTime& starting, int activity, int presentType);
-
 inline const QString ActivityList = QStringLiteral("D0014_ActivityList");
 Params activityListParams(int employee);
-
-inline const QString AddPunch = QStringLiteral("D0015_AddPunch");
-struct NewPunch {
-    int employee = 0;
-    QDate day;
-    QTime time;
-    int activity = 0;
-    int greenhouse = 0;
-    int phase = 0;
-    int path = 0;
-    int shift = 0;
-    int team = 0;
-    QString modifier;
-    // Sent after the 17 as STATION; without one the server stores the worker's default station.
-    std::optional<int> station;
-};
-Params addPunchParams(const NewPunch& punch);
 
 inline const QString LabourLookups = QStringLiteral("D0021_Labour_Lookups");
 
@@ -72,6 +53,41 @@ Params shiftExceptionsParams(const QDate& from, const QDate& to, bool reviewedTo
 
 inline const QString MarkReviewed = QStringLiteral("LM_MarkReviewed");
 Params markReviewedParams(int employee, const QDate& workday, const QString& kind, const QString& note);
+
+// Punch writes on record: each names a reason of the served list and may carry a comment.
+inline const QString PunchReasons = QStringLiteral("LM_PunchReasons");
+struct Because {
+    int reason = 0;
+    QString comment;  // empty: none
+};
+
+inline const QString AddPunch = QStringLiteral("LM_AddPunch");
+struct NewPunch {
+    int employee = 0;
+    QDateTime starting;
+    int activity = 0;
+    int greenhouse = 0;
+    int phase = 0;
+    int path = 0;
+    // Without one the server stores the worker's default station.
+    std::optional<int> station;
+};
+Params addPunchParams(const NewPunch& punch, const Because& because);
+
+inline const QString VoidPunch = QStringLiteral("LM_VoidPunch");
+inline const QString RestorePunch = QStringLiteral("LM_RestorePunch");
+Params punchParams(int workId, const Because& because);
+
+// Voids the punch and adds its corrected copy as one change.
+inline const QString ChangePunch = QStringLiteral("LM_ChangePunch");
+Params changePunchParams(int workId, const QDateTime& starting, int activity, const Because& because);
+
+inline const QString PunchHistory = QStringLiteral("LM_PunchHistory");
+Params punchHistoryParams(int workId);
+
+inline const QString VisibleTeams = QStringLiteral("LM_VisibleTeams");
+inline const QString CrewDay = QStringLiteral("LM_CrewDay");
+Params crewDayParams(int team, const QDate& day);
 
 // Row types of work rows.
 inline constexpr int kVoided = -11;

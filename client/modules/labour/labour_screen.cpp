@@ -2,12 +2,14 @@
 
 #include "app/ui_helpers.h"
 #include "modules/even_tabs.h"
+#include "modules/labour/crew_tab.h"
 #include "modules/labour/exceptions_tab.h"
 #include "modules/labour/history_tab.h"
 #include "modules/labour/labour_controls.h"
 #include "modules/labour/labour_selection.h"
 #include "modules/labour/notes_tab.h"
 #include "modules/labour/punches_tab.h"
+#include "modules/labour/same_tap_shield.h"
 #include "modules/labour/tab_status.h"
 #include "modules/labour/worker_header.h"
 #include "modules/labour/worker_list.h"
@@ -71,10 +73,13 @@ QFrame* Tfrm190::buildCentre() {
     history_ = new HistoryTab(services_, *selection_, *status_);
     notes_ = new NotesTab(services_, *selection_, *status_);
     exceptions_ = new ExceptionsTab(services_, *status_);
+    crew_ = new CrewTab(services_, *selection_, *status_);
     TabControl1->addTab(punches_, QStringLiteral("Worker Punches"));
     TabControl1->addTab(history_, history_->caption());
     TabControl1->addTab(notes_, QStringLiteral("Notes"));
     TabControl1->addTab(exceptions_, exceptions_->caption());
+    TabControl1->addTab(crew_, QStringLiteral("Crew Day"));
+    tabsShield_ = new SameTapShield(TabControl1);
     centre->addWidget(TabControl1, 1);
     Panel2->installEventFilter(this);
     TabControl1->installEventFilter(this);
@@ -125,14 +130,33 @@ void Tfrm190::connectTabs() {
     connect(exceptions_, &ExceptionsTab::captionChanged, this,
             [this](const QString& caption) { TabControl1->setTabText(TabControl1->indexOf(exceptions_), caption); });
     connect(exceptions_, &ExceptionsTab::workerDayChosen, this, [this](const QDate& day, int employee, bool punches) {
-        workerList_->showWorkerOn(day, employee);
-        if (punches) TabControl1->setCurrentWidget(punches_);
+        if (punches)
+            openPunchesOf(day, employee);
+        else
+            workerList_->showWorkerOn(day, employee);
     });
+    connect(crew_, &CrewTab::workerChosen, this, [this](int employee) { openPunchesOf(selection_->date(), employee); });
+    connect(crew_, &CrewTab::punchChosen, this, [this](int employee, int workId) {
+        openPunchesOf(selection_->date(), employee);
+        punches_->choosePunch(workId);
+    });
+    connect(crew_, &CrewTab::gapChosen, this, [this](int employee, const QTime& time) {
+        openPunchesOf(selection_->date(), employee);
+        punches_->offerPunchAt(time);
+    });
+}
+
+void Tfrm190::openPunchesOf(const QDate& day, int employee) {
+    workerList_->showWorkerOn(day, employee);
+    TabControl1->setCurrentWidget(punches_);
+    tabsShield_->raise();
 }
 
 void Tfrm190::loadCurrentTab() {
     if (TabControl1->currentWidget() == exceptions_)
         exceptions_->TabShiftExceptionsClick();
+    else if (TabControl1->currentWidget() == crew_)
+        crew_->TabCrewDayClick();
     else
         stgWorkersSelChanged();
 }
@@ -152,6 +176,7 @@ void Tfrm190::stgWorkersSelChanged() {
     if (tab == punches_) punches_->TabRawPunchesClick();
     if (tab == history_) history_->TabWorkHistoryClick();
     if (tab == notes_) notes_->TabWorkerNotesClick();
+    if (tab == crew_) crew_->followSelection();
 }
 
 void Tfrm190::DateEdit1Change() { workerList_->DateEdit1Change(); }
@@ -168,7 +193,8 @@ void Tfrm190::Panel2Resize() {
     if (tab == history_) history_->fitColumns();
     if (tab == notes_) notes_->fitColumns();
     if (tab == exceptions_) exceptions_->fitColumns();
-    TabControl1->setTabWidth(TabControl1->width() / 4);
+    if (tab == crew_) crew_->fitColumns();
+    TabControl1->setTabWidth(TabControl1->width() / TabControl1->count());
 }
 
 void Tfrm190::Panel_frm190Resize() {

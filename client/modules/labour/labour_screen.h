@@ -1,7 +1,8 @@
 // The Labour Manager (module 190): the workers of the supervisor's teams on a
-// chosen date, a worker's punches, history and notes. The screen composes
-// the worker list, the worker header and the tabs around one selection; each
-// of them owns its controls and handlers.
+// chosen date, a worker's punches, history and notes, the shift exceptions
+// and a crew's day. The screen composes the worker list, the worker header
+// and the tabs around one selection; each of them owns its controls and
+// handlers.
 #pragma once
 
 #include "modules/module_screen.h"
@@ -17,9 +18,11 @@ class QLabel;
 class QPushButton;
 
 namespace labour {
+class CrewTab;
 class ExceptionsTab;
 class HistoryTab;
 class LabourSelection;
+class SameTapShield;
 class NotesTab;
 class PunchesTab;
 class TabStatus;
@@ -73,6 +76,8 @@ private:
     void connectTabs();
     // Loads the active tab: the selection's for the worker's tabs, the list for the exceptions.
     void loadCurrentTab();
+    // The worker on that day on the punches tab; the rest of the tap that asked for it acts on nothing there.
+    void openPunchesOf(const QDate& day, int employee);
 
     ModuleServices& services_;
     std::unique_ptr<labour::LabourSelection> selection_;
@@ -83,4 +88,6 @@ private:
     labour::HistoryTab* history_ = nullptr;
     labour::NotesTab* notes_ = nullptr;
     labour::ExceptionsTab* exceptions_ = nullptr;
+    labour::CrewTab* crew_ = nullptr;
+    labour::SameTapShield* tabsShield_ = nullptr;
 };

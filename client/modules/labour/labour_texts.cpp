@@ -54,4 +54,15 @@ QTime sliderTime(const QTime& start, const QTime& end, int position) {
     return QTime(0, 0).addSecs(static_cast<int>(minutes) * 60);
 }
 
+QString exceptionKindText(const QString& kind) {
+    static const struct {
+        const char* kind;
+        const char* text;
+    } kinds[] = {{"MISSED", "Missed punch"}, {"LATE", "Late start"},   {"EARLY", "Early finish"},
+                 {"OFFQUARTER", "Off quarter"}, {"LONG", "Long day"}, {"SHORT", "Short day"}};
+    for (const auto& known : kinds)
+        if (kind.compare(QLatin1String(known.kind), Qt::CaseInsensitive) == 0) return QLatin1String(known.text);
+    return kind;
+}
+
 }  // namespace labour_texts

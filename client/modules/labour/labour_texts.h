@@ -27,4 +27,7 @@ QString totalText(double value);
 // The slider's time between the shift's start and end, in 5-minute steps.
 QTime sliderTime(const QTime& start, const QTime& end, int position);
 
+// What a person reads for a kind of shift exception the server names.
+QString exceptionKindText(const QString& kind);
+
 }  // namespace labour_texts

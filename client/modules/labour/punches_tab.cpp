@@ -7,6 +7,9 @@
 #include "modules/labour/labour_providers.h"
 #include "modules/labour/labour_selection.h"
 #include "modules/labour/labour_texts.h"
+#include "modules/labour/long_press.h"
+#include "modules/labour/punch_history_dialog.h"
+#include "modules/labour/punch_reasons.h"
 #include "modules/labour/row_tints.h"
 #include "modules/labour/tab_status.h"
 #include "modules/module_services.h"
@@ -20,6 +23,8 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -61,9 +66,19 @@ PunchesTab::PunchesTab(ModuleServices& services, LabourSelection& selection, Tab
       selection_(selection),
       status_(status) {
     setObjectName(QStringLiteral("TabRawPunches"));
+    reasons_ = new PunchReasons(services.connection(), services.session(), this);
     buildControls();
     addTap_.attach(AddPunch);
     toggleTap_.attach(btnToggle);
+    changeTap_.attach(btnChangePunch);
+    connect(reasons_, &PunchReasons::choiceChanged, this, &PunchesTab::updateWriteRules);
+    connect(TimeEdit1, &QTimeEdit::timeChanged, this, &PunchesTab::updateWriteRules);
+    new LongPress(stgWork->viewport(), [this](QPoint at) {
+        const QModelIndex index = stgWork->indexAt(at);
+        if (!index.isValid()) return;
+        selectGridRow(stgWork, index.row());
+        btnPunchHistoryClick();
+    });
     connect(stgWork->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &PunchesTab::stgWorkSelChanged);
     connect(stgWork, &QTableView::doubleClicked, this, &PunchesTab::stgWorkCellDblClick);
     for (QComboBox* box : {ComboBoxActivityList, ComboBoxGH, ComboBoxTC, ComboBoxPT})
@@ -71,6 +86,8 @@ PunchesTab::PunchesTab(ModuleServices& services, LabourSelection& selection, Tab
     connect(TrackBar1, &QSlider::valueChanged, this, &PunchesTab::TrackBar1Change);
     connect(AddPunch, &QPushButton::clicked, this, &PunchesTab::AddPunchClick);
     connect(btnToggle, &QPushButton::clicked, this, &PunchesTab::btnToggleClick);
+    connect(btnChangePunch, &QPushButton::clicked, this, &PunchesTab::btnChangePunchClick);
+    connect(btnPunchHistory, &QPushButton::clicked, this, &PunchesTab::btnPunchHistoryClick);
     connect(btnReloadLists, &QPushButton::clicked, this, &PunchesTab::btnReloadListsClick);
     for (QObject* watched : std::initializer_list<QObject*>{stgWork, TimeEdit1}) watched->installEventFilter(this);
 }
@@ -87,8 +104,22 @@ void PunchesTab::buildControls() {
     labour_columns::setUpLabourGrid(stgWork);
     punchesModel_.setRowBackground(labour_columns::tintBy("TIMETYPE", row_tints::punchTint));
     tab->addWidget(stgWork, 1);
+    tab->addLayout(buildReasonRow());
     tab->addWidget(buildAddPanel());
     btnReloadLists = tallButton(this, "btnReloadLists", QStringLiteral("Reload Lists"), "btnDarkGreyStyle1");
+}
+
+QLayout* PunchesTab::buildReasonRow() {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(kPadding);
+    QComboBox* reason = reasons_->reasonBox();
+    reason->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    btnPunchHistory = tallButton(this, "btnPunchHistory", QStringLiteral("Punch History"), "btnDarkGreyStyle1");
+    row->addWidget(captionFor(reason, QStringLiteral("Reason")));
+    row->addWidget(reason, 3);
+    row->addWidget(reasons_->commentBox(), 4);
+    row->addWidget(btnPunchHistory);
+    return row;
 }
 
 QFrame* PunchesTab::buildAddPanel() {
@@ -123,12 +154,14 @@ QFrame* PunchesTab::buildAddPanel() {
     TimeEdit1->setDisplayFormat(QStringLiteral("HH:mm"));
     TimeEdit1->setAccessibleName(QStringLiteral("Punch time"));
     TimeEdit1->setMinimumWidth(95);
+    btnChangePunch = tallButton(GridPanelLayout3, "btnChangePunch", QStringLiteral("Change"), "btnDarkGreyStyle1");
     btnToggle = tallButton(GridPanelLayout3, "btnToggle", QStringLiteral("Toggle Punch"), "btnDarkGreyStyle1");
     AddPunch = tallButton(GridPanelLayout3, "AddPunch", QStringLiteral("Add Punch"), "btnGreenStyle1");
     punch->addWidget(ComboBoxActivityList, 0, 0);
     punch->addWidget(TimeEdit1, 0, 1);
-    punch->addWidget(btnToggle, 0, 2);
-    punch->addWidget(AddPunch, 0, 3);
+    punch->addWidget(btnChangePunch, 0, 2);
+    punch->addWidget(btnToggle, 0, 3);
+    punch->addWidget(AddPunch, 0, 4);
     punch->setColumnStretch(0, 1);
     panel->addLayout(punch);
 
@@ -183,8 +216,8 @@ void PunchesTab::TabRawPunchesClick() {
     punchesOf_ = worker.employee;
     punchesDay_ = selection_.date();
     if (worker.row >= 0 && worker.punches != 0) {
-        OpenProvider(CDS_RawPunches, labour_providers::RawPunches,
-                     labour_providers::rawPunchesParams(worker.employee, punchesDay_));
+        OpenProvider(CDS_RawPunches, labour_providers::Punches,
+                     labour_providers::punchesParams(worker.employee, punchesDay_));
     }
     showPunchRows();
     if (worker.row >= 0) {
@@ -220,7 +253,31 @@ void PunchesTab::showPunchRows() {
     } else {
         hideGridHeader(stgWork);
     }
-    toggleTap_.allow(shown);
+    updateWriteRules();
+}
+
+bool PunchesTab::onPunch() {
+    const int row = selectedGridRow(stgWork);
+    if (!CDS_RawPunches.Active() || row < 0 || row >= CDS_RawPunches.RecordCount()) return false;
+    CDS_RawPunches.MoveTo(row);
+    return true;
+}
+
+void PunchesTab::updateWriteRules() {
+    const bool because = reasons_->because().has_value();
+    const std::optional<int> activity = pickValue(ComboBoxActivityList);
+    const bool activityChosen = activity && *activity != kViewAllActivities;
+    addTap_.allow(because && activityChosen);
+    toggleTap_.allow(because && onPunch());
+    btnPunchHistory->setEnabled(onPunch());
+    // A change of the live punch's time or activity, not a copy of it.
+    bool changed = false;
+    if (because && activityChosen && addingOffered() && onPunch() && CDS_RawPunches.AsInteger("TIMETYPE") >= 0) {
+        const QTime at = CDS_RawPunches.AsDateTime("STARTING").time();
+        changed = QTime(at.hour(), at.minute()) != TimeEdit1->time() ||
+                  *activity != CDS_RawPunches.AsInteger("ACTIVITY");
+    }
+    changeTap_.allow(changed);
 }
 
 void PunchesTab::fillActivities(bool allOfThem) {
@@ -238,11 +295,8 @@ void PunchesTab::fillActivities(bool allOfThem) {
 }
 
 void PunchesTab::stgWorkSelChanged() {
-    const int row = selectedGridRow(stgWork);
-    const bool onPunch = CDS_RawPunches.Active() && row >= 0 && row < CDS_RawPunches.RecordCount();
-    if (onPunch) CDS_RawPunches.MoveTo(row);
     const auto& detail = selection_.detail();
-    if (onPunch && addingOffered() && CDS_RawPunches.AsInteger("ACTIVITY") >= kFirstBookableActivity) {
+    if (onPunch() && addingOffered() && CDS_RawPunches.AsInteger("ACTIVITY") >= kFirstBookableActivity) {
         const RowSet& punch = CDS_RawPunches;
         selectPickValue(ComboBoxActivityList, punch.AsInteger("ACTIVITY"));
         ComboBoxActivityListChange();
@@ -262,14 +316,13 @@ void PunchesTab::stgWorkSelChanged() {
     } else {
         for (QComboBox* box : {ComboBoxActivityList, ComboBoxGH, ComboBoxPH, ComboBoxPT, ComboBoxTC})
             box->setCurrentIndex(-1);
-        addTap_.allow(false);
     }
+    updateWriteRules();
 }
 
 void PunchesTab::ComboBoxActivityListChange() {
-    const std::optional<int> activity = pickValue(ComboBoxActivityList);
-    addTap_.allow(activity.has_value());
-    if (activity != kViewAllActivities) return;
+    updateWriteRules();
+    if (pickValue(ComboBoxActivityList) != kViewAllActivities) return;
     fillActivities(true);
     ComboBoxActivityListChange();
 }
@@ -291,24 +344,21 @@ void PunchesTab::AddPunchClick() {
     // What the punch is for is taken now: the refresh after it may move the list.
     TimeEdit1->interpretText();
     const std::optional<int> activity = pickValue(ComboBoxActivityList);
-    if (!activity || *activity == kViewAllActivities || selection_.worker().row < 0) return;
-    const auto& detail = selection_.detail();
+    const std::optional<labour_providers::Because> because = reasons_->because();
+    if (!activity || *activity == kViewAllActivities || !because || selection_.worker().row < 0) return;
     labour_providers::NewPunch punch;
     punch.employee = selection_.worker().employee;
-    punch.day = selection_.date();
-    punch.time = TimeEdit1->time();
+    punch.starting = QDateTime(selection_.date(), TimeEdit1->time());
     punch.activity = *activity;
     punch.greenhouse = pickValue(ComboBoxGH).value_or(0);
     punch.phase = pickValue(ComboBoxPH).value_or(0);
     punch.path = pickValue(ComboBoxPT).value_or(0);
     punch.station = pickValue(ComboBoxTC);
-    punch.shift = detail ? detail->shift : 0;
-    punch.team = detail ? detail->team : 0;
-    punch.modifier = services_.session().Username;
     const std::uint64_t asked = selection_.revision();
     addTap_.tap([&] {
         const BusyCaption busy(AddPunch, QStringLiteral("Wait"));
-        addWrite_.execute(CDS_Commands, labour_providers::AddPunch, labour_providers::addPunchParams(punch));
+        addWrite_.execute(CDS_Commands, labour_providers::AddPunch, labour_providers::addPunchParams(punch, *because));
+        reasons_->used();
         if (!selection_.isCurrent(asked)) return;  // another worker or day is shown by now
         if (CDS_RawPunches.Active()) {
             refetchPunches();
@@ -327,23 +377,69 @@ void PunchesTab::refetchPunches() {
 }
 
 void PunchesTab::btnToggleClick() {
-    const int row = selectedGridRow(stgWork);
-    if (!CDS_RawPunches.Active() || row < 0 || row >= CDS_RawPunches.RecordCount()) return;
-    CDS_RawPunches.MoveTo(row);
-    const int present = CDS_RawPunches.AsInteger("TIMETYPE");
-    const labour_providers::Params params = labour_providers::toggleParams(
-        present < 0 ? labour_providers::kLive : labour_providers::kVoided, punchesOf_,
-        CDS_RawPunches.AsDateTime("STARTING"), CDS_RawPunches.AsInteger("ACTIVITY"), present);
+    const std::optional<labour_providers::Because> because = reasons_->because();
+    if (!because || !onPunch()) return;
+    const QString& provider =
+        CDS_RawPunches.AsInteger("TIMETYPE") < 0 ? labour_providers::RestorePunch : labour_providers::VoidPunch;
+    const labour_providers::Params params =
+        labour_providers::punchParams(CDS_RawPunches.AsInteger("WORKID"), *because);
     const std::uint64_t asked = selection_.revision();
     toggleTap_.tap([&] {
-        toggleWrite_.execute(CDS_Commands, labour_providers::LabourToggle, params);
+        toggleWrite_.execute(CDS_Commands, provider, params);
+        reasons_->used();
         if (selection_.isCurrent(asked)) refetchPunches();
     });
+}
+
+void PunchesTab::btnChangePunchClick() {
+    TimeEdit1->interpretText();
+    const std::optional<int> activity = pickValue(ComboBoxActivityList);
+    const std::optional<labour_providers::Because> because = reasons_->because();
+    if (!activity || *activity == kViewAllActivities || !because || !onPunch()) return;
+    const labour_providers::Params params = labour_providers::changePunchParams(
+        CDS_RawPunches.AsInteger("WORKID"), QDateTime(CDS_RawPunches.AsDateTime("STARTING").date(), TimeEdit1->time()),
+        *activity, *because);
+    const std::uint64_t asked = selection_.revision();
+    changeTap_.tap([&] {
+        const BusyCaption busy(btnChangePunch, QStringLiteral("Wait"));
+        changeWrite_.execute(CDS_Commands, labour_providers::ChangePunch, params);
+        reasons_->used();
+        if (selection_.isCurrent(asked)) refetchPunches();
+    });
+}
+
+void PunchesTab::btnPunchHistoryClick() {
+    if (!onPunch()) return;
+    const QString punch = QStringLiteral("%1 %2, %3 %4-%5")
+                              .arg(selection_.worker().number.trimmed(), selection_.worker().name,
+                                   QLocale().toString(CDS_RawPunches.AsDateTime("STARTING"),
+                                                      QStringLiteral("yyyy-MM-dd HH:mm")),
+                                   CDS_RawPunches.AsString("ACTIVITY"), CDS_RawPunches.AsString("ACTIVITYNAME"));
+    if (!history_) history_ = new PunchHistoryDialog(services_.connection(), this);
+    history_->showFor(CDS_RawPunches.AsInteger("WORKID"), punch);
+}
+
+void PunchesTab::choosePunch(int workId) {
+    for (int row = 0; CDS_RawPunches.Active() && row < CDS_RawPunches.RecordCount(); ++row) {
+        CDS_RawPunches.MoveTo(row);
+        if (CDS_RawPunches.AsInteger("WORKID") != workId) continue;
+        selectGridRow(stgWork, row);
+        return;
+    }
+}
+
+void PunchesTab::offerPunchAt(const QTime& time) {
+    // Not a change of the highlighted punch: the worker's defaults at that time.
+    stgWork->selectionModel()->clearCurrentIndex();
+    stgWork->clearSelection();
+    TimeEdit1->setTime(time);
+    if (AddPunch->isVisibleTo(this)) AddPunch->setFocus();
 }
 
 void PunchesTab::btnReloadListsClick() {
     {
         const BusyCaption busy(btnReloadLists, QStringLiteral("Wait"));
+        reasons_->load();
         for (QComboBox* box : {ComboBoxPH, ComboBoxPT, ComboBoxGH, ComboBoxTC}) clearPickList(box);
         CDS_Labour_Lookups.Close();
         OpenProvider(CDS_Labour_Lookups, labour_providers::LabourLookups, {});

@@ -62,7 +62,7 @@ TEST_F(LabourNames, GridsExposeOnlyTheirShownColumns) {
         QStringList headers;
     } cases[] = {
         {"stgWorkers", {"W#", "Name", "Hours"}},
-        {"stgWork", {"Started", "A#", "Activity", "GH", "Locn", "Path"}},
+        {"stgWork", {"Started", "A#", "Activity", "GH", "Locn", "Path", "Changed"}},
     };
     for (const auto& c : cases) {
         auto* grid = control<QTableView>(c.grid);

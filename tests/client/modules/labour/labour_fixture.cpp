@@ -1,5 +1,7 @@
 #include "labour_fixture.h"
 
+#include "app/errors/error_info.h"
+#include "app/errors/error_notification.h"
 #include "app/master.h"
 #include "app/tag.h"
 #include "demo/demo_data.h"
@@ -104,6 +106,14 @@ Tfrm190& LabourTest::screen() const {
     auto* labour = dynamic_cast<Tfrm190*>(screens->frmMain()->moduleScreen(190));
     if (!labour) throw std::runtime_error("the Labour Manager is not open");
     return *labour;
+}
+
+void LabourTest::asTheApplication(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& error) {
+        errors::notifyError(errors::errorInfoFor(error));
+    }
 }
 
 void LabourTest::clickButton(const char* name) { QTest::mouseClick(control<QPushButton>(name), Qt::LeftButton); }

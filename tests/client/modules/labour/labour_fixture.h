@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +45,8 @@ protected:
     QVariant scalar(const QString& sql, const QVariantList& values = {});
     void exec(const QString& sql, const QVariantList& values = {});
 
+    // As the application's event handling takes an error that escapes a handler.
+    static void asTheApplication(const std::function<void()>& action);
     void clickButton(const char* name);
     // A press this long after the last one is a new tap, not the same one.
     static void waitPastSameTap();

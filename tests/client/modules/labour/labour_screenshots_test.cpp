@@ -11,6 +11,9 @@
 #include "support/layout_checks.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTimeEdit>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -81,7 +84,8 @@ TEST_F(ReadableLabour, EveryTabAtBothSizes) {
     } tabs[] = {{"TabRawPunches", "punches"},
                 {"TabWorkHistory", "history"},
                 {"TabWorkerNotes", "notes"},
-                {"TabShiftExceptions", "exceptions"}};
+                {"TabShiftExceptions", "exceptions"},
+                {"TabCrewDay", "crew"}};
     for (const QSize size : kSizes) {
         SCOPED_TRACE(size.width());
         resizeTo(size);
@@ -104,6 +108,38 @@ TEST_F(ReadableLabour, AfterASavedPunch) {
         const QStringList faults = layoutFaults(master);
         EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QStringLiteral("; ")));
         save(QStringLiteral("punches_saved"), size);
+    }
+}
+
+TEST_F(ReadableLabour, APunchsHistoryAfterAChange) {
+    selectWorker(1001);
+    auto* grid = control<QTableView>("stgWork");
+    const int row = rowOf(grid, 0, QStringLiteral("10:00"));
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 2)).center());
+    control<QTimeEdit>("TimeEdit1")->setTime(QTime(10, 15));
+    control<QLineEdit>("edtPunchComment")->setText(QStringLiteral("Started after the briefing"));
+    clickButton("btnChangePunch");
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      grid->visualRect(grid->model()->index(rowOf(grid, 0, QStringLiteral("10:15")), 2)).center());
+    for (const QSize size : kSizes) {
+        SCOPED_TRACE(size.width());
+        resizeTo(size);
+        const QStringList faults = layoutFaults(master);
+        EXPECT_TRUE(faults.isEmpty()) << qPrintable(faults.join(QStringLiteral("; ")));
+        save(QStringLiteral("punches_changed"), size);
+        clickButton("btnPunchHistory");
+        auto* history = master->findChild<QDialog*>(QStringLiteral("frmPunchHistory"));
+        ASSERT_TRUE(history && history->isVisible());
+        QCoreApplication::processEvents();
+        const QStringList dialogFaults = layoutFaults(history);
+        EXPECT_TRUE(dialogFaults.isEmpty()) << qPrintable(dialogFaults.join(QStringLiteral("; ")));
+        if (!folder.isEmpty())
+            EXPECT_TRUE(history->grab().save(QStringLiteral("%1/labour_punch_history_%2x%3.png")
+                                                 .arg(folder)
+                                                 .arg(size.width())
+                                                 .arg(size.height())));
+        history->accept();
     }
 }
 

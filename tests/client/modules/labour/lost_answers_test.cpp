@@ -4,15 +4,13 @@
 // stores nothing twice.
 #include "labour_fixture.h"
 
-#include "app/errors/error_info.h"
-#include "app/errors/error_notification.h"
-
 #include "fault_proxy.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
 
 #include <functional>
 
@@ -24,14 +22,6 @@ class LostAnswers : public LabourTest {
 protected:
     void SetUp() override { openLabour(proxy.port()); }
 
-    // As the application's event handling takes an error that escapes a handler.
-    static void asTheApplication(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const std::exception& error) {
-            errors::notifyError(errors::errorInfoFor(error));
-        }
-    }
     // `sql` may name today as its one value.
     int count(const QString& sql) {
         return scalar(sql, sql.contains(QLatin1Char('?')) ? QVariantList{QDate::currentDate()} : QVariantList{})
@@ -57,9 +47,9 @@ struct LabourWrite {
 
 TEST_F(LostAnswers, EachWriteWhoseAnswerIsLostIsStoredOnceAndShownDone) {
     const LabourWrite writes[] = {
-        {"add punch", "D0015_AddPunch", [this] { selectWorker(1010); }, "AddPunch",
+        {"add punch", "LM_AddPunch", [this] { selectWorker(1010); }, "AddPunch",
          "SELECT COUNT(*) FROM work_data WHERE employee = 1010 AND start_date = ? AND timetype = 0", 1, false},
-        {"toggle", "D0011_LabourToggle",
+        {"toggle", "LM_VoidPunch",
          [this] {
              selectWorker(1001);
              auto* grid = control<QTableView>("stgWork");
@@ -67,6 +57,17 @@ TEST_F(LostAnswers, EachWriteWhoseAnswerIsLostIsStoredOnceAndShownDone) {
          },
          "btnToggle", "SELECT COUNT(*) FROM work_data WHERE employee = 1001 AND start_date = ? AND timetype = -11", 1,
          false},
+        {"change", "LM_ChangePunch",
+         [this] {
+             selectWorker(1001);
+             auto* grid = control<QTableView>("stgWork");
+             clickRow(grid, rowOf(grid, 0, QStringLiteral("06:00")));
+             control<QTimeEdit>("TimeEdit1")->setTime(QTime(6, 20));
+         },
+         "btnChangePunch",
+         "SELECT COUNT(*) FROM work_data WHERE employee = 1001 AND start_date = ? AND timetype = 0 "
+         "AND strftime('%H:%M', starting) = '06:20'",
+         1, false},
         {"add note", "D0024_AddWorkerNote",
          [this] {
              selectWorker(1010);
@@ -106,7 +107,7 @@ TEST_F(LostAnswers, AnAddWhoseEveryAnswerWasLostIsNotStoredTwiceWhenPressedAgain
     selectWorker(1010);
     const QString stored =
         QStringLiteral("SELECT COUNT(*) FROM work_data WHERE employee = 1010 AND start_date = ? AND timetype = 0");
-    proxy.failNext(Fault::CutAnswer, "D0015_AddPunch", 4);
+    proxy.failNext(Fault::CutAnswer, "LM_AddPunch", 4);
     asTheApplication([&] { clickButton("AddPunch"); });
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].text.contains(QStringLiteral("not known whether")))

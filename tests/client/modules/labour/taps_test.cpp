@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QTimeEdit>
 
 namespace {
 
@@ -133,6 +134,34 @@ TEST_F(Taps, ToggleAndTheGridDoubleClickChangeThePunchOnceForOneTap) {
     QTest::qWait(kGaps[0]);
     clickButton("btnToggle");
     EXPECT_EQ(typeAt("06:00"), -11);
+}
+
+TEST_F(Taps, ChangeTappedTwiceWithin500MsIsOneChange) {
+    selectWorker(1001);
+    const auto changes = [this] {
+        return scalar(QStringLiteral("SELECT COUNT(*) FROM punch_audit WHERE employee = 1001 AND action = 'CHANGE'"))
+            .toInt();
+    };
+    const struct {
+        int gap;  // from the first press
+        const char* punch;
+        QTime to;
+    } cases[] = {{60, "06:00", QTime(6, 10)}, {500, "10:00", QTime(10, 10)}};
+    auto* change = control<QPushButton>("btnChangePunch");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.gap);
+        clickPunch(QLatin1String(c.punch));
+        control<QTimeEdit>("TimeEdit1")->setTime(c.to);
+        const int before = changes();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(change, Qt::LeftButton);
+        QTest::qWait(std::max<int>(0, c.gap - static_cast<int>(clock.elapsed())));
+        QTest::mouseClick(change, Qt::LeftButton);
+        EXPECT_EQ(changes(), before + 1);
+        EXPECT_GE(rowOf(punches(), 0, c.to.toString(QStringLiteral("HH:mm"))), 0);
+        waitPastSameTap();
+    }
 }
 
 TEST_F(Taps, AddNoteTappedTwiceStoresOneNote) {
