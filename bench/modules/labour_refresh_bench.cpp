@@ -2,16 +2,11 @@
 // provider call alone, the list refresh into the grid (fetch, decode, model,
 // layout and paint of the visible rows), and the refresh with the punches tab
 // that follows the selected worker.
-#include "app/session.h"
-#include "demo/demo_data.h"
-#include "modules/labour/labour_screen.h"
-#include "modules/module_services.h"
-#include "remote/connection.h"
-#include "remote/providers.h"
-#include "remote/server_methods.h"
-#include "running_server.h"
+#include "labour_bench_screen.h"
 
-#include <QApplication>
+#include "demo/demo_data.h"
+#include "remote/providers.h"
+
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -73,56 +68,18 @@ void growPlant(const QString& file) {
     QSqlDatabase::removeDatabase(QStringLiteral("grow"));
 }
 
-class BenchServices : public ModuleServices {
-public:
-    explicit BenchServices(RemoteConnection& connection) : connection_(connection) {
-        session_.Username = QStringLiteral("SUPER");
-        session_.TargetDatabase = session_.LoginDatabase = QStringLiteral("DEMO");
-    }
-    Session& session() override { return session_; }
-    RemoteConnection& connection() override { return connection_; }
-    using ModuleServices::logAccess;
-    void logAccess(int, const QString&, int, const remote::WriteKey&) override {}
-    void restartInactivityCount() override {}
-    void returnToMainMenu(QPushButton*) override {}
-    void showCaption(const QString&) override {}
-
-private:
-    RemoteConnection& connection_;
-    Session session_;
-};
-
 struct Plant {
-    Plant() {
-        const QString file = folder.filePath(QStringLiteral("plant.sqlite"));
+    Plant() : file(folder.filePath(QStringLiteral("plant.sqlite"))) {
         QString output, error;
         QTextStream out(&output);
         if (!createDemoDatabase(file, 1, out, &error)) throw std::runtime_error(error.toStdString());
         growPlant(file);
-        server = std::make_unique<server_test::RunningServer>(
-            server::ProviderRegistry{}, [file](server::Config& config) { config.databases.front().location = file; });
-        qputenv("ULMIRA_TRANSPORT_USER", server_test::kTransportUser);
-        qputenv("ULMIRA_TRANSPORT_PASSWORD", server_test::kTransportPassword);
-        connection.setParam(RemoteConnection::HostName, QStringLiteral("127.0.0.1"));
-        connection.setParam(RemoteConnection::Port, QString::number(server->port()));
-        connection.open();
-        TServerMethods1Client(connection)
-            .ULMIRA_AuthenticationTest(QStringLiteral("DEMO"), QStringLiteral("super"), QStringLiteral("super-demo"),
-                                       QStringLiteral("127.0.0.1"));
-        services = std::make_unique<BenchServices>(connection);
-        screen = std::make_unique<Tfrm190>(*services);
-        screen->resize(1024, 768);
-        screen->rootPanel()->resize(1024, 768);
-        screen->show();
-        screen->btnReloadListsClick();
-        QApplication::processEvents();
+        labour = std::make_unique<bench::LabourBenchScreen>(file);
     }
 
     QTemporaryDir folder;
-    std::unique_ptr<server_test::RunningServer> server;
-    RemoteConnection connection;
-    std::unique_ptr<BenchServices> services;
-    std::unique_ptr<Tfrm190> screen;
+    QString file;
+    std::unique_ptr<bench::LabourBenchScreen> labour;
 };
 
 Plant& plant() {
@@ -131,7 +88,7 @@ Plant& plant() {
 }
 
 void refreshInto(benchmark::State& state, const QString& tab) {
-    Tfrm190& screen = *plant().screen;
+    Tfrm190& screen = *plant().labour->screen;
     auto* tabs = screen.findChild<QTabWidget*>(QStringLiteral("TabControl1"));
     auto* workers = screen.findChild<QTableView*>(QStringLiteral("stgWorkers"));
     tabs->setCurrentWidget(screen.findChild<QWidget*>(tab));
@@ -144,7 +101,7 @@ void refreshInto(benchmark::State& state, const QString& tab) {
 }
 
 void WorkerListProvider(benchmark::State& state) {
-    RowSet rows(plant().connection);
+    RowSet rows(plant().labour->connection);
     const QDate today = QDate::currentDate();
     for (auto _ : state) {
         OpenProvider(rows, QStringLiteral("DSP_0001_Workers"),
