@@ -9,7 +9,21 @@ void EvenTabBar::setTabWidth(int width) {
 
 QSize EvenTabBar::tabSizeHint(int index) const {
     QSize size = QTabBar::tabSizeHint(index);
-    if (width_ > 0) size.setWidth(width_);
+    if (width_ <= 0) return size;
+    // A caption wider than the even share keeps its width, paid for by the narrower ones.
+    int wide = 0, narrow = 0;
+    for (int tab = 0; tab < count(); ++tab) {
+        const int natural = QTabBar::tabSizeHint(tab).width();
+        if (natural > width_)
+            wide += natural;
+        else
+            ++narrow;
+    }
+    const int share = narrow > 0 ? (width_ * count() - wide) / narrow : 0;
+    if (wide == 0 || share < width_ / 2)
+        size.setWidth(width_);
+    else if (size.width() <= width_)
+        size.setWidth(share);
     return size;
 }
 

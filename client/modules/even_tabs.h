@@ -19,7 +19,8 @@ private:
 class EvenTabWidget : public QTabWidget {
 public:
     explicit EvenTabWidget(QWidget* parent = nullptr);
-    // Every tab gets this width (0: its natural width).
+    // Every tab gets this width (0: its natural width); a caption that needs
+    // more gets what it needs from the room the shorter ones leave.
     void setTabWidth(int width);
 
 private:

@@ -68,7 +68,8 @@ QFrame* Tfrm190::buildCentre() {
     status_ = std::make_unique<TabStatus>(LabelWorkSearch, services_.session());
 
     TabControl1 = named(new EvenTabWidget(Panel2), "TabControl1");
-    TabControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { padding: 6px 2px; font-size: 14px; }"));
+    // The bar itself has the font, so that the tabs are measured with the font they are drawn in.
+    TabControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar { font-size: 14px; } QTabBar::tab { padding: 6px 2px; }"));
     punches_ = new PunchesTab(services_, *selection_, *status_);
     history_ = new HistoryTab(services_, *selection_, *status_);
     notes_ = new NotesTab(services_, *selection_, *status_);

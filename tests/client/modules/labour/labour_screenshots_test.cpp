@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMap>
 #include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 
@@ -95,6 +97,12 @@ TEST_F(ReadableLabour, EveryTabAtBothSizes) {
             const QStringList faults = layoutFaults(master);
             EXPECT_TRUE(faults.isEmpty()) << tab.name << ": " << qPrintable(faults.join(QStringLiteral("; ")));
             save(QLatin1String(tab.name), size);
+        }
+        // Every caption whole, the exceptions' count too.
+        QTabBar* bar = control<QTabWidget>("TabControl1")->tabBar();
+        for (int index = 0; index < bar->count(); ++index) {
+            EXPECT_GE(bar->tabRect(index).width(), bar->fontMetrics().horizontalAdvance(bar->tabText(index)))
+                << qPrintable(bar->tabText(index));
         }
     }
 }
