@@ -89,10 +89,6 @@ inline const QString VisibleTeams = QStringLiteral("LM_VisibleTeams");
 inline const QString CrewDay = QStringLiteral("LM_CrewDay");
 Params crewDayParams(int team, const QDate& day);
 
-// Row types of work rows.
-inline constexpr int kVoided = -11;
-inline constexpr int kLive = 0;
-
 // Worker numbers below this are no workers (clocks, test numbers).
 inline constexpr int kFirstWorker = 1000;
 

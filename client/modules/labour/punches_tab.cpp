@@ -213,7 +213,6 @@ void PunchesTab::TabRawPunchesClick() {
     GridPanelLayout3->setVisible(addingOffered());
     const ListedWorker worker = selection_.worker();
     CDS_RawPunches.Close();
-    punchesOf_ = worker.employee;
     punchesDay_ = selection_.date();
     if (worker.row >= 0 && worker.punches != 0) {
         OpenProvider(CDS_RawPunches, labour_providers::Punches,

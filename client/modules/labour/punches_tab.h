@@ -102,8 +102,7 @@ private:
     LabourSelection& selection_;
     TabStatus& status_;
     RowSetModel punchesModel_;
-    // Whose punches of which day the grid shows.
-    int punchesOf_ = 0;
+    // The day whose punches the grid shows.
     QDate punchesDay_;
     OneTap addTap_;
     OneTap toggleTap_;
