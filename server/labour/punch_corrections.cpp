@@ -81,7 +81,12 @@ long long assignedOn(db::Connection& db, const char* table, const char* column, 
 
 // Inserts a live punch; returns its number. A day outside the fiscal weeks
 // is refused before anything is written.
-long long insertPunch(db::Connection& db, const Caller& caller, const Punch& punch) {
+// The time a write is stamped with: its press, for a write kept on the tablet.
+QDateTime pressedOrNow(const ProviderCall& call) { return call.now.isValid() ? call.now : QDateTime::currentDateTime(); }
+
+long long insertPunch(const ProviderCall& call, const Punch& punch) {
+    db::Connection& db = call.db;
+    const Caller& caller = call.caller;
     db::StatementLease week = runSql(db,
                                      "SELECT fiscal_year, week_number FROM period WHERE category = 'WKS' "
                                      "AND start_date <= :DAY AND end_date >= :DAY",
@@ -102,7 +107,7 @@ long long insertPunch(db::Connection& db, const Caller& caller, const Punch& pun
          Value::integer(punch.activity), Value::integer(punch.greenhouse), Value::integer(punch.phase),
          Value::integer(punch.path), Value::integer(punch.station), Value::integer(punch.shift),
          Value::integer(punch.team), Value::string(caller.username.toStdString()),
-         stampValue(QDateTime::currentDateTime())});
+         stampValue(pressedOrNow(call))});
     if (!insert->next()) throw std::runtime_error("the new punch's number was not returned");
     return insert->cell(0).integer;
 }
@@ -121,8 +126,9 @@ Value optionalInteger(const std::optional<long long>& number) {
     return number ? Value::integer(*number) : Value::null(Type::Integer);
 }
 
-void writeAudit(db::Connection& db, const Caller& caller, const AuditEntry& entry, const Reason& reason,
-                const Value& comment) {
+void writeAudit(const ProviderCall& call, const AuditEntry& entry, const Reason& reason, const Value& comment) {
+    db::Connection& db = call.db;
+    const Caller& caller = call.caller;
     runSql(db,
            "INSERT INTO punch_audit (work_id, new_work_id, employee, action, username, stamp, reason, reason_text, "
            "comment, before_starting, before_activity, before_timetype, after_starting, after_activity, "
@@ -134,7 +140,7 @@ void writeAudit(db::Connection& db, const Caller& caller, const AuditEntry& entr
            "(SELECT timetype FROM work_data WHERE work_id = :AFTERID))",
            {Value::integer(entry.workId), optionalInteger(entry.newWorkId), Value::integer(entry.employee),
             Value::string(entry.action), Value::string(caller.username.toStdString()),
-            stampValue(QDateTime::currentDateTime()), Value::integer(reason.number), Value::string(reason.text),
+            stampValue(pressedOrNow(call)), Value::integer(reason.number), Value::string(reason.text),
             Value::string(comment.isNull() ? std::string() : comment.text()), optionalInteger(entry.beforeId),
             optionalInteger(entry.beforeType), Value::integer(entry.afterId)});
 }
@@ -155,8 +161,8 @@ Provider command(std::vector<ProviderParam> params, std::function<int(const Prov
 }
 
 Provider addPunch() {
-    // Parameters: EMPLOYEE, STARTING, ACTIVITY, GREENHOUSE, PHASE, PATH, REASON, COMMENT.
-    return command({{QStringLiteral("EMPLOYEE"), Type::Integer},
+    // Parameters: EMPLOYEE, STARTING, ACTIVITY, GREENHOUSE, PHASE, PATH, REASON, COMMENT, STATION (optional).
+    Provider provider = command({{QStringLiteral("EMPLOYEE"), Type::Integer},
                     {QStringLiteral("STARTING"), Type::DateTime},
                     {QStringLiteral("ACTIVITY"), Type::Integer},
                     {QStringLiteral("GREENHOUSE"), Type::Integer},
@@ -178,7 +184,9 @@ Provider addPunch() {
                        punch.phase = v[4].integer();
                        punch.path = v[5].integer();
                        db::AllOrNothing writes(call.db);
-                       {
+                       if (!v[8].isNull()) {
+                           punch.station = v[8].integer();
+                       } else {
                            db::StatementLease station = runSql(
                                call.db, "SELECT COALESCE(def_station, 0) FROM worker WHERE employee = :EMPLOYEE",
                                {Value::integer(punch.employee)});
@@ -186,13 +194,17 @@ Provider addPunch() {
                        }
                        punch.shift = assignedOn(call.db, "shift_assignment", "shift", punch.employee, punch.day);
                        punch.team = assignedOn(call.db, "team_assignment", "team", punch.employee, punch.day);
-                       const long long added = insertPunch(call.db, call.caller, punch);
-                       writeAudit(call.db, call.caller,
+                       const long long added = insertPunch(call, punch);
+                       writeAudit(call,
                                   {"ADD", added, std::nullopt, punch.employee, std::nullopt, std::nullopt, added},
                                   reason, v[7]);
                        writes.commit();
                        return 1;
                    });
+    ProviderParam station{QStringLiteral("STATION"), Type::Integer};
+    station.optional = true;
+    provider.params.push_back(station);
+    return provider;
 }
 
 // Void (to -11) or restore (to 0) one punch; 409 when it is not in the state
@@ -212,7 +224,7 @@ Provider setType(bool voiding) {
         if (update->affected() != 1)
             throw RequestError(409, std::string("The punch is ") + (voiding ? "voided" : "live") + " already.");
         update->reset();
-        writeAudit(call.db, call.caller,
+        writeAudit(call,
                    {voiding ? "VOID" : "RESTORE", punch.workId, std::nullopt, punch.employee, punch.workId,
                     punch.timetype, punch.workId},
                    reason, v[2]);
@@ -251,8 +263,8 @@ Provider changePunch() {
                            {Value::integer(old.workId)});
                        if (update->affected() != 1) throw RequestError(409, "The punch is voided already.");
                        update->reset();
-                       const long long added = insertPunch(call.db, call.caller, changed);
-                       writeAudit(call.db, call.caller,
+                       const long long added = insertPunch(call, changed);
+                       writeAudit(call,
                                   {"CHANGE", old.workId, added, old.employee, old.workId, old.timetype, added},
                                   reason, v[4]);
                        writes.commit();
