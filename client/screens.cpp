@@ -124,7 +124,12 @@ void Screens::loadSettings() { frmLoginSettings()->LoadSettings(); }
 // off still sends what it kept before, and keeps nothing new.
 void Screens::startOffline() {
     if (offline_) return;
+    const auto keepsNothing = [](const QString& why) {
+        ShowMessageDialog(QStringLiteral("Offline Queue"),
+                          why + QStringLiteral("\n\nThis tablet works only while the server can be reached."), false);
+    };
     const bool on = settings_.values().offline;
+    if (!settings_.values().offlineProblem.isEmpty()) keepsNothing(settings_.values().offlineProblem);
     const QString file = offline::Queue::defaultFile();
     if (!on && !QFileInfo::exists(file)) return;
     offline::Service::Options options;
@@ -132,10 +137,7 @@ void Screens::startOffline() {
     try {
         offline_ = std::make_unique<offline::Service>(file, options);
     } catch (const std::exception& error) {
-        ShowMessageDialog(QStringLiteral("Offline Queue"),
-                          QString::fromUtf8(error.what()) +
-                              QStringLiteral("\n\nThis tablet works only while the server can be reached."),
-                          false);
+        keepsNothing(QString::fromUtf8(error.what()));
         return;
     }
     if (!on && offline_->queue().waitingCount() == 0) {

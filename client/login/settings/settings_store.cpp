@@ -45,7 +45,14 @@ LoadedSettings loadSettings(const QString& path) {
     settings.parameters = document.value(kDefaults, QStringLiteral("Parameters"));
     settings.relvaneOne = document.value(kDefaults, QStringLiteral("RelvaneOne"));
     settings.relvaneTwo = document.value(kDefaults, QStringLiteral("RelvaneTwo"));
-    settings.offline = document.value(kDefaults, kOffline).trimmed().compare(QLatin1String("on"), Qt::CaseInsensitive) == 0;
+    const QString offline = document.value(kDefaults, kOffline).trimmed();
+    settings.offline = offline.compare(QLatin1String("on"), Qt::CaseInsensitive) == 0;
+    if (!settings.offline && !offline.isEmpty() && offline.compare(QLatin1String("off"), Qt::CaseInsensitive) != 0) {
+        settings.offlineProblem =
+            QStringLiteral("The offline queue setting \"Offline\" in section \"%1\" of the settings file is neither "
+                           "on nor off: \"%2\". It reads as off.")
+                .arg(kDefaults, offline);
+    }
     try {
         settings.password = decipherPassword(document.value(kDefaults, QStringLiteral("Password")));
     } catch (const CipherError& error) {

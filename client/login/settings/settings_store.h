@@ -48,9 +48,10 @@ struct LoadedSettings : SettingsValues {
     // Section "Transport"; the save leaves it as it is.
     TransportSettings transport;
     // "Offline" of section "Defaults": writes kept on the tablet while the
-    // server cannot be reached. "on" turns it on; absent or anything else is
-    // off. The save leaves it as it is.
+    // server cannot be reached. "on" turns it on; absent, "off" or anything
+    // else is off. The save leaves it as it is.
     bool offline = false;
+    QString offlineProblem;  // not empty when it is neither on nor off: why
 };
 
 // Row N of `databases` holds entry N; numbers missing in the file leave blank

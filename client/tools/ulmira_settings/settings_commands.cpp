@@ -118,7 +118,8 @@ void show(const QString& path, bool revealPassword, QTextStream& out) {
         << "Transport:     user "
         << (settings.transport.user.isEmpty() ? QStringLiteral("(the build's)") : settings.transport.user)
         << ", password " << (settings.transport.password.isEmpty() ? "(the build's)" : "(set)") << '\n'
-        << "Offline:       " << (settings.offline ? "on" : "off") << '\n'
+        << "Offline:       "
+        << (!settings.offlineProblem.isEmpty() ? settings.offlineProblem : settings.offline ? "on" : "off") << '\n'
         << "Databases:     " << settings.databases.size() << (settings.databases.size() == 1 ? " row\n" : " rows\n");
     for (size_t entry = 0; entry < settings.databases.size(); ++entry) {
         const DatabaseEntry& row = settings.databases[entry];

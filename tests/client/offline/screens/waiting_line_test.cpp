@@ -5,6 +5,7 @@
 
 #include "app/master.h"
 #include "demo/demo_data.h"
+#include "login/settings/settings_file.h"
 #include "login/settings/settings_store.h"
 #include "menu/main_menu.h"
 #include "remote/providers.h"
@@ -143,6 +144,23 @@ TEST_F(WaitingLine, ARefusedWriteIsListedWithTheReasonAndDiscardedOnlyAfterTheQu
     EXPECT_TRUE(screens->offline()->entries().empty());
     EXPECT_EQ(grid()->rowCount(), 0);
     EXPECT_FALSE(menuLine()->isVisible());
+}
+
+// A hand-edited value the settings tool would refuse: said at the start, and
+// the tablet keeps nothing.
+TEST_F(WaitingLine, AnOfflineValueNeitherOnNorOffIsSaidAtTheStartAndKeepsNothing) {
+    const login_settings::SettingsValues values = settingsFor(server->port());
+    writeSettings(values);
+    login_settings::IniDocument file = login_settings::readSettingsFile(settingsPath());
+    file.setValue("Defaults", "Offline", "yes");
+    login_settings::writeSettingsFile(settingsPath(), file);
+    startAndFill(values, "super", "green-thumb");
+    ASSERT_EQ(dialogs.shown().size(), 1u) << qPrintable(dialogs.titles().join(", "));
+    EXPECT_EQ(dialogs.shown()[0].title, "Offline Queue");
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("neither on nor off: \"yes\"")) << qPrintable(dialogs.shown()[0].text);
+    EXPECT_FALSE(screens->offline());
+    ASSERT_TRUE(attemptLogin());
+    EXPECT_EQ(dialogs.shown().size(), 1u) << "said once";
 }
 
 // For a person to look at, and the user guide's pictures: set ULMIRA_SCREENSHOT_DIR.

@@ -274,4 +274,23 @@ TEST_F(SettingsTool, KeepsAnUnreadablePasswordUntilItIsSetAgain) {
     EXPECT_EQ(loadSettings(path()).password, QStringLiteral("fresh"));
 }
 
+// A hand-edited value the tool would have refused reads as off, and says so.
+TEST_F(SettingsTool, ShowsAnOfflineValueThatIsNeitherOnNorOffUntilItIsSetAgain) {
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    settings_test::writeBytes(path(), "[Defaults]\nOffline=yes\n");
+    const LoadedSettings unreadable = loadSettings(path());
+    EXPECT_FALSE(unreadable.offline);
+    EXPECT_TRUE(unreadable.offlineProblem.contains(QStringLiteral("neither on nor off: \"yes\"")))
+        << unreadable.offlineProblem.toStdString();
+    const QString shown = QString::fromUtf8(tool({QStringLiteral("show")}).out);
+    EXPECT_TRUE(shown.contains(QStringLiteral("Offline:       ") + unreadable.offlineProblem + u'\n')) << shown.toStdString();
+
+    for (const char* value : {"Off", " ON "}) {
+        settings_test::writeBytes(path(), QByteArray("[Defaults]\nOffline=") + value + '\n');
+        EXPECT_TRUE(loadSettings(path()).offlineProblem.isEmpty()) << value;
+    }
+    expectSuccess(tool({QStringLiteral("set-defaults"), QStringLiteral("--offline"), QStringLiteral("off")}));
+    EXPECT_TRUE(tool({QStringLiteral("show")}).out.contains("Offline:       off\n"));
+}
+
 }  // namespace
