@@ -188,7 +188,16 @@ void HeatMapTab::showMap() {
     gridHeatMap->setRowCount(int(paths.size()));
     gridHeatMap->setColumnCount(int(bays.size()));
     gridHeatMap->setVerticalHeaderLabels(paths);
-    gridHeatMap->setHorizontalHeaderLabels(bays);
+    for (int column = 0; column < bays.size(); ++column) {
+        // Twelve bays share half a 1024-pixel screen: "Bay 01" fits only on two lines.
+        QString shown = bays[column];
+        const qsizetype lastSpace = shown.lastIndexOf(u' ');
+        if (lastSpace > 0) shown[lastSpace] = u'\n';
+        auto* header = new QTableWidgetItem(shown);
+        header->setData(Qt::UserRole, bays[column]);
+        header->setData(Qt::AccessibleTextRole, bays[column]);
+        gridHeatMap->setHorizontalHeaderItem(column, header);
+    }
     for (CDS_HeatMap.First(); !CDS_HeatMap.Eof(); CDS_HeatMap.Next()) {
         auto* cell = new QTableWidgetItem;
         cell->setData(Qt::UserRole, CDS_HeatMap.AsInteger("PATH"));
@@ -220,6 +229,6 @@ void HeatMapTab::showBay(int row, int column) {
                   ProviderParam::Date(QStringLiteral("UNTIL1"), day_)});
     chartHeatTrend->showPressure(comboHeatPest->currentText() + QStringLiteral(" at ") +
                                      gridHeatMap->verticalHeaderItem(row)->text() + QStringLiteral(" / ") +
-                                     gridHeatMap->horizontalHeaderItem(column)->text(),
+                                     gridHeatMap->horizontalHeaderItem(column)->data(Qt::UserRole).toString(),
                                  PressureChart::of(CDS_BayTrend, pest));
 }

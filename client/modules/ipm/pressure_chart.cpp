@@ -27,12 +27,22 @@ PressureChart::Pressure PressureChart::of(RowSet& weeks, int pest) {
     return pressure;
 }
 
+// Twelve weeks and four legend entries across a third of a 1024-pixel
+// screen: at the chart's own text size every date and name is cut short.
+namespace {
+QFont smallerText(QFont font) {
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    return font;
+}
+}  // namespace
+
 PressureChart::PressureChart(QWidget* parent, const QString& name, const QString& accessibleName)
     : QChartView(new QChart, parent) {
     setObjectName(name);
     setAccessibleName(accessibleName);
     setRenderHint(QPainter::Antialiasing);
     chart()->legend()->setAlignment(Qt::AlignBottom);
+    chart()->legend()->setFont(smallerText(chart()->legend()->font()));
 }
 
 QString PressureChart::pointText(const Week& week) {
@@ -78,6 +88,7 @@ void PressureChart::showPressure(const QString& title, const Pressure& pressure,
     auto* axisX = new QBarCategoryAxis;
     for (const Week& week : weeks_) axisX->append(week.start.toString(QStringLiteral("MMM d")));
     axisX->setLabelsAngle(-90);
+    axisX->setLabelsFont(smallerText(axisX->labelsFont()));
     auto* axisY = new QValueAxis;
     axisY->setTitleText(QStringLiteral("per card-day"));
     chart->addAxis(axisX, Qt::AlignBottom);

@@ -368,7 +368,8 @@ TEST_F(IpmHeatMap, BaysAreColouredByTheirLightAndATapShowsTheBaysTrend) {
     ASSERT_EQ(grid->columnCount(), 2);
     EXPECT_EQ(grid->verticalHeaderItem(0)->text(), QStringLiteral("Path 7"));
     EXPECT_EQ(grid->verticalHeaderItem(1)->text(), QStringLiteral("Path 8"));
-    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Bay 1"));
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->text(), QStringLiteral("Bay\n1")) << "a narrow bay's name on two lines";
+    EXPECT_EQ(grid->horizontalHeaderItem(0)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("Bay 1"));
     EXPECT_EQ(textAt(grid, 0, 0), QStringLiteral("10.0"));
     EXPECT_EQ(textAt(grid, 0, 1), QStringLiteral("1.0"));
     EXPECT_EQ(textAt(grid, 1, 0), QString()) << "no card read in path 8";
