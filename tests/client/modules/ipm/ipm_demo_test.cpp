@@ -89,6 +89,22 @@ protected:
         if (!screen) throw std::runtime_error("the IPM screen did not open");
         return screen;
     }
+    void showGreenhouse(int number) {
+        auto* greenhouse = control<QComboBox>("IPMGreenhouse");
+        IpmTest::pick(greenhouse, greenhouse->itemText(greenhouse->findData(number)));
+    }
+    // House 3's Whitefly chart, then a tap on its one treatment's mark.
+    void openTheWhiteflySpray() {
+        showGreenhouse(3);
+        clickTab("TabItem1");
+        IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Whitefly"));
+        auto* view = control<QChartView>("chartHistory");
+        QScatterSeries* marks = treatmentMarks(view);
+        ASSERT_NE(marks, nullptr);
+        ASSERT_EQ(marks->count(), 1);
+        tapPoint(view, marks, marks->at(0));
+        ASSERT_TRUE(control<QWidget>("viewTreatmentEffect")->isVisible());
+    }
 
     QTemporaryDir folder;
     QTemporaryDir camera;
@@ -162,16 +178,7 @@ TEST_F(ScoutOnTheDemoPlant, SavesAnIssueWithAPhotoAndStickyCardsAndFindsThemAgai
 // the counts per card-day at its two paths fall to a fraction after it.
 TEST_F(ScoutOnTheDemoPlant, TheWhiteflySprayShowsItsCountsBeforeAndAfter) {
     openIpm();
-    auto* greenhouse = control<QComboBox>("IPMGreenhouse");
-    IpmTest::pick(greenhouse, greenhouse->itemText(greenhouse->findData(3)));
-    clickTab("TabItem1");
-    IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Whitefly"));
-    auto* view = control<QChartView>("chartHistory");
-    QScatterSeries* marks = treatmentMarks(view);
-    ASSERT_NE(marks, nullptr);
-    ASSERT_EQ(marks->count(), 1);
-    tapPoint(view, marks, marks->at(0));
-    ASSERT_TRUE(control<QWidget>("viewTreatmentEffect")->isVisible());
+    ASSERT_NO_FATAL_FAILURE(openTheWhiteflySpray());
     EXPECT_TRUE(
         control<QLabel>("lblEffectTitle")->text().startsWith(QStringLiteral("Pyriproxyfen 100 EC on Whitefly")));
     EXPECT_EQ(control<QLabel>("lblEffectDetails")->text().section(QStringLiteral(", "), -1),
@@ -194,8 +201,6 @@ TEST_F(ScoutOnTheDemoPlant, PressureViewsReadableAtBothSizes) {
     const QString folder = qEnvironmentVariable("ULMIRA_SCREENSHOT_DIR");
     if (!folder.isEmpty()) QDir().mkpath(folder);
     Tfrm217* screen = openIpm();
-    auto* greenhouse = control<QComboBox>("IPMGreenhouse");
-    const auto house = [&](int number) { IpmTest::pick(greenhouse, greenhouse->itemText(greenhouse->findData(number))); };
     const auto look = [&](const QString& name) {
         QTest::qWait(300);
         const QStringList faults = layoutFaults(master);
@@ -206,7 +211,7 @@ TEST_F(ScoutOnTheDemoPlant, PressureViewsReadableAtBothSizes) {
         master->resize(size);
         EXPECT_TRUE(QTest::qWaitFor([&] { return screen->rootPanel()->size() == size; }, 5000));
         const QString suffix = QStringLiteral("_%1x%2").arg(size.width()).arg(size.height());
-        house(2);
+        showGreenhouse(2);
         clickTab("TabItem1");
         IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Thrips"));
         look(QStringLiteral("ipm_demo_chart") + suffix);
@@ -214,15 +219,7 @@ TEST_F(ScoutOnTheDemoPlant, PressureViewsReadableAtBothSizes) {
         IpmTest::pick(control<QComboBox>("comboHeatPest"), QStringLiteral("Thrips"));
         look(QStringLiteral("ipm_demo_heat_map") + suffix);
 
-        house(3);
-        clickTab("TabItem1");
-        IpmTest::pick(control<QComboBox>("comboHistoryPest"), QStringLiteral("Whitefly"));
-        auto* view = control<QChartView>("chartHistory");
-        QScatterSeries* marks = treatmentMarks(view);
-        ASSERT_NE(marks, nullptr);
-        ASSERT_EQ(marks->count(), 1);
-        tapPoint(view, marks, marks->at(0));
-        ASSERT_TRUE(control<QWidget>("viewTreatmentEffect")->isVisible());
+        ASSERT_NO_FATAL_FAILURE(openTheWhiteflySpray());
         look(QStringLiteral("ipm_demo_before_after") + suffix);
         tapWhenEnabled(control<QPushButton>("btnEffectBack"));
     }
