@@ -105,7 +105,10 @@ void Tfrm217::buildControls() {
     camera_ = new CameraWatch(this);
     sameTap_ = new QTimer(this);
     sameTap_->setSingleShot(true);
-    sameTap_->setInterval(500);
+    // A coarse timer may end up to 25 ms early: after a quick save a second
+    // tap half a second after the first then counted as a press of its own.
+    sameTap_->setTimerType(Qt::PreciseTimer);
+    sameTap_->setInterval(600);
 }
 
 void Tfrm217::buildTemplates(QVBoxLayout* layout) {
