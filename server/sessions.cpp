@@ -196,10 +196,14 @@ void Sessions::confirm(const std::string& token, const SessionLogin& login) {
 
 bool Sessions::insert(const std::string& hash, const SessionLogin& login) {
     try {
-        store()
-            .statement(
-                "INSERT INTO app_session (token_hash, last_used, database_code, username, credential) "
-                "VALUES (:HASH, :NOW, :DATABASE, :USERNAME, :CREDENTIAL)")
+        // The store's next synced commit takes it to the disk (at a login
+        // usually its access-log entry, right after); lost at a power cut
+        // before that, it costs the tablet a new login.
+        db::Connection& db = store();
+        const db::LightCommits light(db);
+        db.statement(
+              "INSERT INTO app_session (token_hash, last_used, database_code, username, credential) "
+              "VALUES (:HASH, :NOW, :DATABASE, :USERNAME, :CREDENTIAL)")
             ->run({Value::string(hash), Value::integer(nowMs()), text(login.database), text(login.username),
                    Value::string(login.credential)});
         return true;

@@ -212,6 +212,11 @@ public:
         release();
     }
     bool inTransaction() const override { return inTransaction_; }
+    // In write-ahead mode NORMAL skips the sync at commit only; checkpoints
+    // still sync, so the file never loses its consistency.
+    void lightCommits(bool on) override {
+        sqlite3_exec(db_, on ? "PRAGMA synchronous = NORMAL" : "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    }
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {

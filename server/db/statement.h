@@ -96,6 +96,12 @@ public:
     virtual void rollback() noexcept = 0;
     virtual bool inTransaction() const = 0;
 
+    // While on, a write outside a transaction returns before it is on the
+    // disk: the next synced commit makes it durable, and a power cut before
+    // that loses it but leaves the database whole. For what is cheap to
+    // lose, never for a client's data. Used through LightCommits.
+    virtual void lightCommits(bool /*on*/) {}
+
 protected:
     virtual std::unique_ptr<Statement> prepare(const std::string& sql) = 0;
     // For the engine's destructor: the statements go before the connection.
@@ -107,6 +113,17 @@ private:
         bool busy = false;
     };
     std::unordered_map<std::string, Kept> kept_;
+};
+
+class LightCommits {
+public:
+    explicit LightCommits(Connection& connection) : connection_(connection) { connection_.lightCommits(true); }
+    LightCommits(const LightCommits&) = delete;
+    LightCommits& operator=(const LightCommits&) = delete;
+    ~LightCommits() { connection_.lightCommits(false); }
+
+private:
+    Connection& connection_;
 };
 
 // One transaction on a connection: rolled back unless committed.
