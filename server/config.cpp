@@ -149,8 +149,9 @@ void front(Reader& reader, const json& document, FrontLimits& limits) {
     limits.requestTime = seconds(reader, document, "request_seconds", limits.requestTime);
     limits.idleKeepAlive = seconds(reader, document, "keep_alive_seconds", limits.idleKeepAlive);
     limits.writeTime = seconds(reader, document, "write_seconds", limits.writeTime);
-    limits.answerBufferBytes = std::size_t(
-        reader.number(document, "answer_buffer_bytes", (long long)limits.answerBufferBytes, 0, 1ll << 40));
+    // A streamed answer now waits for its client a piece at a time, so no
+    // buffer is needed; the key is still read so that older files start.
+    reader.number(document, "answer_buffer_bytes", 0, 0, 1ll << 40);
     limits.maxConnections = int(reader.number(document, "max_connections", limits.maxConnections, 1, 1 << 20));
     limits.maxConnectionsPerAddress =
         int(reader.number(document, "max_connections_per_address", limits.maxConnectionsPerAddress, 1, 1 << 20));

@@ -30,12 +30,12 @@ struct FrontLimits {
     std::chrono::seconds requestTime{30};    // from a request's first byte to its last
     std::chrono::seconds idleKeepAlive{60};  // an idle kept-alive connection is closed after
     std::chrono::seconds writeTime{30};      // for each piece of an answer
-    // Streamed answers held for clients slower than the database, in all.
-    std::size_t answerBufferBytes = 64u << 20;
     int maxConnections = 2048;
     int maxConnectionsPerAddress = 512;
-    int workers = 0;  // database threads; 0: one per core, 2 to 16
-    int networkThreads = 2;
+    // Threads that each read, answer and write their share of the
+    // connections, with their own database connections; 0: one per core, 2 to 16.
+    int workers = 0;
+    int networkThreads = 2;  // that accept connections
 };
 
 // Failed authentications, per client address and per user name, as token

@@ -159,8 +159,8 @@ struct Server::Impl final : front::Application {
           methods(databases, providers),
           checks(config.passwordChecks),
           http(config, *this) {}
-    // A check that ends hands its answer to the front's workers, so the
-    // checks stop first.
+    // A check that ends hands its answer to the front, so the checks stop
+    // first.
     ~Impl() { checks.stop(); }
 
     front::BodyLimits bodyLimits(const Request& head) const override {
@@ -181,9 +181,10 @@ struct Server::Impl final : front::Application {
     Answer health();
     Answer metricsPage();
     Answer callProvider(Call& call, const std::string& name, bool open);
-    // Answers the call on a worker with what `answer` makes.
-    void answerOnWorker(const CallPtr& call, std::function<Answer()> answer);
-    // Runs the check, then `then` on a worker with its outcome.
+    // Answers the call with what `answer` makes, back on the worker that read
+    // the request: call it there, run what it returns anywhere.
+    std::function<void(std::function<Answer()>)> answerOnWorker(const CallPtr& call);
+    // Runs the check, then `then` with its outcome where the call began.
     void check(const CallPtr& call, PasswordChecks::Check check, std::function<Answer(bool verified)> then);
     void failed(const Request& req, const QString& username);
     static Answer answerRows(std::shared_ptr<ProviderRows> rows);
@@ -219,19 +220,22 @@ void Server::Impl::failed(const Request& req, const QString& username) {
     http.log(entry);
 }
 
-void Server::Impl::answerOnWorker(const CallPtr& call, std::function<Answer()> answer) {
-    http.post([call, answer = std::move(answer)] {
-        try {
-            call->answer(answer());
-        } catch (...) {
-            call->fail(std::current_exception());
-        }
-    });
+// The worker's own database connections are the ones its calls keep in use.
+std::function<void(std::function<Answer()>)> Server::Impl::answerOnWorker(const CallPtr& call) {
+    return [call, resume = http.resumeHere()](std::function<Answer()> answer) {
+        resume([call, answer = std::move(answer)] {
+            try {
+                call->answer(answer());
+            } catch (...) {
+                call->fail(std::current_exception());
+            }
+        });
+    };
 }
 
 void Server::Impl::check(const CallPtr& call, PasswordChecks::Check check, std::function<Answer(bool)> then) {
-    check.done = [this, call, then = std::move(then)](bool verified) {
-        answerOnWorker(call, [then, verified] { return then(verified); });
+    check.done = [then = std::move(then), answer = answerOnWorker(call)](bool verified) {
+        answer([then, verified] { return then(verified); });
     };
     checks.submit(std::move(check));
 }
@@ -295,8 +299,8 @@ std::optional<Answer> Server::Impl::openSession(const CallPtr& call) {
         attempts.finish(keys, !verified);
         return verified ? opened() : refused();
     };
-    if (!transport.join(user, password, [this, call, settled](bool verified) {
-            answerOnWorker(call, [settled, verified] { return settled(verified); });
+    if (!transport.join(user, password, [settled, answer = answerOnWorker(call)](bool verified) {
+            answer([settled, verified] { return settled(verified); });
         }))
         return std::nullopt;
     check(call, {transport.hash(), std::string(password), admission.failed, admission.clean, {}},

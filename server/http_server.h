@@ -42,7 +42,8 @@ public:
     long passwordChecks() const;
 
     // What the front hands requests to, for driving the server without a
-    // socket (the request fuzzer); its workers run without bind() and run().
+    // socket (the request fuzzer): it answers on the calling thread, or
+    // after a password check on the check's, without bind() and run().
     front::Application& application();
 
 private:

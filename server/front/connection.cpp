@@ -5,8 +5,8 @@
 
 #include "wire/json.h"
 
-#include <algorithm>
-#include <array>
+#include <boost/asio/dispatch.hpp>
+
 #include <type_traits>
 
 namespace server::front {
@@ -33,14 +33,6 @@ void FrontContext::write(const LogEntry& entry) {
     if (log) log(entry);
 }
 
-bool FrontContext::takeBuffer(std::size_t bytes) {
-    std::size_t used = bufferedBytes.load();
-    do {
-        if (used + bytes > config.front.answerBufferBytes) return false;
-    } while (!bufferedBytes.compare_exchange_weak(used, used + bytes));
-    return true;
-}
-
 template <class Stream>
 Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::SlotPtr slot)
     : context_(context),
@@ -50,11 +42,6 @@ Connection<Stream>::Connection(FrontContext& context, Stream stream, std::string
       buffer_(context.config.front.maxHeadBytes + 65536),
       reader_(context.config.front, context.bodies),
       deadline_(stream_.get_executor()) {}
-
-template <class Stream>
-Connection<Stream>::~Connection() {
-    context_.giveBackBuffer(charged_);
-}
 
 template <class Stream>
 void Connection<Stream>::start() {
@@ -140,18 +127,15 @@ void Connection<Stream>::onHead(beast::error_code error) {
 }
 
 // Whether the body may be larger than an unauthenticated one takes a look at
-// the session, which is a worker's to take.
+// the session.
 template <class Stream>
 void Connection<Stream>::askSession() {
-    context_.workers.post([self = this->shared_from_this(), head = reader_.head(peer_)] {
-        bool authenticated = false;
-        try {
-            authenticated = self->context_.application.authenticated(head);
-        } catch (const std::exception&) {
-        }
-        net::post(self->stream_.get_executor(),
-                  [self, authenticated] { self->afterHead(self->reader_.settle(authenticated)); });
-    });
+    bool authenticated = false;
+    try {
+        authenticated = context_.application.authenticated(reader_.head(peer_));
+    } catch (const std::exception&) {
+    }
+    afterHead(reader_.settle(authenticated));
 }
 
 template <class Stream>
@@ -188,12 +172,12 @@ void Connection<Stream>::failedRead(beast::error_code error) {
 template <class Stream>
 void Connection<Stream>::onRequest() {
     deadline_.cancel();
-    context_.workers.post(
-        [self = this->shared_from_this(), request = reader_.take(peer_)]() mutable { self->work(std::move(request)); });
+    work(reader_.take(peer_));
 }
 
-// On a worker thread. The application answers at once or later, exactly
-// once; should it throw instead, the client still gets an answer.
+// On the thread that read the request. The application answers at once or
+// later, exactly once; should it throw instead, the client still gets an
+// answer.
 template <class Stream>
 void Connection<Stream>::work(Request request) {
     auto answered = std::make_shared<std::atomic<bool>>(false);
@@ -211,122 +195,58 @@ void Connection<Stream>::work(Request request) {
 
 template <class Stream>
 void Connection<Stream>::deliver(Answer answer) {
-    if (answer.more) return stream(answer);
-    net::post(stream_.get_executor(), [self = this->shared_from_this(), answer = std::move(answer)]() mutable {
-        self->writeWhole(std::move(answer));
+    net::dispatch(stream_.get_executor(), [self = this->shared_from_this(), answer = std::move(answer)]() mutable {
+        self->answer(std::move(answer));
     });
 }
 
-// On the worker that made the answer, which alone may read its later pieces.
 template <class Stream>
-void Connection<Stream>::stream(Answer& answer) {
+void Connection<Stream>::answer(Answer answer) {
+    if (answer.more) return stream(std::move(answer));
+    writeWhole(std::move(answer));
+}
+
+template <class Stream>
+void Connection<Stream>::stream(Answer answer) {
     status_ = answer.status;
-    user_ = answer.user;
-    const bool chunked = version_ != 10;
-    if (!chunked) keepAlive_ = false;
-    const auto framed = [chunked](std::string& piece) { return chunked ? chunk(piece) : piece; };
-    {
-        std::lock_guard lock(queueMutex_);
-        writeFailed_ = false;
-        ended_.reset();
-    }
-    bool cut =
-        !queueFromWorker(responseHead(status_, version_, keepAlive_, std::nullopt, answer) + framed(answer.body));
-    std::string piece;
-    for (bool last = false; !cut && !last;) {
-        piece.clear();
-        try {
-            last = answer.more(piece);
-        } catch (const std::exception& error) {
-            context_.write(LogEntry(peer_)
-                               .add("event", "answer cut off")
-                               .add("detail", error.what())
-                               .at(service::Priority::Error));
-            cut = true;
-            break;
-        }
-        std::string bytes = framed(piece);
-        if (last && chunked) bytes += kLastChunk;
-        cut = !queueFromWorker(std::move(bytes));
-    }
-    answer.more = nullptr;
-    endFromWorker(cut);
-}
-
-// A client that keeps up never makes the worker wait long; one that falls
-// behind has the rest of its answer held in the answer buffer, so the worker
-// goes on to other requests. Only when the buffer is used up does the worker
-// wait, and the write time still cuts a client that takes nothing.
-template <class Stream>
-bool Connection<Stream>::queueFromWorker(std::string bytes) {
-    constexpr std::size_t kWindow = 256u << 10;
-    if (bytes.empty()) return true;
-    std::unique_lock lock(queueMutex_);
-    while (!writeFailed_ && queuedBytes_ >= kWindow) {
-        if (context_.takeBuffer(bytes.size())) {
-            charged_ += bytes.size();
-            break;
-        }
-        // A stopped front runs no more handlers; the worker must not wait for one.
-        if (context_.stopping) return false;
-        written_.wait_for(lock, milliseconds(100));
-    }
-    if (writeFailed_) return false;
-    queuedBytes_ += bytes.size();
-    queue_.push_back(std::move(bytes));
-    if (!writeActive_) {
-        writeActive_ = true;
-        net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writeQueued(); });
-    }
-    return true;
+    user_ = std::move(answer.user);
+    chunked_ = version_ != 10;
+    if (!chunked_) keepAlive_ = false;
+    more_ = std::move(answer.more);
+    std::string first = responseHead(status_, version_, keepAlive_, std::nullopt, answer);
+    first += chunked_ ? chunk(answer.body) : answer.body;
+    writePiece(std::move(first), false);
 }
 
 template <class Stream>
-void Connection<Stream>::endFromWorker(bool cut) {
-    std::lock_guard lock(queueMutex_);
-    ended_ = cut;
-    if (!writeActive_) {
-        writeActive_ = true;
-        net::post(stream_.get_executor(), [self = this->shared_from_this()] { self->writeQueued(); });
-    }
-}
-
-// On the network thread: writes what is queued, one piece at a time, and
-// finishes the answer once the worker has ended it and all is written.
-template <class Stream>
-void Connection<Stream>::writeQueued() {
-    std::unique_lock lock(queueMutex_);
-    if (writeFailed_ || queue_.empty()) {
-        writeActive_ = false;
-        if (!ended_) return;
-        const bool cut = *ended_ || writeFailed_;
-        ended_.reset();
-        lock.unlock();
-        return finish(cut);
-    }
-    writing_ = std::move(queue_.front());
-    queue_.pop_front();
-    lock.unlock();
+void Connection<Stream>::writePiece(std::string bytes, bool last) {
+    out_ = std::move(bytes);
     lowest().expires_after(context_.config.front.writeTime);
-    net::async_write(stream_, net::buffer(writing_),
-                     [self = this->shared_from_this()](beast::error_code error, std::size_t) {
-                         {
-                             std::lock_guard lock(self->queueMutex_);
-                             self->queuedBytes_ -= self->writing_.size();
-                             if (error) {
-                                 self->writeFailed_ = true;
-                                 for (const std::string& piece : self->queue_) self->queuedBytes_ -= piece.size();
-                                 self->queue_.clear();
-                             }
-                             // What is still queued may stay charged; the rest goes back.
-                             const std::size_t charged = std::min(self->charged_, self->queuedBytes_);
-                             self->context_.giveBackBuffer(self->charged_ - charged);
-                             self->charged_ = charged;
-                         }
-                         self->written_.notify_all();
-                         std::string().swap(self->writing_);
-                         self->writeQueued();
+    net::async_write(stream_, net::buffer(out_),
+                     [self = this->shared_from_this(), last](beast::error_code error, std::size_t) {
+                         if (!error && !last) return self->nextPiece();
+                         self->more_ = nullptr;
+                         self->finish(bool(error));
                      });
+}
+
+// The answer's rows come from this thread's database connection, which is
+// why its pieces are made here and nowhere else.
+template <class Stream>
+void Connection<Stream>::nextPiece() {
+    std::string piece;
+    bool last = false;
+    try {
+        last = more_(piece);
+    } catch (const std::exception& error) {
+        context_.write(
+            LogEntry(peer_).add("event", "answer cut off").add("detail", error.what()).at(service::Priority::Error));
+        more_ = nullptr;
+        return finish(true);
+    }
+    std::string bytes = chunked_ ? chunk(piece) : std::move(piece);
+    if (last && chunked_) bytes += kLastChunk;
+    writePiece(std::move(bytes), last);
 }
 
 template <class Stream>

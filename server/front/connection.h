@@ -1,6 +1,6 @@
 // One client connection: reads a request within its time and size limits,
-// hands it to a worker, writes the answer, and waits for the next one while
-// holding no thread.
+// answers it on the thread of its own event loop, the one that read it,
+// writes the answer, and waits for the next one while holding no thread.
 #pragma once
 
 #include "config.h"
@@ -9,7 +9,6 @@
 #include "front/peer_counts.h"
 #include "front/request_log.h"
 #include "front/request_reader.h"
-#include "front/worker_pool.h"
 
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -19,8 +18,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,24 +31,18 @@ using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
 struct FrontContext {
     const Config& config;
     Application& application;
-    WorkerPool& workers;
     BodyBudget bodies{config.front.bodyBudgetBytes};
     std::atomic<bool> stopping{false};
     std::mutex logMutex;
     LogSink log;
-    std::atomic<std::size_t> bufferedBytes{0};  // of answers waiting for slow clients
 
     void write(const LogEntry& entry);
-    // False when `bytes` more would exceed the answer buffer.
-    bool takeBuffer(std::size_t bytes);
-    void giveBackBuffer(std::size_t bytes) { bufferedBytes -= bytes; }
 };
 
 template <class Stream>
 class Connection : public std::enable_shared_from_this<Connection<Stream>> {
 public:
     Connection(FrontContext& context, Stream stream, std::string peer, PeerCounts::SlotPtr slot);
-    ~Connection();
 
     // Without a slot the connection is told the server is full and closed.
     void start();
@@ -69,15 +60,14 @@ private:
     void work(Request request);
     // The application's answer, from whichever thread has it.
     void deliver(Answer answer);
-    void stream(Answer& answer);
-    // Queues a piece of a streamed answer from the worker; false once a write
-    // has failed. Waits only while the client is behind by more than the
-    // window and the answer buffer is used up.
-    bool queueFromWorker(std::string bytes);
-    // The worker is done with the answer; the connection finishes once the
-    // queue is written.
-    void endFromWorker(bool cut);
-    void writeQueued();
+    // On the connection's own thread.
+    void answer(Answer answer);
+    // A streamed answer goes out a piece at a time, each made once the one
+    // before is written, so a client that reads slowly holds one piece and
+    // no thread.
+    void stream(Answer answer);
+    void writePiece(std::string bytes, bool last);
+    void nextPiece();
     void writeWhole(Answer answer);
     void refuse(const Refusal& refusal);
     void failedRead(boost::beast::error_code error);
@@ -105,16 +95,8 @@ private:
     std::string user_, errorNumber_, detail_;  // of the answer, for the log
     Clock::time_point started_;
 
-    // A streamed answer on its way: the worker queues, the network thread writes.
-    std::mutex queueMutex_;
-    std::condition_variable written_;
-    std::deque<std::string> queue_;
-    std::string writing_;          // the piece being written
-    std::size_t queuedBytes_ = 0;  // queued and being written
-    std::size_t charged_ = 0;      // of them, taken from the answer buffer
-    bool writeActive_ = false;
-    bool writeFailed_ = false;
-    std::optional<bool> ended_;  // set by the worker: cut or not
+    NextPiece more_;  // of the answer being streamed
+    bool chunked_ = true;
 };
 
 }  // namespace server::front

@@ -25,8 +25,9 @@ struct Request {
 };
 
 // Produces the next piece of a streamed answer into `piece`; true when it was
-// the last. Runs on the worker that made the answer; throws when the answer
-// cannot be completed, and the connection is then cut.
+// the last. Runs on the thread handle() ran on, the one whose database
+// connection the rows come from, each time the piece before is written;
+// throws when the answer cannot be completed, and the connection is then cut.
 using NextPiece = std::function<bool(std::string& piece)>;
 
 struct Answer {
@@ -42,7 +43,7 @@ struct Answer {
 };
 
 // Takes the answer of one request, exactly once, from any thread; a streamed
-// answer only from a worker.
+// answer only from within handle().
 using Reply = std::function<void(Answer)>;
 
 // How much body a request may carry, from its head alone.
@@ -54,13 +55,14 @@ struct BodyLimits {
 class Application {
 public:
     virtual ~Application() = default;
-    // From the head alone, on a network thread: it must be quick.
+    // From the head alone, on the connection's worker: it must be quick.
     virtual BodyLimits bodyLimits(const Request& head) const = 0;
-    // Whether the head carries the token of an authenticated session; on a
-    // worker, asked only when the body may be larger than an
+    // Whether the head carries the token of an authenticated session; on the
+    // connection's worker, asked only when the body may be larger than an
     // unauthenticated one.
     virtual bool authenticated(const Request& head) = 0;
-    // On a worker; answers through `reply`, at once or later.
+    // On the worker that read the request; answers through `reply`, at once
+    // or later.
     virtual void handle(Request request, Reply reply) = 0;
 };
 

@@ -1,5 +1,6 @@
-// The HTTP front: accepts connections on a few network threads and runs each
-// request on a fixed pool of workers.
+// The HTTP front: accepts connections and gives each to one of a fixed set of
+// workers, each with its own event loop on one thread, which reads, answers
+// and writes it; a small call never changes threads.
 #pragma once
 
 #include "config.h"
@@ -24,8 +25,11 @@ public:
     bool isRunning() const;
     void setLog(LogSink log);
     void log(const LogEntry& entry);
-    // Runs `job` on a worker; dropped once the front stops.
-    void post(std::function<void()> job);
+    // How to finish, later and from another thread, what the calling thread
+    // began: on a worker, the returned call queues the job on that worker's
+    // loop (dropped once the front stops); on any other thread it runs the
+    // job on the thread that calls it.
+    std::function<void(std::function<void()> job)> resumeHere() const;
 
 private:
     struct Impl;
