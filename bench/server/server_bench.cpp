@@ -280,8 +280,10 @@ bool pinTo(const char* cpus) {
             if (end == from) return false;
         }
         for (long cpu = first; cpu <= last; ++cpu) CPU_SET(int(cpu), &set);
-        if (*end == ',') ++end;
-        else if (*end) return false;
+        if (*end == ',')
+            ++end;
+        else if (*end)
+            return false;
         p = end;
     }
     return pthread_setaffinity_np(pthread_self(), sizeof set, &set) == 0;

@@ -141,7 +141,8 @@ void HttpFront::run() {
             tCurrentLoop = &io;
             io.run();
         });
-    for (int i = 1; i < impl_->config.front.networkThreads; ++i) threads.emplace_back([this] { impl_->acceptIo.run(); });
+    for (int i = 1; i < impl_->config.front.networkThreads; ++i)
+        threads.emplace_back([this] { impl_->acceptIo.run(); });
     impl_->running = true;
     impl_->acceptIo.run();
     for (std::thread& thread : threads) thread.join();
@@ -155,7 +156,8 @@ bool HttpFront::isRunning() const { return impl_->running; }
 void HttpFront::log(const LogEntry& entry) { impl_->context.write(entry); }
 
 std::function<void(std::function<void()>)> HttpFront::resumeHere() const {
-    if (net::io_context* loop = tCurrentLoop) return [loop](std::function<void()> job) { net::post(*loop, std::move(job)); };
+    if (net::io_context* loop = tCurrentLoop)
+        return [loop](std::function<void()> job) { net::post(*loop, std::move(job)); };
     return [](std::function<void()> job) { job(); };
 }
 

@@ -53,15 +53,23 @@ void PeerCounts::release(Slot* slot) {
     if (slot->counted_) uncount(slot);
 }
 
+// A connection owes its first head from its admission on, however late its
+// worker starts it.
 void PeerCounts::mark(Slot* slot, bool owesHead) {
     std::lock_guard lock(mutex_);
+    if (owesHead && !slot->owesHead_) slot->owingSince_ = now_();
     slot->owesHead_ = owesHead;
-    if (owesHead) slot->owingSince_ = now_();
 }
 
 void PeerCounts::setEvict(Slot* slot, std::function<void()> evict) {
-    std::lock_guard lock(mutex_);
-    slot->evict_ = std::move(evict);
+    std::unique_lock lock(mutex_);
+    if (slot->counted_) {
+        slot->evict_ = std::move(evict);
+        return;
+    }
+    // Its place went to a newcomer before its worker started it.
+    lock.unlock();
+    evict();
 }
 
 }  // namespace server::front

@@ -33,7 +33,8 @@ public:
         // From now the connection owes a request head (it starts owing one).
         void waitingForHead() { counts_.mark(this, true); }
         void headArrived() { counts_.mark(this, false); }
-        // Run, from the admitting thread, when the place goes to a newcomer.
+        // Run, from the admitting thread, when the place goes to a newcomer;
+        // at once when it went already.
         void onEvict(std::function<void()> evict) { counts_.setEvict(this, std::move(evict)); }
 
     private:

@@ -139,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
                [](WireClient&, QSqlDatabase& db) {
                    exec(db, "UPDATE app_user SET password_hash = '!' || password_hash WHERE username = 'SUPER'");
                }},
-        Ending{"removed", [](WireClient&, QSqlDatabase& db) { exec(db, "DELETE FROM app_user WHERE username = 'SUPER'"); }}),
+        Ending{"removed",
+               [](WireClient&, QSqlDatabase& db) { exec(db, "DELETE FROM app_user WHERE username = 'SUPER'"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Instances, AWriteKeyAnsweredByOneIsAnsweredAlikeByTheOther) {
