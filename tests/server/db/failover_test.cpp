@@ -227,7 +227,7 @@ TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby)
 
     ASSERT_EQ(result.phases.size(), 1u);
     const load::PhaseResult& run = result.phases[0];
-    EXPECT_TRUE(result.loginErrors.empty());
+    for (const auto& [kind, count] : result.loginErrors) ADD_FAILURE() << count << " logins failed: " << kind;
     for (const auto& [kind, count] : run.errors) {
         EXPECT_EQ(kind.find("status 401"), std::string::npos) << count << " x " << kind;
         EXPECT_EQ(kind.find("status 403"), std::string::npos) << count << " x " << kind;
