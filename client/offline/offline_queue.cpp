@@ -122,6 +122,19 @@ std::vector<KeptWrite> Queue::entries() const {
     return select(*lists_, "", {});
 }
 
+std::vector<Queue::Tally> Queue::tallies() const {
+    std::lock_guard lock(listsMutex_);
+    Statement query(*lists_,
+                    "SELECT path, database_code, username, not_sent, COUNT(*) FROM kept_write "
+                    "GROUP BY path, database_code, username, not_sent ORDER BY MIN(id)");
+    std::vector<Tally> found;
+    while (query.step())
+        found.push_back({query.text(0).toStdString(), query.text(1), query.text(2),
+                         query.integer(3) ? KeptWrite::State::NotSent : KeptWrite::State::Waiting,
+                         int(query.integer(4))});
+    return found;
+}
+
 int Queue::waitingCount() const {
     std::lock_guard lock(listsMutex_);
     Statement count(*lists_, "SELECT COUNT(*) FROM kept_write WHERE not_sent = 0");

@@ -56,6 +56,16 @@ public:
     // Every entry, waiting and not sent, in the order made, without its body
     // (photos stay on disk): what the list and the counts show.
     std::vector<KeptWrite> entries() const;
+    // How many entries share a path, a state and a user: what the counts
+    // need, a few rows however many wait. In the order first kept.
+    struct Tally {
+        std::string path;
+        QString database;
+        QString username;
+        KeptWrite::State state = KeptWrite::State::Waiting;
+        int count = 0;
+    };
+    std::vector<Tally> tallies() const;
     int waitingCount() const;
 
     // The server took it: the entry goes.

@@ -29,10 +29,7 @@ Service::Service(const QString& file, Options options)
       blocks_(file),
       lastAnswers_(options.lastAnswerBytes, options.lastAnswerAge),
       courier_(std::make_unique<Courier>(queue_, blocks_, options.period,
-                                         [this](const Courier::Round& round) {
-                                             QMetaObject::invokeMethod(
-                                                 this, [this, round] { roundDone(round); }, Qt::QueuedConnection);
-                                         })) {}
+                                         [this](const Courier::Round& round) { reportFromCourier(round); })) {}
 
 Service::~Service() { courier_.reset(); }
 
@@ -53,28 +50,28 @@ QString Service::who() const { return user_ ? user_->database + QLatin1Char('/')
 
 Service::Counts Service::counts() const {
     Counts counts;
-    for (const KeptWrite& write : queue_.entries()) {
-        if (user_ && (write.database != user_->database || write.username != user_->username)) continue;
-        if (write.state == KeptWrite::State::NotSent)
-            ++counts.notSent;
-        else if (counted(write))
-            ++counts.waiting;
+    for (const Queue::Tally& tally : queue_.tallies()) {
+        if (user_ && (tally.database != user_->database || tally.username != user_->username)) continue;
+        if (tally.state == KeptWrite::State::NotSent)
+            counts.notSent += tally.count;
+        else if (counted(tally.path))
+            counts.waiting += tally.count;
     }
     return counts;
 }
 
 std::vector<std::pair<QString, int>> Service::waitingByUser() const {
     std::vector<std::pair<QString, int>> users;
-    for (const KeptWrite& write : queue_.entries()) {
-        if (write.state != KeptWrite::State::Waiting || !counted(write)) continue;
-        auto found = std::find_if(users.begin(), users.end(), [&](const auto& user) { return user.first == write.username; });
-        if (found == users.end()) found = users.insert(users.end(), {write.username, 0});
-        ++found->second;
+    for (const Queue::Tally& tally : queue_.tallies()) {
+        if (tally.state != KeptWrite::State::Waiting || !counted(tally.path)) continue;
+        auto found = std::find_if(users.begin(), users.end(), [&](const auto& user) { return user.first == tally.username; });
+        if (found == users.end()) found = users.insert(users.end(), {tally.username, 0});
+        found->second += tally.count;
     }
     return users;
 }
 
-bool Service::counted(const KeptWrite& write) { return describeWrite(write.path, {}).made; }
+bool Service::counted(std::string_view path) { return describeWrite(path, {}).made; }
 
 std::vector<KeptWrite> Service::entries() const {
     std::vector<KeptWrite> mine;
@@ -180,8 +177,21 @@ std::optional<std::int32_t> Service::reservedNumber(std::string_view highestProv
     return std::nullopt;
 }
 
-void Service::roundDone(const Courier::Round& round) {
-    if (round.reached) {
+// On the courier's thread.
+void Service::reportFromCourier(const Courier::Round& round) {
+    if (round.reached) reachedSinceReport_ = true;
+    if (reportPending_.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            reportPending_ = false;
+            roundDone(reachedSinceReport_.exchange(false));
+        },
+        Qt::QueuedConnection);
+}
+
+void Service::roundDone(bool reached) {
+    if (reached) {
         keptSinceReached_ = false;
         shownAsOf_.reset();
     }

@@ -14,9 +14,11 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace offline {
@@ -52,7 +54,7 @@ public:
     std::vector<KeptWrite> entries() const;
     // True for what a user made (a record, a punch, a note), false for what
     // goes with it (an access-log entry, a photo and its link).
-    static bool counted(const KeptWrite& write);
+    static bool counted(std::string_view path);
     void retry(std::int64_t id);
     void discard(std::int64_t id);
 
@@ -87,7 +89,8 @@ private:
         QString username;
     };
     QString who() const;
-    void roundDone(const Courier::Round& round);
+    void reportFromCourier(const Courier::Round& round);
+    void roundDone(bool reached);
 
     const Options options_;
     Queue queue_;
@@ -96,6 +99,10 @@ private:
     std::optional<User> user_;
     bool keptSinceReached_ = false;
     std::optional<QDateTime> shownAsOf_;
+    // The courier's reports since the screens last heard: one refresh for a
+    // burst of small writes sent, not one each.
+    std::atomic<bool> reportPending_ = false;
+    std::atomic<bool> reachedSinceReport_ = false;
     std::unique_ptr<Courier> courier_;  // last: its thread uses the rest
 };
 

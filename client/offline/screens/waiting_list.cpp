@@ -102,7 +102,7 @@ void WaitingList::refresh() {
     const std::int64_t kept = selected() ? selected()->id : 0;
     shown_.clear();
     for (KeptWrite& write : service_.entries()) {
-        if (write.state == KeptWrite::State::NotSent || service_.counted(write)) shown_.push_back(std::move(write));
+        if (write.state == KeptWrite::State::NotSent || service_.counted(write.path)) shown_.push_back(std::move(write));
     }
     stgWaiting->clearSelection();
     stgWaiting->setRowCount(int(shown_.size()));

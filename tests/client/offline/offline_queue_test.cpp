@@ -69,6 +69,42 @@ TEST(OfflineQueue, KeepsWritesOnDiskInTheOrderMadeAndMovesRefusedOnesAside) {
     EXPECT_EQ(queue.waitingCount(), 1);
 }
 
+// The counts read a few tallies instead of every entry: alike entries add
+// up, a refused one counts apart, users stay apart, in the order first kept.
+TEST(OfflineQueue, TalliesAddUpAlikeEntriesInTheOrderFirstKept) {
+    QTemporaryDir folder;
+    Queue queue(folder.filePath("offline-queue.db"));
+    KeptWrite photo = keptWrite("photo");
+    photo.path = "/datasnap/provider/D0019_IPMAddPhoto/execute";
+    queue.keep(keptWrite("a"));
+    const std::int64_t refused = queue.keep(keptWrite("b"));
+    queue.keep(keptWrite("the scout's", "SCOUT"));
+    queue.keep(keptWrite("c"));
+    queue.keep(photo);
+    queue.refused(refused, "no");
+
+    const std::string log = keptWrite("").path;
+    const struct {
+        std::string path;
+        QString username;
+        KeptWrite::State state;
+        int count;
+    } expected[] = {{log, "SUPER", KeptWrite::State::Waiting, 2},
+                    {log, "SUPER", KeptWrite::State::NotSent, 1},
+                    {log, "SCOUT", KeptWrite::State::Waiting, 1},
+                    {photo.path, "SUPER", KeptWrite::State::Waiting, 1}};
+    const std::vector<Queue::Tally> tallies = queue.tallies();
+    ASSERT_EQ(tallies.size(), std::size(expected));
+    for (std::size_t i = 0; i < tallies.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tallies[i].path, expected[i].path);
+        EXPECT_EQ(tallies[i].database, "DEMO");
+        EXPECT_EQ(tallies[i].username, expected[i].username);
+        EXPECT_EQ(tallies[i].state, expected[i].state);
+        EXPECT_EQ(tallies[i].count, expected[i].count);
+    }
+}
+
 // An earlier version held each body in its entry's row; such a tablet's
 // waiting writes are still there, whole and in order, after the update.
 TEST(OfflineQueue, AQueueOfTheEarlierLayoutKeepsItsWritesAndTheirOrder) {
