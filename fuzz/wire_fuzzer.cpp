@@ -29,14 +29,56 @@ void params(std::string_view body) {
     FUZZ_REQUIRE(wire::decodeParams(wire::encodeParams(decoded)) == decoded);
 }
 
-// Every cell read as its column's kind, then the whole answer written again.
+bool sameCells(const Rows& a, const Rows& b) {
+    if (a.columns() != b.columns() || a.rowCount() != b.rowCount()) return false;
+    for (std::size_t r = 0; r < a.rowCount(); ++r)
+        for (std::size_t c = 0; c < a.columns().size(); ++c) {
+            if (a.isNull(r, c) != b.isNull(r, c)) return false;
+            const Type type = a.columns()[c].type;
+            if (type == Type::Integer ? a.integer(r, c) != b.integer(r, c)
+                : type == Type::Float ? a.real(r, c) != b.real(r, c)
+                                      : a.text(r, c) != b.text(r, c))
+                return false;
+        }
+    return true;
+}
+
+// The body with a blank after every '[' and ',' outside its texts: it means
+// the same, but no row of it has the writer's form, so the careful reader
+// reads every row that the fast one would.
+std::string spacedOut(std::string_view body) {
+    std::string spaced;
+    bool inText = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        spaced += c;
+        if (inText && c == '\\' && i + 1 < body.size())
+            spaced += body[++i];
+        else if (c == '"')
+            inText = !inText;
+        else if (!inText && (c == '[' || c == ','))
+            spaced += ' ';
+    }
+    return spaced;
+}
+
+// Every cell read as its column's kind, then the whole answer written again;
+// and both readers take the same bodies to the same cells.
 void rows(std::string_view body) {
     Rows rows;
     try {
         rows = Rows::decode(body);
     } catch (const wire::Error&) {
+        bool refused = false;
+        try {
+            Rows::decode(spacedOut(body));
+        } catch (const wire::Error&) {
+            refused = true;
+        }
+        FUZZ_REQUIRE(refused);
         return;
     }
+    FUZZ_REQUIRE(sameCells(Rows::decode(spacedOut(body)), rows));
     std::string again;
     wire::RowsWriter writer(again);
     writer.columns(rows.columns());
@@ -58,19 +100,7 @@ void rows(std::string_view body) {
         writer.endRow();
     }
     writer.finish();
-    const Rows reread = Rows::decode(again);
-    FUZZ_REQUIRE(reread.columns() == rows.columns() && reread.rowCount() == rows.rowCount());
-    for (std::size_t r = 0; r < rows.rowCount(); ++r)
-        for (std::size_t c = 0; c < rows.columns().size(); ++c) {
-            FUZZ_REQUIRE(reread.isNull(r, c) == rows.isNull(r, c));
-            const Type type = rows.columns()[c].type;
-            if (type == Type::Integer)
-                FUZZ_REQUIRE(reread.integer(r, c) == rows.integer(r, c));
-            else if (type == Type::Float)
-                FUZZ_REQUIRE(reread.real(r, c) == rows.real(r, c));
-            else
-                FUZZ_REQUIRE(reread.text(r, c) == rows.text(r, c));
-        }
+    FUZZ_REQUIRE(sameCells(Rows::decode(again), rows));
 }
 
 void singleMembers(std::string_view body) {

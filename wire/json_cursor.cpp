@@ -13,28 +13,6 @@ namespace {
 
 constexpr std::size_t kMaxDepth = 1024;
 
-// Sixteen bytes at once, in vector registers where the machine has them.
-using Block = unsigned char __attribute__((vector_size(16)));
-constexpr std::ptrdiff_t kBlockBytes = sizeof(Block);
-
-// Where in a block the first quote, backslash or control character is; the
-// block's size when it has none.
-std::size_t firstStop(Block bytes) {
-    const auto stops = (bytes == '"') | (bytes == '\\') | (bytes < 0x20);
-    std::uint64_t low, high;
-    std::memcpy(&low, &stops, 8);
-    std::memcpy(&high, reinterpret_cast<const char*>(&stops) + 8, 8);
-    if (low != 0) return static_cast<std::size_t>(std::countr_zero(low)) / 8;
-    return high != 0 ? 8 + static_cast<std::size_t>(std::countr_zero(high)) / 8 : kBlockBytes;
-}
-
-bool ascii(Block seen) {
-    std::uint64_t low, high;
-    std::memcpy(&low, &seen, 8);
-    std::memcpy(&high, reinterpret_cast<const char*>(&seen) + 8, 8);
-    return ((low | high) & 0x8080808080808080u) == 0;
-}
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexDigit(char c) {
@@ -82,39 +60,24 @@ JsonCursor::RawString JsonCursor::rawString() {
     // for UTF-8 without need.
     Block seen{};
     for (;;) {
-        if (end_ - at_ >= kBlockBytes) {
-            Block bytes;
-            std::memcpy(&bytes, at_, kBlockBytes);
-            seen |= bytes;
-            const std::size_t stop = firstStop(bytes);
-            if (stop == kBlockBytes) {
-                at_ += kBlockBytes;
-                continue;
-            }
-            at_ += stop;
-        } else if (at_ == end_) {
-            throw Incomplete{};
-        }
+        at_ = stringStop(at_, end_, seen);
+        if (at_ == end_) throw Incomplete{};
         const auto c = static_cast<unsigned char>(*at_);
         if (c == '"') break;
-        if (c == '\\') {
-            plain = false;
-            if (end_ - at_ < 2) throw Incomplete{};
-            at_ += 2;
-        } else if (c < 0x20) {
-            fail("a control character in a string");
-        } else {
-            seen[0] |= c;
-            ++at_;
-        }
+        if (c != '\\') fail("a control character in a string");
+        plain = false;
+        if (end_ - at_ < 2) throw Incomplete{};
+        at_ += 2;
     }
-    const RawString string{std::string_view(start, static_cast<std::size_t>(at_ - start)), plain, ascii(seen)};
+    const RawString string{std::string_view(start, static_cast<std::size_t>(at_ - start)), plain, isAscii(seen)};
     ++at_;
     return string;
 }
 
+bool JsonCursor::isUtf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
+
 void JsonCursor::checkUtf8(std::string_view text) const {
-    if (!simdjson::validate_utf8(text.data(), text.size())) fail("a string that is not UTF-8");
+    if (!isUtf8(text)) fail("a string that is not UTF-8");
 }
 
 std::size_t JsonCursor::unescape(const RawString& string, char* out) const {

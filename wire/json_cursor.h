@@ -4,11 +4,16 @@
 // Error ("not valid JSON (...)", with its byte in the whole body).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace wire {
 
@@ -67,18 +72,84 @@ public:
     // number() then reads or refuses.
     bool integer(std::int64_t& value) {
         skipSpace();
-        const char* p = at_;
-        const bool negative = *p == '-';
+        return plainInteger(at_, end_, value);
+    }
+    // The same on bytes without a cursor, `at` moved past the number; false
+    // as well when nothing but digits comes before `end`.
+    static bool plainInteger(const char*& at, const char* end, std::int64_t& value) {
+        const char* p = at;
+        const bool negative = p != end && *p == '-';
         if (negative) ++p;
         const char* const first = p;
+        const char* const last = end - first > 18 ? first + 18 : end;
         std::uint64_t n = 0;
-        while (p != end_ && *p >= '0' && *p <= '9' && p - first < 18) n = n * 10 + std::uint64_t(*p++ - '0');
-        if (p == first || p == end_ || (*p >= '0' && *p <= '9') || *p == '.' || *p == 'e' || *p == 'E' ||
+        for (unsigned digit; p != last && (digit = unsigned(*p) - '0') < 10; ++p) n = n * 10 + digit;
+        if (p == first || p == end || unsigned(*p - '0') < 10 || *p == '.' || *p == 'e' || *p == 'E' ||
             (*first == '0' && p - first > 1))
             return false;
         value = negative ? -std::int64_t(n) : std::int64_t(n);
-        at_ = p;
+        at = p;
         return true;
+    }
+    // Sixteen bytes at once, in vector registers where the machine has them.
+    using Block = unsigned char __attribute__((vector_size(16)));
+    // From `at`, the first quote, backslash or control character, or `end`.
+    // `seen` gathers the bytes passed (and maybe a few after) for isAscii().
+    static const char* stringStop(const char* at, const char* end, Block& seen) {
+        constexpr std::ptrdiff_t size = sizeof(Block);
+        for (; end - at >= size; at += size) {
+            Block bytes;
+            std::memcpy(&bytes, at, size);
+            seen |= bytes;
+            const int stop = firstFlag((bytes == '"') | (bytes == '\\') | (bytes < 0x20));
+            if (stop >= 0) return at + stop;
+        }
+        for (; at != end; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            if (c == '"' || c == '\\' || c < 0x20) return at;
+            seen[0] |= c;
+        }
+        return at;
+    }
+    static bool isAscii(Block seen) { return firstFlag(seen >= 0x80) < 0; }
+    // Where in a block of flags (bytes of 0 or all ones) the first one is set, or -1.
+    static int firstFlag(Block flags) {
+#ifdef __SSE2__
+        const auto mask = static_cast<unsigned>(_mm_movemask_epi8(reinterpret_cast<__m128i>(flags)));
+        return mask != 0 ? std::countr_zero(mask) : -1;
+#else
+        std::uint64_t low, high;
+        std::memcpy(&low, &flags, 8);
+        std::memcpy(&high, reinterpret_cast<const char*>(&flags) + 8, 8);
+        if (low != 0) return std::countr_zero(low) / 8;
+        return high != 0 ? 8 + std::countr_zero(high) / 8 : -1;
+#endif
+    }
+    static bool isUtf8(std::string_view text);
+    // memcpy, without its call for the short texts most cells hold.
+    static void copy(char* out, std::string_view text) {
+        const char* in = text.data();
+        const std::size_t n = text.size();
+        const auto words = [&](auto word) {
+            constexpr std::size_t size = sizeof word;
+            std::memcpy(&word, in, size);
+            std::memcpy(out, &word, size);
+            std::memcpy(&word, in + n - size, size);
+            std::memcpy(out + n - size, &word, size);
+        };
+        if (n > 32)
+            std::memcpy(out, in, n);
+        else if (n >= 16)
+            words(Block{});
+        else if (n >= 8)
+            words(std::uint64_t{});
+        else if (n >= 4)
+            words(std::uint32_t{});
+        else if (n > 0) {
+            out[0] = in[0];
+            out[n / 2] = in[n / 2];
+            out[n - 1] = in[n - 1];
+        }
     }
     // Reads one whole value of any kind, checking it.
     void skipValue();
@@ -93,29 +164,6 @@ private:
         if (at_ == end_) throw Incomplete{};
     }
     void checkUtf8(std::string_view text) const;
-    // memcpy, without its call for the short texts most cells hold.
-    static void copy(char* out, std::string_view text) {
-        const char* in = text.data();
-        const std::size_t n = text.size();
-        const auto words = [&](auto word) {
-            constexpr std::size_t size = sizeof word;
-            std::memcpy(&word, in, size);
-            std::memcpy(out, &word, size);
-            std::memcpy(&word, in + n - size, size);
-            std::memcpy(out + n - size, &word, size);
-        };
-        if (n > 16)
-            std::memcpy(out, in, n);
-        else if (n >= 8)
-            words(std::uint64_t{});
-        else if (n >= 4)
-            words(std::uint32_t{});
-        else if (n > 0) {
-            out[0] = in[0];
-            out[n / 2] = in[n / 2];
-            out[n - 1] = in[n - 1];
-        }
-    }
     std::size_t unescape(const RawString& string, char* out) const;
 
     const char* begin_;

@@ -19,19 +19,20 @@ constexpr std::size_t kSampleRows = 64;
 
 [[noreturn]] void fail(const std::string& message) { throw Error(message); }
 
+using LastDate = std::array<char, 10>;
+
 // The dates of a column repeat from row to row: the last one found valid
 // (`lastDate`) is not checked again.
-bool fitsTextType(Type type, std::string_view text, std::string& lastDate) {
+[[gnu::always_inline]] inline bool fitsTextType(Type type, std::string_view text, LastDate& lastDate) {
     switch (type) {
     case Type::Date:
     case Type::DateTime: {
-        if (text.size() < 10) return false;
+        if (text.size() < lastDate.size()) return false;
         if (type == Type::DateTime && !isValidDateTimeAfterDate(text)) return false;
-        if (type == Type::Date && text.size() != 10) return false;
-        const std::string_view date = text.substr(0, 10);
-        if (date == lastDate) return true;
-        if (!isValidDate(date)) return false;
-        lastDate.assign(date);
+        if (type == Type::Date && text.size() != lastDate.size()) return false;
+        if (std::memcmp(text.data(), lastDate.data(), lastDate.size()) == 0) return true;
+        if (!isValidDate(text.substr(0, lastDate.size()))) return false;
+        std::memcpy(lastDate.data(), text.data(), lastDate.size());
         return true;
     }
     case Type::Time: return isValidTime(text);
@@ -41,24 +42,37 @@ bool fitsTextType(Type type, std::string_view text, std::string& lastDate) {
 
 // A decimal of at most 15 digits and no exponent is its digits over a power
 // of ten, both exact in a double, so one division rounds it correctly.
-bool shortDecimal(std::string_view text, double& number) {
+// Returns where such a decimal in JSON's form that `at` begins with ends;
+// null when `at` begins with none.
+[[gnu::always_inline]] inline const char* shortDecimalEnd(const char* at, const char* end, double& number) {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const bool negative = at != end && *at == '-';
+    const char* const first = at + (negative ? 1 : 0);
     std::uint64_t digits = 0;
-    int count = 0, fraction = -1;
-    for (std::size_t i = text[0] == '-' ? 1 : 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '.') {
-            fraction = 0;
-            continue;
-        }
-        if (c < '0' || c > '9' || ++count > 15) return false;
-        digits = digits * 10 + std::uint64_t(c - '0');
-        if (fraction >= 0) ++fraction;
+    const char* p = first;
+    const auto readDigits = [&] {
+        const char* const from = p;
+        for (unsigned digit; p != end && (digit = unsigned(*p) - '0') < 10; ++p) digits = digits * 10 + digit;
+        return p - from;
+    };
+    const std::ptrdiff_t whole = readDigits();
+    if (whole == 0 || (*first == '0' && whole > 1)) return nullptr;
+    std::ptrdiff_t fraction = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction = readDigits();
+        if (fraction == 0) return nullptr;
     }
-    const double value = fraction > 0 ? double(digits) / kPowers[fraction] : double(digits);
-    number = text[0] == '-' ? -value : value;
-    return true;
+    // Beyond 15 digits the sum may have wrapped; it is not used then.
+    if (whole + fraction > 15) return nullptr;
+    const double value = double(digits) / kPowers[fraction];
+    number = negative ? -value : value;
+    return p;
+}
+
+bool shortDecimal(std::string_view text, double& number) {
+    return shortDecimalEnd(text.data(), text.data() + text.size(), number) == text.data() + text.size();
 }
 
 bool startsValue(char c) {
@@ -125,13 +139,13 @@ void RowsDecoder::feed(std::string_view bytes) {
         if (fed_ > kMaxBodyBytes)
             fail("the body is larger than the limit of " + std::to_string(kMaxBodyBytes) + " bytes");
         if (pending_.empty()) {
-            pending_.assign(bytes.substr(parse(bytes)));
+            pending_.assign(bytes.substr(read(bytes)));
         } else {
             pending_.append(bytes);
             // A value longer than a piece is tried again each time it has
             // doubled, so that reading it stays linear in its length.
             if (pending_.size() < retryAt_) return;
-            pending_.erase(0, parse(pending_));
+            pending_.erase(0, read(pending_));
         }
         retryAt_ = 2 * pending_.size();
     });
@@ -140,7 +154,7 @@ void RowsDecoder::feed(std::string_view bytes) {
 Rows RowsDecoder::finish() {
     return asProviderAnswer([&] {
         pending_.push_back(' ');  // ends a number the body ends with
-        parse(pending_);
+        read(pending_);
         std::string().swap(pending_);
         if (fed_ == 0) fail("not valid JSON (the body is empty)");
         if (state_ != State::End)
@@ -152,15 +166,28 @@ Rows RowsDecoder::finish() {
     });
 }
 
+// The rows as the writer writes them go the fast way; the exact reader takes
+// everything else, and says what is wrong where something is.
+std::size_t RowsDecoder::read(std::string_view bytes) {
+    std::size_t used = 0;
+    for (;;) {
+        if (state_ == State::FirstRow || state_ == State::NextRow)
+            used += readRowsFast(bytes.data() + used, bytes.size() - used);
+        const std::size_t slow = parse(bytes.substr(used));
+        if (slow == 0) return used;
+        used += slow;
+    }
+}
+
 std::size_t RowsDecoder::parse(std::string_view bytes) {
     JsonCursor cursor(bytes.data(), bytes.data() + bytes.size(), parsed_);
     std::size_t whole = 0;
     try {
         while (!cursor.atEnd()) {
-            // Near the end of the piece a row is looked at whole before it is read.
             const bool inRows = state_ == State::FirstRow || state_ == State::NextRow;
-            const std::size_t left = bytes.size() - cursor.consumed();
-            if (inRows && left < 4 * longestRow_ + 256 &&
+            if (inRows && whole > 0) break;
+            // Near the end of the piece a row is looked at whole before it is read.
+            if (inRows && bytes.size() - cursor.consumed() < 4 * longestRow_ + 256 &&
                 !wholeRowAhead(bytes.substr(cursor.consumed()), state_ == State::FirstRow))
                 break;
             step(cursor);
@@ -171,6 +198,104 @@ std::size_t RowsDecoder::parse(std::string_view bytes) {
     }
     parsed_ += whole;
     return whole;
+}
+
+std::size_t RowsDecoder::readRowsFast(const char* begin, std::size_t size) {
+    const char* const end = begin + size;
+    const char* at = begin;
+    for (;;) {
+        const char* row = at;
+        if (state_ == State::NextRow && (row == end || *row++ != ',')) break;
+        const char* const start = row;
+        if (!readRowFast(row, end)) break;
+        longestRow_ = std::max(longestRow_, static_cast<std::size_t>(row - start));
+        at = row;
+        state_ = State::NextRow;
+        if (++rows_.rowCount_ == kSampleRows && expectedBytes_ > 0)
+            reserveRows(parsed_ + static_cast<std::size_t>(at - begin));
+    }
+    parsed_ += static_cast<std::size_t>(at - begin);
+    return static_cast<std::size_t>(at - begin);
+}
+
+[[gnu::always_inline]] inline bool RowsDecoder::readCellFast(std::size_t column, const char*& at, const char* end) {
+    Rows::ColumnData& data = rows_.data_[column];
+    const Type type = rows_.columns_[column].type;
+    const char* p = at;
+    if (p == end) return false;
+    const bool null = *p == 'n';
+    if (null) {
+        if (end - p < 4 || std::memcmp(p, "null", 4) != 0) return false;
+        p += 4;
+    }
+    if (type == Type::Integer) {
+        std::int64_t number = 0;
+        if (!null && !JsonCursor::plainInteger(p, end, number)) return false;
+        data.integers.push_back(number);
+    } else if (type == Type::Float) {
+        double number = 0;
+        if (!null) {
+            p = shortDecimalEnd(p, end, number);
+            if (!p || p == end || *p == 'e' || *p == 'E') return false;
+        }
+        data.reals.push_back(number);
+    } else {
+        TextPool::Span span;
+        if (!null) {
+            if (*p != '"') return false;
+            JsonCursor::Block seen{};
+            const char* const start = p + 1;
+            p = JsonCursor::stringStop(start, end, seen);
+            if (p == end || *p != '"') return false;
+            const std::string_view text(start, static_cast<std::size_t>(p - start));
+            ++p;
+            if (!JsonCursor::isAscii(seen) && !JsonCursor::isUtf8(text)) return false;
+            TextPool& pool = rows_.pool_;
+            if (type == Type::Blob) {
+                const std::optional<std::size_t> bytes = decodeBase64(text, pool.room(text.size() / 4 * 3));
+                if (!bytes) return false;
+                span = pool.keep(*bytes);
+            } else {
+                if (type != Type::String && type != Type::WideString && !fitsTextType(type, text, lastDates_[column]))
+                    return false;
+                JsonCursor::copy(pool.room(text.size()), text);
+                span = pool.keep(text.size());
+            }
+        }
+        data.texts.push_back(span);
+    }
+    data.null.push_back(null ? 1 : 0);
+    at = p;
+    return true;
+}
+
+bool RowsDecoder::readRowFast(const char*& at, const char* end) {
+    const std::size_t width = rows_.columns_.size();
+    const char* p = at;
+    if (p == end || *p++ != '[') return false;
+    const TextPool::Mark mark = rows_.pool_.mark();
+    std::size_t column = 0;
+    for (; column < width; ++column) {
+        if (column > 0 && (p == end || *p++ != ',')) break;
+        if (!readCellFast(column, p, end)) break;
+    }
+    if (column < width || p == end || *p++ != ']') {
+        dropRowsFrom(rows_.rowCount_, mark);
+        return false;
+    }
+    at = p;
+    return true;
+}
+
+void RowsDecoder::dropRowsFrom(std::size_t row, const TextPool::Mark& mark) {
+    // Only the array of a column's own kind holds anything.
+    for (Rows::ColumnData& data : rows_.data_) {
+        data.null.resize(row);
+        if (!data.integers.empty()) data.integers.resize(row);
+        if (!data.reals.empty()) data.reals.resize(row);
+        if (!data.texts.empty()) data.texts.resize(row);
+    }
+    rows_.pool_.rollback(mark);
 }
 
 void RowsDecoder::step(JsonCursor& cursor) {
@@ -283,15 +408,8 @@ void RowsDecoder::readRow(JsonCursor& cursor) {
         if (cells != width)
             fail(label() + " has " + std::to_string(cells) + " cells for " + std::to_string(width) + " columns");
     } catch (const JsonCursor::Incomplete&) {
-        // The row is read again, whole, when more of it has come. Only the
-        // array of a column's own kind holds anything.
-        for (Rows::ColumnData& data : rows_.data_) {
-            data.null.resize(row);
-            if (!data.integers.empty()) data.integers.resize(row);
-            if (!data.reals.empty()) data.reals.resize(row);
-            if (!data.texts.empty()) data.texts.resize(row);
-        }
-        rows_.pool_.rollback(mark);
+        // The row is read again, whole, when more of it has come.
+        dropRowsFrom(row, mark);
         throw;
     }
     longestRow_ = std::max(longestRow_, cursor.consumed() - start);

@@ -4,6 +4,7 @@
 
 #include "wire/rows.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,7 +31,17 @@ public:
 private:
     enum class State { Start, NotAnObject, FirstMember, NextMember, FirstRow, NextRow, End };
 
+    // Reads the whole values `bytes` begins with; returns the bytes used.
+    std::size_t read(std::string_view bytes);
+    // The exact reader: what leads to the rows, or one row, or what follows them.
     std::size_t parse(std::string_view bytes);
+    // The fast reader of rows as the writer writes them: plain numbers,
+    // texts without escapes, no white space. It stops before a row that is
+    // not whole or not of that form, keeping nothing of it.
+    std::size_t readRowsFast(const char* begin, std::size_t size);
+    bool readRowFast(const char*& at, const char* end);
+    bool readCellFast(std::size_t column, const char*& at, const char* end);
+    void dropRowsFrom(std::size_t row, const TextPool::Mark& mark);
     void step(JsonCursor& cursor);
     // Reads what comes before another element of an array or object and
     // tells whether one does; at its end, goes on to `afterwards`.
@@ -56,7 +67,9 @@ private:
     std::size_t rowsStartAt_ = 0;
     std::size_t longestRow_ = 0;  // in bytes, of the rows read so far
     std::string scratch_;
-    std::vector<std::string> lastDates_;  // per column, the last date found valid
+    // Per column, the last date ("yyyy-MM-dd") found valid; at first zero
+    // bytes, which no date is.
+    std::vector<std::array<char, 10>> lastDates_;
 };
 
 }  // namespace wire

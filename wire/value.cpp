@@ -31,10 +31,15 @@ bool digits(std::string_view text, std::size_t pos, std::size_t count, int& numb
     return true;
 }
 
-bool validTimeAt(std::string_view text, std::size_t pos) {
-    int h, m, s;
-    return text[pos + 2] == ':' && text[pos + 5] == ':' && digits(text, pos, 2, h) && digits(text, pos + 3, 2, m) &&
-           digits(text, pos + 6, 2, s) && h < 24 && m < 60 && s < 60;
+// Two digits as their number; 100 when they are not two digits.
+[[gnu::always_inline]] inline unsigned twoDigits(std::string_view text, std::size_t pos) {
+    const unsigned tens = unsigned(text[pos]) - '0', ones = unsigned(text[pos + 1]) - '0';
+    return tens < 10 && ones < 10 ? tens * 10 + ones : 100;
+}
+
+[[gnu::always_inline]] inline bool validTimeAt(std::string_view text, std::size_t pos) {
+    return text[pos + 2] == ':' && text[pos + 5] == ':' && twoDigits(text, pos) < 24 && twoDigits(text, pos + 3) < 60 &&
+           twoDigits(text, pos + 6) < 60;
 }
 
 bool validDateAt(std::string_view text) {
@@ -64,8 +69,8 @@ std::optional<Type> typeFromName(std::string_view name) {
 bool isValidDate(std::string_view text) { return text.size() == 10 && validDateAt(text); }
 
 bool isValidDateTimeAfterDate(std::string_view text) {
-    int ms;
-    return text.size() == 23 && text[10] == 'T' && validTimeAt(text, 11) && text[19] == '.' && digits(text, 20, 3, ms);
+    return text.size() == 23 && text[10] == 'T' && validTimeAt(text, 11) && text[19] == '.' && twoDigits(text, 20) < 100 &&
+           unsigned(text[22]) - '0' < 10;
 }
 
 bool isValidDateTime(std::string_view text) { return isValidDateTimeAfterDate(text) && validDateAt(text); }

@@ -86,6 +86,7 @@ BENCHMARK(OpenProvider10k)->Unit(benchmark::kMillisecond);
 void RowsDecode10k(benchmark::State& state) {
     Fixture& f = fixture();
     for (auto _ : state) benchmark::DoNotOptimize(wire::Rows::decode(f.body));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * f.body.size()));
 }
 BENCHMARK(RowsDecode10k)->Unit(benchmark::kMillisecond);
 

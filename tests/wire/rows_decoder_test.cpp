@@ -138,6 +138,73 @@ TEST(RowsDecoder, NumbersReadAtOnceAreTheCorrectlyRoundedValues) {
             << refused;
 }
 
+// Rows as the server writes them, all but one: `odd` replaces the cells of
+// row 301 of 600 (0-based 300), and `plain` the cells of every other row.
+std::string bodyWithOddRow(const std::string& odd, const std::string& plain = R"(7,0.25,"Ann","2026-12-20T06:30:15.250")") {
+    std::string body = R"({"columns":[{"name":"N","type":"integer"},{"name":"F","type":"float"},)"
+                       R"({"name":"S","type":"string"},{"name":"T","type":"datetime"}],"rows":[)";
+    for (int row = 0; row < 600; ++row) body += std::string(row ? "," : "") + "[" + (row == 300 ? odd : plain) + "]";
+    return body + "]}";
+}
+
+// The fast reader takes only rows of the writer's form; any other row is read
+// the careful way, to the same cells as with blanks between all tokens.
+TEST(RowsDecoder, RowsOfAnotherFormAreReadExactly) {
+    for (const char* odd : {R"(7, 0.25,"Ann","2026-12-20T06:30:15.250")", R"(-0,-0,"A\"n\u00e9","2026-12-20T06:30:15.250")",
+                            R"(9223372036854775807,1e-3,"x","2026-12-20T06:30:15.250")",
+                            R"(null,1234567890123456789,null,null)", R"(1,0.1000000000000000055511151231257827,"é","2028-02-29T23:59:59.999")"}) {
+        const std::string body = bodyWithOddRow(odd);
+        std::string spaced;
+        for (const char c : body) spaced += c == ',' ? std::string(" , ") : std::string(1, c);
+        for (const std::size_t piece : {std::size_t{5}, std::size_t{1000}, body.size()})
+            EXPECT_EQ(cellTexts(decodeInPieces(body, piece)), cellTexts(wire::Rows::decode(spaced))) << odd;
+    }
+}
+
+// Deep in a long answer, where the fast reader meets it, a fault is named as
+// the careful reader names it, and no row of the piece is kept as whole.
+TEST(RowsDecoder, AFaultAmongPlainRowsIsNamedByItsRow) {
+    const struct {
+        const char* odd;
+        const char* message;
+    } cases[] = {
+        {R"("7",0.25,"Ann","2026-12-20T06:30:15.250")", "row 301, column \"N\" (integer) does not hold"},
+        {R"(7.5,0.25,"Ann","2026-12-20T06:30:15.250")", "row 301, column \"N\" (integer) does not hold"},
+        {R"(99999999999999999999,0.25,"Ann","2026-12-20T06:30:15.250")", "(integer) does not hold"},
+        {R"(7,1e999,"Ann","2026-12-20T06:30:15.250")", "row 301, column \"F\" (float) does not hold a finite number"},
+        {R"(7,01,"Ann","2026-12-20T06:30:15.250")", "not valid JSON"},
+        {R"(7,0.25,5,"2026-12-20T06:30:15.250")", "row 301, column \"S\" (string) does not hold a text"},
+        {"7,0.25,\"A\xffn\",\"2026-12-20T06:30:15.250\"", "not valid JSON (a string that is not UTF-8"},
+        {R"(7,0.25,"Ann","2026-12-20T24:30:15.250")", "row 301, column \"T\" (datetime) holds the malformed value"},
+        {R"(7,0.25,"Ann","2026-02-30T06:30:15.250")", "holds the malformed value \"2026-02-30T06:30:15.250\""},
+        {R"(7,0.25,"Ann")", "row 301 has 3 cells for 4 columns"},
+        {R"(7,0.25,"Ann","2026-12-20T06:30:15.250",1)", "row 301 has more than 4 cells"},
+        {R"(7,0.25,"Ann","2026-12-20T06:30:15.250"]],"rows":[[1)", "the key \"rows\" is given more than once"},
+        {R"(7,0.25,nul,"2026-12-20T06:30:15.250")", "not valid JSON (an unknown word"},
+    };
+    for (const auto& [odd, message] : cases) {
+        const std::string body = bodyWithOddRow(odd);
+        for (const std::size_t piece : {std::size_t{7}, std::size_t{16384}, body.size()}) {
+            try {
+                decodeInPieces(body, piece);
+                ADD_FAILURE() << "accepted " << odd;
+            } catch (const wire::Error& error) {
+                EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+            }
+        }
+    }
+}
+
+// A body cut anywhere in its last rows is refused, never taken as fewer rows.
+TEST(RowsDecoder, ABodyCutShortIsRefusedWherever) {
+    const std::string body = bodyWithOddRow(R"(8,0.5,"Bea","2026-12-21T07:00:00.000")");
+    for (std::size_t cut = body.size() - 150; cut < body.size(); ++cut) {
+        wire::RowsDecoder decoder;
+        decoder.feed(std::string_view(body).substr(0, cut));
+        EXPECT_THROW(decoder.finish(), wire::Error) << cut;
+    }
+}
+
 // A date found valid is not checked again, but the next cell's is.
 TEST(RowsDecoder, EachDateOfAColumnIsChecked) {
     const std::string head = R"({"columns":[{"name":"D","type":"date"},{"name":"T","type":"datetime"}],"rows":[)";
