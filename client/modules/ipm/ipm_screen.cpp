@@ -103,12 +103,6 @@ void Tfrm217::buildControls() {
     Image1->hide();
 
     camera_ = new CameraWatch(this);
-    sameTap_ = new QTimer(this);
-    sameTap_->setSingleShot(true);
-    // A coarse timer may end up to 25 ms early: after a quick save a second
-    // tap half a second after the first then counted as a press of its own.
-    sameTap_->setTimerType(Qt::PreciseTimer);
-    sameTap_->setInterval(600);
 }
 
 void Tfrm217::buildTemplates(QVBoxLayout* layout) {
@@ -165,6 +159,7 @@ void Tfrm217::buildCommandBar(QVBoxLayout* layout) {
         makeButton(Panel6, QStringLiteral("btnKeyboard"), QStringLiteral("Keyboard"), QStringLiteral("btnBlueStyle1"));
     btnAddIPMRecord->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     row->addWidget(btnAddIPMRecord, 1);
+    addTap_.attach(btnAddIPMRecord);
     for (QPushButton* button : {btnResetIPMRecord, btnCamera, btnClearPhoto, btnKeyboard, btnMainMenu}) {
         button->setParent(Panel6);
         button->setMinimumHeight(0);
@@ -189,7 +184,6 @@ void Tfrm217::connectHandlers() {
         TabHeatMap->showGreenhouse(greenhouse, name);
         TabControlTemplates->setCurrentWidget(TabHeatMap);
     });
-    connect(sameTap_, &QTimer::timeout, this, &Tfrm217::updateAddButton);
     connect(camera_, &CameraWatch::stopped, this,
             [this] { style::setStyleLookup(btnCamera, QStringLiteral("btnBlueStyle1")); });
     connect(camera_, &CameraWatch::pictureTaken, this, &Tfrm217::takePicture);
@@ -199,7 +193,7 @@ void Tfrm217::connectHandlers() {
     for (int index = 0; index < TabControlTemplates->count(); ++index) {
         auto* tab = static_cast<TemplateTab*>(TabControlTemplates->widget(index));
         connect(tab, &TemplateTab::addCaptionChanged, this, [this, tab] {
-            if (tab != activeTab() || saving_) return;
+            if (tab != activeTab() || addTap_.running()) return;
             showAddCaption();
             updateAddButton();
         });
@@ -264,7 +258,7 @@ void Tfrm217::btnResetIPMRecordClick() {
     clearPhoto();
     active->refresh();
     btnResetIPMRecord->setText(active == Template00 ? QStringLiteral("Update") : active->resetCaption());
-    if (!saving_) showAddCaption();
+    if (!addTap_.running()) showAddCaption();
 }
 
 // Emptying a template starts it over: a save of it that stopped half way is
@@ -334,21 +328,18 @@ void Tfrm217::showPrefillCaption() {
 
 void Tfrm217::btnAddIPMRecordClick() {
     services_.restartInactivityCount();
-    TemplateTab* active = activeTab();
-    if (saving_ || sameTap_->isActive() || !active->acts()) return;
-    const QString captionBefore = btnAddIPMRecord->text();
-    saving_ = true;
+    // Only a tab with something to store or resolve takes the press, judged now.
     updateAddButton();
-    struct Done {
+    struct Refresh {
         Tfrm217* screen;
-        ~Done() {
-            screen->saving_ = false;
-            // The second tap of a finger's double tap comes after the first
-            // one's save: the button stays disabled a moment longer.
-            screen->sameTap_->start();
-            screen->updateAddButton();
-        }
-    } done{this};
+        ~Refresh() { screen->updateAddButton(); }
+    } refresh{this};
+    addTap_.tap([this] { addOrAct(activeTab()); });
+}
+
+void Tfrm217::addOrAct(TemplateTab* active) {
+    btnResetIPMRecord->setEnabled(false);
+    const QString captionBefore = btnAddIPMRecord->text();
     if (!active->stores()) {
         setAddCaption(QStringLiteral("Please Wait..."));
         struct Caption {
@@ -408,8 +399,8 @@ void Tfrm217::showAddCaption() {
 // Only a tab with something to store or resolve takes a press; elsewhere a
 // press would look like a save that never happens.
 void Tfrm217::updateAddButton() {
-    btnAddIPMRecord->setEnabled(!saving_ && !sameTap_->isActive() && activeTab()->acts());
-    btnResetIPMRecord->setEnabled(!saving_);
+    addTap_.allow(activeTab()->acts());
+    btnResetIPMRecord->setEnabled(!addTap_.running());
 }
 
 // Shown at once: the save runs no events, so the button is painted here.

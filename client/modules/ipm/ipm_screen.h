@@ -8,6 +8,7 @@
 #include "modules/ipm/record_save.h"
 
 #include "modules/module_screen.h"
+#include "modules/one_tap.h"
 #include "remote/row_set.h"
 
 #include <QDateTime>
@@ -76,6 +77,7 @@ private:
     // Command bar.
     void showAddCaption();
     void updateAddButton();
+    void addOrAct(TemplateTab* active);
     void setAddCaption(const QString& caption);
     void showClearPhoto();
     RecordContext recordContext() const;
@@ -119,7 +121,8 @@ private:
     RecordWriter writer_;
     // Saves that stopped half way, by template, until pressed again or reset.
     std::map<TemplateTab*, RecordSave> pending_;
-    bool saving_ = false;
-    QTimer* sameTap_ = nullptr;  // runs for 500 ms after a save ends
-    QDateTime prefillLogin_;     // the login whose punch the master state holds
+    // The window runs from the save's end: a finger's second tap half a second
+    // after the first still falls in it after a quick save.
+    OneTap addTap_{nullptr, std::chrono::milliseconds(600)};
+    QDateTime prefillLogin_;  // the login whose punch the master state holds
 };
