@@ -6,6 +6,8 @@
 #include "modules/ipm/pressure_chart.h"
 #include "modules/ipm/record_columns.h"
 
+#include "modules/same_tap_shield.h"
+
 #include "app/session.h"
 #include "app/style.h"
 
@@ -19,7 +21,6 @@
 #include <QSignalBlocker>
 #include <QStackedLayout>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
 
 HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, const IpmLocation& location)
@@ -87,13 +88,7 @@ HistoryTab::HistoryTab(RemoteConnection& connection, const Session& session, con
     pages_->addWidget(overview);
     effect_ = new TreatmentEffectView(connection, this);
     pages_->addWidget(effect_);
-    sameTap_ = new QTimer(this);
-    sameTap_->setSingleShot(true);
-    sameTap_->setInterval(500);
-    connect(sameTap_, &QTimer::timeout, this, [this] {
-        for (int page = 0; page < pages_->count(); ++page)
-            pages_->widget(page)->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    });
+    pagesShield_ = new SameTapShield(this);
     connect(comboHistoryPest, &QComboBox::currentIndexChanged, this, &HistoryTab::showPest);
     connect(chartHistory, &PressureChart::pointTapped, lblHistoryPoint, &QLabel::setText);
     connect(chartHistory, &PressureChart::markTapped, this, &HistoryTab::showEffect);
@@ -201,11 +196,9 @@ void HistoryTab::showEffect(int index) {
     turnTo(effect_);
 }
 
-// The page a tap turned to lets the taps through to nothing for a moment:
-// the second tap of a finger's double tap would land on whatever it shows
-// where the first tap was.
+// The second tap of a finger's double tap would land on whatever the new
+// page shows where the first tap was.
 void HistoryTab::turnTo(QWidget* page) {
     pages_->setCurrentWidget(page);
-    page->setAttribute(Qt::WA_TransparentForMouseEvents);
-    sameTap_->start();
+    pagesShield_->raise();
 }

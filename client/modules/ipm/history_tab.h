@@ -17,10 +17,10 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
-class QTimer;
 class QTableView;
 class RemoteConnection;
 class RowSetModel;
+class SameTapShield;
 class IpmLocation;
 struct Session;
 
@@ -53,7 +53,7 @@ private:
     QComboBox* comboHistoryTreatment = nullptr;
     QPushButton* btnHistoryBeforeAfter = nullptr;
     QStackedLayout* pages_ = nullptr;
-    QTimer* sameTap_ = nullptr;  // runs for 500 ms after a tap turned the page
+    SameTapShield* pagesShield_ = nullptr;
     TreatmentEffectView* effect_ = nullptr;
 
     RowSet CDS_History;

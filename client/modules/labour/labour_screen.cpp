@@ -9,7 +9,7 @@
 #include "modules/labour/labour_selection.h"
 #include "modules/labour/notes_tab.h"
 #include "modules/labour/punches_tab.h"
-#include "modules/labour/same_tap_shield.h"
+#include "modules/same_tap_shield.h"
 #include "modules/labour/tab_status.h"
 #include "modules/labour/worker_header.h"
 #include "modules/labour/worker_list.h"

@@ -16,13 +16,13 @@ class EvenTabWidget;
 class ModuleServices;
 class QLabel;
 class QPushButton;
+class SameTapShield;
 
 namespace labour {
 class CrewTab;
 class ExceptionsTab;
 class HistoryTab;
 class LabourSelection;
-class SameTapShield;
 class NotesTab;
 class PunchesTab;
 class TabStatus;
@@ -89,5 +89,5 @@ private:
     labour::NotesTab* notes_ = nullptr;
     labour::ExceptionsTab* exceptions_ = nullptr;
     labour::CrewTab* crew_ = nullptr;
-    labour::SameTapShield* tabsShield_ = nullptr;
+    SameTapShield* tabsShield_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "ipm_fixture.h"
 
 #include "modules/ipm/picture_box.h"
+#include "modules/one_tap.h"
 
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
@@ -270,7 +271,9 @@ TEST_F(IpmOverview, ATreatmentIsMarkedAndItsBeforeAndAfterShowTheCardsBehindThem
               (QStringList{"10.0", "from 1 card, " + day(22) + " to " + day(8), "2.00",
                            "from 1 card, " + day(7) + " to " + day(-6), "Whitefly down 80 % after the treatment"}));
 
-    // Three weeks reach the card read 25 days back.
+    // Three weeks reach the card read 25 days back (a tap of its own, after the
+    // one that opened the page).
+    QTest::qWait(int(OneTap::kSameTap.count()) + 50);
     QTest::mouseClick(control<QWidget>("spinEffectWeeksMore"), Qt::LeftButton);
     EXPECT_EQ(figures().mid(0, 2), (QStringList{"6.00", "from 2 cards, " + day(29) + " to " + day(8)}));
     auto* grid = control<QTableWidget>("gridEffect");
@@ -297,7 +300,8 @@ TEST_F(IpmOverview, ATreatmentIsMarkedAndItsBeforeAndAfterShowTheCardsBehindThem
     EXPECT_TRUE(view->isVisible());
     auto* pest = control<QComboBox>("comboHistoryPest");
     EXPECT_FALSE(pest->view()->isVisible()) << "the second tap of Back opened the Pest list";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->childAt(onBack) == pest; }, 2000));
+    QTest::qWait(int(OneTap::kSameTap.count()) + 50);
+    ASSERT_EQ(window->childAt(onBack), pest);
     tap();
     EXPECT_TRUE(QTest::qWaitFor([&] { return pest->view()->isVisible(); }, 2000));
     pest->hidePopup();

@@ -1,12 +1,10 @@
-#include "modules/labour/same_tap_shield.h"
+#include "modules/same_tap_shield.h"
 
 #include "modules/one_tap.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
-
-namespace labour {
 
 SameTapShield::SameTapShield(QWidget* area) : QObject(area), area_(area) {}
 
@@ -40,5 +38,3 @@ bool SameTapShield::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     return widget && area_ && (widget == area_ || area_->isAncestorOf(widget));
 }
-
-}  // namespace labour

@@ -9,8 +9,6 @@
 
 class QWidget;
 
-namespace labour {
-
 class SameTapShield : public QObject {
 public:
     explicit SameTapShield(QWidget* area);
@@ -29,5 +27,3 @@ private:
     QElapsedTimer since_;
     bool raised_ = false;
 };
-
-}  // namespace labour
