@@ -88,6 +88,14 @@ const DatabaseConfig* Databases::find(const QString& code) const {
     return nullptr;
 }
 
+db::Connection& Databases::reach(const DatabaseConfig& database, const std::string& role) {
+    QString error;
+    db::Connection* db = open(database, &error);
+    if (!db)
+        throw std::runtime_error(role + " " + database.code.toStdString() + " cannot be reached: " + error.toStdString());
+    return *db;
+}
+
 db::Connection* Databases::open(const DatabaseConfig& database, QString* error) {
     const auto key = std::make_pair(database.code, std::this_thread::get_id());
     {

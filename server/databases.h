@@ -30,6 +30,9 @@ public:
     // The calling thread's open connection, its schema ensured; nullptr with
     // `error` set when the database cannot be opened.
     db::Connection* open(const DatabaseConfig& database, QString* error);
+    // As open(), but one that cannot be opened throws std::runtime_error
+    // naming it as `role` ("The session store").
+    db::Connection& reach(const DatabaseConfig& database, const std::string& role);
 
     // Open connections by database code, as the workers keep them.
     std::map<QString, int> openConnections();

@@ -56,12 +56,7 @@ Sessions::Sessions(Databases& databases, const DatabaseConfig& store, std::chron
 void Sessions::check() { store(); }
 
 db::Connection& Sessions::store() {
-    QString error;
-    db::Connection* db = databases_.open(store_, &error);
-    if (!db)
-        throw std::runtime_error("The session store " + store_.code.toStdString() +
-                                 " cannot be reached: " + error.toStdString());
-    return *db;
+    return databases_.reach(store_, "The session store");
 }
 
 long long Sessions::nowMs() const {

@@ -60,12 +60,7 @@ WriteKeys::WriteKeys(Databases& databases, const DatabaseConfig& store, std::chr
     : databases_(databases), store_(store), keep_(keep), now_(std::move(now)) {}
 
 db::Connection& WriteKeys::store() {
-    QString error;
-    db::Connection* db = databases_.open(store_, &error);
-    if (!db)
-        throw std::runtime_error("The session store " + store_.code.toStdString() +
-                                 " cannot be reached: " + error.toStdString());
-    return *db;
+    return databases_.reach(store_, "The session store");
 }
 
 long long WriteKeys::nowMs() const {

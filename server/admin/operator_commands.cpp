@@ -141,14 +141,11 @@ void runOperatorCommand(const Config& config, const OperatorCommand& command, co
     refuseForeignOwner(database);
     if (command.name == u"init-site") createSqliteFile(database);
     Databases databases(config.databases);
-    QString error;
-    db::Connection* db = databases.open(database, &error);
-    if (!db) throw std::runtime_error("the database " + database.code.toStdString() + " cannot be reached: " +
-                                      error.toStdString());
-    UserAdmin users(*db);
+    db::Connection& db = databases.reach(database, "the database");
+    UserAdmin users(db);
     const QString name = command.username.isEmpty() ? QString() : UserAdmin::storedName(command.username);
     if (command.name == u"init-site") {
-        writeCatalogue(*db, out);
+        writeCatalogue(db, out);
         out << "database " << database.code << " is ready\n";
     } else if (command.name == u"list-users") {
         listUsers(users, out);
