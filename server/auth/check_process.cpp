@@ -7,9 +7,72 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// libsodium maps a check's 64 MiB afresh and unmaps it after, and takes no
+// allocator: each check then faults 16,384 new pages in and has the kernel
+// zero them, a fifth of its time once a shift's logins run side by side. A
+// check child lends it one block mapped once instead, and wipes it when
+// libsodium lets go of it. (2 MiB pages gained under 5 % and cost a first
+// check up to half a second of the kernel compacting memory.) Everywhere
+// else, and for any other map, mmap and munmap below are the plain system
+// calls.
+class CheckMemory {
+public:
+    static constexpr std::size_t kSize = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+    void keep() { kept_ = true; }
+    void* lend(std::size_t size, int protection, int flags) {
+        if (!kept_ || lent_ || size != kSize || protection != (PROT_READ | PROT_WRITE) ||
+            (flags & ~MAP_POPULATE) != (MAP_PRIVATE | MAP_ANONYMOUS) || !mapped())
+            return nullptr;
+        lent_ = true;
+        return base_;
+    }
+    bool takeBack(void* address, std::size_t size) {
+        if (!lent_ || address != base_ || size != kSize) return false;
+        // A check's memory lets a guess be tried without its cost.
+        sodium_memzero(base_, kSize);
+        madvise(base_, kSize, MADV_FREE);  // the kernel may have it back when short
+        lent_ = false;
+        return true;
+    }
+
+private:
+    bool mapped() {
+        if (base_) return true;
+        const long at = syscall(SYS_mmap, nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == -1) return false;
+        base_ = reinterpret_cast<std::uint8_t*>(at);
+        madvise(base_, kSize, MADV_DONTDUMP);
+        return true;
+    }
+    bool kept_ = false;  // in a check child only
+    bool lent_ = false;
+    std::uint8_t* base_ = nullptr;
+};
+
+// Constant-initialised: libraries map memory before any constructor runs.
+constinit CheckMemory checkMemory;
+
+}  // namespace
+
+extern "C" void* mmap(void* address, std::size_t size, int protection, int flags, int fd, off_t offset) noexcept {
+    if (address == nullptr && fd == -1 && offset == 0)
+        if (void* lent = checkMemory.lend(size, protection, flags)) return lent;
+    return reinterpret_cast<void*>(syscall(SYS_mmap, address, size, protection, flags, fd, offset));
+}
+
+extern "C" int munmap(void* address, std::size_t size) noexcept {
+    if (checkMemory.takeBack(address, size)) return 0;
+    return int(syscall(SYS_munmap, address, size));
+}
 
 namespace server {
 namespace {
@@ -58,6 +121,7 @@ bool sendAll(int fd, const void* from, std::size_t size) {
     for (int standard = 0; standard < 3; ++standard) dup2(nothing, standard);
     socket = dup2(moved, 3);
     close_range(4, ~0u, 0);
+    checkMemory.keep();
     std::string hash, password;
     for (;;) {
         std::uint32_t sizes[2];

@@ -13,7 +13,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include <signal.h>
@@ -104,6 +107,30 @@ TEST(CheckProcess, ItsChildGivesTheVerdictsAndOneThatDiedIsNotAskedAgain) {
     kill(process.pid(), SIGKILL);
     EXPECT_EQ(process.verify(hash, "right"), std::nullopt);
     EXPECT_FALSE(process.running());
+}
+
+// Minor page faults of a process so far.
+long faultsOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i < 10; ++i) fields >> field;  // state .. flags
+    long minor = -1;
+    fields >> minor;
+    return minor;
+}
+
+TEST(CheckProcess, ChecksAtTheRealCostReuseOneBlockOfMemory) {
+    const std::string hash = server::hashPassword("right");
+    server::CheckProcess process;
+    ASSERT_TRUE(process.running());
+    EXPECT_EQ(process.verify(hash, "wrong"), false);
+    const long before = faultsOf(process.pid());
+    EXPECT_EQ(process.verify(hash, "right"), true) << "nothing of the last check is left to mislead this one";
+    EXPECT_EQ(process.verify(hash, "wrong"), false);
+    // Fresh memory for each would be 16,384 faults a check.
+    EXPECT_LT(faultsOf(process.pid()) - before, 1000);
 }
 
 class CollectedLog {
