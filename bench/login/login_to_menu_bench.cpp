@@ -1,11 +1,13 @@
 // A login as a user makes it: from the release of a real pointer press on
 // Login to the first paint of the menu, against the real server on loopback
 // with a user whose password has the interactive argon2id cost; beside it
-// one argon2id check of that password, the floor. The counters split the
-// login's time by the button's progress texts (Connecting..., Authenticating...,
-// Loading...) and give the server's share from its request log.
+// one argon2id check of that password, the floor (plain, and as the server
+// runs it). The counters split the login's time by the button's progress
+// texts (Connecting..., Authenticating..., Loading...) and give the server's
+// share from its request log.
 //
 //   build/bench/login/bench_login_to_menu --benchmark_repetitions=5
+#include "auth/check_process.h"
 #include "front/request_log.h"
 #include "running_server.h"
 
@@ -193,6 +195,16 @@ void BM_OneArgon2idCheck(benchmark::State& state) {
         if (!server::verifyPassword(r.hash, kPassword)) state.SkipWithError("the check failed");
 }
 BENCHMARK(BM_OneArgon2idCheck)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The same check as the server runs it: in a check process of its own, on the
+// memory that process keeps between checks.
+void BM_OneArgon2idCheckInACheckProcess(benchmark::State& state) {
+    Rig& r = rig();
+    static server::CheckProcess process;
+    for (auto _ : state)
+        if (process.verify(r.hash, kPassword) != true) state.SkipWithError("the check failed");
+}
+BENCHMARK(BM_OneArgon2idCheckInACheckProcess)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
