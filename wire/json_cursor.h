@@ -127,7 +127,7 @@ public:
     }
     static bool isUtf8(std::string_view text);
     // memcpy, without its call for the short texts most cells hold.
-    static void copy(char* out, std::string_view text) {
+    [[gnu::always_inline]] static void copy(char* out, std::string_view text) {
         const char* in = text.data();
         const std::size_t n = text.size();
         const auto words = [&](auto word) {

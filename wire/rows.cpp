@@ -54,7 +54,10 @@ void Rows::wrongKind(std::size_t column, const char* wanted) const {
                 ", not " + wanted);
 }
 
-bool Rows::isNull(std::size_t row, std::size_t column) const { return at(row, column).null[row] != 0; }
+bool Rows::isNull(std::size_t row, std::size_t column) const {
+    const std::vector<std::uint8_t>& null = at(row, column).null;
+    return !null.empty() && null[row] != 0;
+}
 
 std::int64_t Rows::integer(std::size_t row, std::size_t column) const {
     const ColumnData& data = at(row, column);

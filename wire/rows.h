@@ -38,7 +38,7 @@ public:
 private:
     friend class RowsDecoder;
     struct ColumnData {
-        std::vector<std::uint8_t> null;
+        std::vector<std::uint8_t> null;  // empty while the column has no null
         std::vector<std::int64_t> integers;
         std::vector<double> reals;
         std::vector<TextPool::Span> texts;

@@ -218,9 +218,19 @@ std::size_t RowsDecoder::readRowsFast(const char* begin, std::size_t size) {
     return static_cast<std::size_t>(at - begin);
 }
 
-[[gnu::always_inline]] inline bool RowsDecoder::readCellFast(std::size_t column, const char*& at, const char* end) {
-    Rows::ColumnData& data = rows_.data_[column];
-    const Type type = rows_.columns_[column].type;
+[[gnu::always_inline]] inline void RowsDecoder::markNull(Rows::ColumnData& data, bool null) {
+    if (null) {
+        if (data.null.empty()) data.null.resize(rows_.rowCount_);
+        data.null.push_back(1);
+    } else if (!data.null.empty()) {
+        data.null.push_back(0);
+    }
+}
+
+[[gnu::always_inline]] inline bool RowsDecoder::readCellFast(const FastColumn& column, const char*& at,
+                                                            const char* end) {
+    Rows::ColumnData& data = *column.data;
+    const Type type = column.type;
     const char* p = at;
     if (p == end) return false;
     const bool null = *p == 'n';
@@ -256,7 +266,7 @@ std::size_t RowsDecoder::readRowsFast(const char* begin, std::size_t size) {
                 if (!bytes) return false;
                 span = pool.keep(*bytes);
             } else {
-                if (type != Type::String && type != Type::WideString && !fitsTextType(type, text, lastDates_[column]))
+                if (type != Type::String && type != Type::WideString && !fitsTextType(type, text, *column.lastDate))
                     return false;
                 JsonCursor::copy(pool.room(text.size()), text);
                 span = pool.keep(text.size());
@@ -264,22 +274,24 @@ std::size_t RowsDecoder::readRowsFast(const char* begin, std::size_t size) {
         }
         data.texts.push_back(span);
     }
-    data.null.push_back(null ? 1 : 0);
+    markNull(data, null);
     at = p;
     return true;
 }
 
 bool RowsDecoder::readRowFast(const char*& at, const char* end) {
-    const std::size_t width = rows_.columns_.size();
     const char* p = at;
     if (p == end || *p++ != '[') return false;
     const TextPool::Mark mark = rows_.pool_.mark();
-    std::size_t column = 0;
-    for (; column < width; ++column) {
-        if (column > 0 && (p == end || *p++ != ',')) break;
-        if (!readCellFast(column, p, end)) break;
+    bool whole = true;
+    for (const FastColumn& column : fastColumns_) {
+        if (&column != fastColumns_.data() && (p == end || *p++ != ',')) whole = false;
+        if (!whole || !readCellFast(column, p, end)) {
+            whole = false;
+            break;
+        }
     }
-    if (column < width || p == end || *p++ != ']') {
+    if (!whole || p == end || *p++ != ']') {
         dropRowsFrom(rows_.rowCount_, mark);
         return false;
     }
@@ -290,7 +302,7 @@ bool RowsDecoder::readRowFast(const char*& at, const char* end) {
 void RowsDecoder::dropRowsFrom(std::size_t row, const TextPool::Mark& mark) {
     // Only the array of a column's own kind holds anything.
     for (Rows::ColumnData& data : rows_.data_) {
-        data.null.resize(row);
+        if (data.null.size() > row) data.null.resize(row);
         if (!data.integers.empty()) data.integers.resize(row);
         if (!data.reals.empty()) data.reals.resize(row);
         if (!data.texts.empty()) data.texts.resize(row);
@@ -336,12 +348,10 @@ void RowsDecoder::readMember(JsonCursor& cursor) {
     } else if (rows && sawColumns_) {
         cursor.take('[');
         sawRows_ = true;
-        rows_.data_.resize(rows_.columns_.size());
-        lastDates_.resize(rows_.columns_.size());
+        startRows();
         rowsStartAt_ = parsed_ + cursor.consumed();
         // Decoded text never outgrows its JSON form.
         if (expectedBytes_ > rowsStartAt_) rows_.pool_.reserve(expectedBytes_ - rowsStartAt_);
-        state_ = State::FirstRow;
     } else if (rows) {
         // Cells are read by their column's type, so these wait for the columns.
         const std::size_t start = cursor.consumed();
@@ -424,7 +434,6 @@ void RowsDecoder::reserveRows(std::size_t sampleEndsAt) {
     const std::size_t rows = kSampleRows + (expectedBytes_ - sampleEndsAt) * kSampleRows / sampleBytes * 11 / 10;
     for (std::size_t c = 0; c < rows_.columns_.size(); ++c) {
         Rows::ColumnData& data = rows_.data_[c];
-        data.null.reserve(rows);
         switch (rows_.columns_[c].type) {
         case Type::Integer: data.integers.reserve(rows); break;
         case Type::Float: data.reals.reserve(rows); break;
@@ -448,7 +457,7 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column) {
         cursor.literal();
     else if (!startsValue(first))
         cursor.fail("expected a value");
-    data.null.push_back(null ? 1 : 0);
+    markNull(data, null);
 
     if (type == Type::Integer) {
         std::int64_t number = 0;
@@ -499,15 +508,23 @@ void RowsDecoder::readCell(JsonCursor& cursor, std::size_t column) {
     }
 }
 
+void RowsDecoder::startRows() {
+    const std::size_t width = rows_.columns_.size();
+    rows_.data_.resize(width);
+    lastDates_.resize(width);
+    fastColumns_.clear();
+    for (std::size_t c = 0; c < width; ++c)
+        fastColumns_.push_back({rows_.columns_[c].type, &rows_.data_[c], &lastDates_[c]});
+    state_ = State::FirstRow;
+}
+
 void RowsDecoder::readDeferredRows() {
     if (deferredRows_.empty()) return;
     std::string text = std::move(deferredRows_);
     text.push_back(' ');
     JsonCursor cursor(text.data(), text.data() + text.size(), 0);
     cursor.take('[');
-    rows_.data_.resize(rows_.columns_.size());
-    lastDates_.resize(rows_.columns_.size());
-    state_ = State::FirstRow;
+    startRows();
     while (state_ != State::NextMember) step(cursor);
 }
 

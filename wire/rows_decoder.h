@@ -40,8 +40,16 @@ private:
     // not whole or not of that form, keeping nothing of it.
     std::size_t readRowsFast(const char* begin, std::size_t size);
     bool readRowFast(const char*& at, const char* end);
-    bool readCellFast(std::size_t column, const char*& at, const char* end);
+    // What the fast reader needs of a column, at hand without indexing.
+    struct FastColumn {
+        Type type;
+        Rows::ColumnData* data;
+        std::array<char, 10>* lastDate;
+    };
+    bool readCellFast(const FastColumn& column, const char*& at, const char* end);
+    void markNull(Rows::ColumnData& data, bool null);
     void dropRowsFrom(std::size_t row, const TextPool::Mark& mark);
+    void startRows();
     void step(JsonCursor& cursor);
     // Reads what comes before another element of an array or object and
     // tells whether one does; at its end, goes on to `afterwards`.
@@ -70,6 +78,7 @@ private:
     // Per column, the last date ("yyyy-MM-dd") found valid; at first zero
     // bytes, which no date is.
     std::vector<std::array<char, 10>> lastDates_;
+    std::vector<FastColumn> fastColumns_;
 };
 
 }  // namespace wire
