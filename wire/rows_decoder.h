@@ -19,6 +19,9 @@ public:
     // With the size of the whole body, when it is known before its rows
     // come, the arrays are sized once from the first rows instead of grown.
     explicit RowsDecoder(std::size_t expectedBytes = 0) : expectedBytes_(expectedBytes) {}
+    // Its fast reader points into the rows it is filling.
+    RowsDecoder(const RowsDecoder&) = delete;
+    RowsDecoder& operator=(const RowsDecoder&) = delete;
     void expectBytes(std::size_t bytes) { expectedBytes_ = bytes; }
 
     // Throws Error as soon as the bytes so far cannot begin a valid answer,
