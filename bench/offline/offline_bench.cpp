@@ -15,6 +15,7 @@
 #include "wire/json.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFrame>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -127,6 +128,14 @@ World& world() {
     return made;
 }
 
+// The time this thread has been ready to run but waited for a CPU (Linux).
+std::int64_t screenCpuWaitNs() {
+    QFile stats(QStringLiteral("/proc/thread-self/schedstat"));  // on CPU, waiting, time slices
+    if (!stats.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = stats.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() : 0;
+}
+
 void counters(benchmark::State& state) {
     state.counters["records"] = kRecords;
     state.counters["upload_MB"] = double(world().bytes) / 1e6;
@@ -160,6 +169,8 @@ BENCHMARK(BM_StraightUpload)->Unit(benchmark::kMillisecond)->UseManualTime()->It
 // frame every 16 ms under the waiting line.
 void BM_QueuedSending(benchmark::State& state) {
     double longestFrameMs = 0;
+    int longFrames = 0;
+    double cpuWaitMs = 0, sendingS = 0;
     for (auto _ : state) {
         world().forgetStored();
         QTemporaryDir tablet;
@@ -191,25 +202,73 @@ void BM_QueuedSending(benchmark::State& state) {
         login.username = QStringLiteral("SCOUT");
         login.password = QStringLiteral("scout-demo");
         login.address = QStringLiteral("127.0.0.1");
-        QElapsedTimer clock, frame;
+        QElapsedTimer clock;
         clock.start();
-        frame.start();
+        const std::int64_t cpuWaitBefore = screenCpuWaitNs();
+        // A frame runs from when its tick was due, or from the end of the
+        // frame before when that ran late, to the end of its paint: the wait
+        // behind anything else the thread did, and the paint. The idle wait
+        // for a tick is no part of it.
+        constexpr qint64 kTickNs = 16'000'000;
+        qint64 lastStart = 0, lastEnd = 0;
         QTimer painter;
+        painter.setTimerType(Qt::PreciseTimer);
         QEventLoop loop;
         QObject::connect(&painter, &QTimer::timeout, [&] {
-            longestFrameMs = std::max(longestFrameMs, double(frame.nsecsElapsed()) / 1e6);
+            const qint64 start = clock.nsecsElapsed();
             host.repaint();
-            frame.restart();
-            if (service.queue().waitingCount() == 0) loop.quit();
+            const bool done = service.queue().waitingCount() == 0;
+            const qint64 end = clock.nsecsElapsed();
+            if (lastStart) {
+                const double ms = double(end - std::max(lastStart + kTickNs, lastEnd)) / 1e6;
+                longestFrameMs = std::max(longestFrameMs, ms);
+                if (ms > 100) ++longFrames;
+            }
+            lastStart = start;
+            lastEnd = end;
+            if (done) loop.quit();
         });
         service.loggedIn(login);
-        painter.start(16);
+        painter.start(int(kTickNs / 1000000));
         loop.exec();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        cpuWaitMs += double(screenCpuWaitNs() - cpuWaitBefore) / 1e6;
+        sendingS += double(clock.nsecsElapsed()) / 1e9;
     }
     counters(state);
     state.counters["longest_frame_ms"] = longestFrameMs;
+    state.counters["frames_over_100ms"] = longFrames;
+    // How long the screen's thread stood ready while no CPU was free, per
+    // second of sending: what a long frame on a busy machine waited for.
+    state.counters["screen_cpu_wait_ms_per_s"] = cpuWaitMs / sendingS;
 }
 BENCHMARK(BM_QueuedSending)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// What a scout's save of a record with its photo waits for while the
+// server is away: its five requests kept, each on disk before the next.
+void BM_KeepingARecord(benchmark::State& state) {
+    QTemporaryDir tablet;
+    offline::Service service(tablet.filePath(QStringLiteral("offline-queue.db")), {});
+    offline::Courier::Login away;  // the courier finds no server there
+    away.connectionParams = {{QString::fromLatin1(RemoteConnection::HostName), QStringLiteral("127.0.0.1")},
+                             {QString::fromLatin1(RemoteConnection::Port), QStringLiteral("1")}};
+    away.database = QStringLiteral("DEMO");
+    away.username = QStringLiteral("SCOUT");
+    service.loggedIn(away);
+    int record = kFirstNumber;
+    for (auto _ : state) {
+        ++record;
+        const std::vector<Request> requests = recordRequests(record, record, world().full, world().thumbnail);
+        QElapsedTimer clock;
+        clock.start();
+        for (const Request& request : requests) {
+            const remote::WriteKey key = remote::WriteKey::make();
+            if (!service.keep({request.path, request.body, key})) state.SkipWithError("a write was not kept");
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["photo_MB"] = double(world().full.size()) / 1e6;
+}
+BENCHMARK(BM_KeepingARecord)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 }  // namespace

@@ -50,6 +50,9 @@ void Courier::run() {
         changed_.wait_for(lock, period_, [this] { return stopping_ || woken_; });
         if (stopping_) break;
         woken_ = false;
+        lock.unlock();
+        checkpoint();
+        lock.lock();
         if (!login_) {
             connection_.reset();  // the logged-out user's session ends with him
             continue;
@@ -57,8 +60,21 @@ void Courier::run() {
         const Login login = *login_;
         const std::uint64_t generation = generation_;
         lock.unlock();
-        if (generation != refusedLogin_ && needsServer(login, generation)) sendRound(login, generation);
+        if (generation != refusedLogin_ && needsServer(login, generation)) {
+            sendRound(login, generation);
+            checkpoint();
+        }
         lock.lock();
+    }
+}
+
+// What was kept or sent goes from the log into the queue's file here,
+// never on the screen's thread; a disk that will not take it now is tried
+// again the next time.
+void Courier::checkpoint(int leastPages) {
+    try {
+        queue_.checkpoint(leastPages);
+    } catch (const std::exception&) {
     }
 }
 
@@ -81,6 +97,7 @@ void Courier::sendRound(const Login& login, std::uint64_t generation) {
         round.reached = true;
         const Sending sending = sendWaiting(queue_, connection, login.database, login.username, [this] {
             if (report_) report_(Round{.reached = true, .sent = 1});
+            checkpoint(kLongLogPages);
         });
         round.sent = sending.sent;
         round.refused = sending.refused;

@@ -69,6 +69,10 @@ public:
 
 private:
     void run();
+    // Within a round the log is copied once it is this long (a commit's own
+    // checkpoint would copy it then).
+    static constexpr int kLongLogPages = 1000;
+    void checkpoint(int leastPages = 1);
     bool needsServer(const Login& login, std::uint64_t generation) const;
     void sendRound(const Login& login, std::uint64_t generation);
     RemoteConnection& connected(const Login& login, std::uint64_t generation);

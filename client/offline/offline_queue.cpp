@@ -42,6 +42,15 @@ QString Queue::defaultFile() {
 Queue::Queue(const QString& file) : file_(std::make_unique<QueueFile>(file, kTables)) {
     moveBodiesApart(*file_);
     lists_ = std::make_unique<QueueFile>(file, "");
+    checkpoints_ = std::make_unique<QueueFile>(file, "");
+    // Counts the log's pages for checkpoint(); this connection never copies them itself.
+    sqlite3_wal_hook(
+        file_->db(),
+        [](void* pages, sqlite3*, const char*, int count) {
+            *static_cast<std::atomic<int>*>(pages) = count;
+            return SQLITE_OK;
+        },
+        &logPages_);
 }
 
 Queue::~Queue() = default;
@@ -170,5 +179,15 @@ void Queue::refused(std::int64_t id, const QString& reason) {
 void Queue::retry(std::int64_t id) { run("UPDATE kept_write SET not_sent = 0, reason = '' WHERE id = ?", id); }
 
 void Queue::discard(std::int64_t id) { remove(id); }
+
+void Queue::checkpoint(int leastPages) {
+    if (logPages_ < leastPages) return;
+    std::lock_guard lock(checkpointsMutex_);
+    int pages = 0, copied = 0;
+    if (sqlite3_wal_checkpoint_v2(checkpoints_->db(), nullptr, SQLITE_CHECKPOINT_PASSIVE, &pages, &copied) !=
+        SQLITE_OK)
+        checkpoints_->fail("written");
+    if (copied == pages) logPages_.compare_exchange_strong(pages, 0);  // unless a commit came since
+}
 
 }  // namespace offline

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -76,6 +77,12 @@ public:
     void retry(std::int64_t id);
     void discard(std::int64_t id);
 
+    // Copies what the log holds into the file, as far as no reader needs it
+    // still, when the log holds at least `leastPages` pages; it keeps
+    // neither the writes nor the lists waiting. Nothing else does it while
+    // the queue is open: the courier's thread calls it.
+    void checkpoint(int leastPages = 1);
+
 private:
     static std::vector<KeptWrite> select(const QueueFile& file, const char* where, const std::vector<QString>& values);
     void run(const char* sql, std::int64_t id, const QString* text = nullptr);
@@ -88,6 +95,9 @@ private:
     std::unique_ptr<QueueFile> file_;
     mutable std::mutex listsMutex_;
     std::unique_ptr<QueueFile> lists_;
+    std::atomic<int> logPages_ = 0;  // as the last commit left the log
+    std::mutex checkpointsMutex_;
+    std::unique_ptr<QueueFile> checkpoints_;
 };
 
 }  // namespace offline

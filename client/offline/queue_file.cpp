@@ -25,9 +25,12 @@ QueueFile::QueueFile(const QString& file, const char* setup) : file_(file) {
     sqlite3_busy_timeout(db_, kBusyWaitMs);
     // What a screen reports as kept is on disk before it says so. A sent
     // photo's pages are left to be reused, not zeroed: zeroing them writes
-    // the whole photo once more, twice with the checkpoint.
-    const std::string all =
-        std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; PRAGMA secure_delete = FAST;") + setup;
+    // the whole photo once more, twice with the checkpoint. No commit
+    // copies the log into the file (a photo's keep would wait for that
+    // too): the courier's thread does, see Queue::checkpoint.
+    const std::string all = std::string("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL; "
+                                        "PRAGMA secure_delete = FAST; PRAGMA wal_autocheckpoint = 0;") +
+                            setup;
     if (sqlite3_exec(db_, all.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
         const std::string message = sqlite3_errmsg(db_);
         sqlite3_close(db_);

@@ -9,6 +9,7 @@
 #include "remote/write_key.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,22 @@ TEST(OfflineQueue, TalliesAddUpAlikeEntriesInTheOrderFirstKept) {
         EXPECT_EQ(tallies[i].state, expected[i].state);
         EXPECT_EQ(tallies[i].count, expected[i].count);
     }
+}
+
+// A photo's keep waits for its log on disk, not for the copy into the file:
+// that is the courier's, and a write kept is whole either way.
+TEST(OfflineQueue, KeepingLeavesTheLogsCopyToTheCheckpoint) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath("offline-queue.db");
+    KeptWrite photo = keptWrite("photo");
+    photo.body.assign(6u << 20, 'p');
+    Queue queue(file);
+    queue.keep(photo);
+    EXPECT_LT(QFileInfo(file).size(), 1 << 20);
+    EXPECT_GT(QFileInfo(file + "-wal").size(), 6 << 20);
+    queue.checkpoint();
+    EXPECT_GT(QFileInfo(file).size(), 6 << 20);
+    EXPECT_EQ(Queue(file).firstWaiting("DEMO", "SUPER")->body, photo.body);
 }
 
 // An earlier version held each body in its entry's row; such a tablet's
