@@ -3,6 +3,7 @@
 #include "db/placeholders.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <charconv>
 #include <stdexcept>
@@ -50,22 +51,71 @@ std::string textOf(const wire::Value& value) {
     return value.text();
 }
 
+// Whether the server ended an idle link: a restart or a failover closes the
+// old server's end, and an idle link is sent nothing unasked but a last word
+// and that end. Nothing is sent on it, so nothing can have been done twice.
+bool lostWhileIdle(PGconn* connection) {
+    pollfd socket{PQsocket(connection), POLLIN, 0};
+    while (PQstatus(connection) == CONNECTION_OK && ::poll(&socket, 1, 0) > 0)
+        if (!PQconsumeInput(connection)) break;
+    return PQstatus(connection) != CONNECTION_OK;
+}
+
+// The server end of a connection, made again once when it is found lost
+// between transactions; statements prepared on an earlier one are prepared
+// again.
+class Link {
+public:
+    explicit Link(const QString& conninfo) : connection_(PQconnectdb(conninfo.toUtf8().constData())) {
+        if (PQstatus(connection_) != CONNECTION_OK) {
+            const std::string text = message(connection_);
+            PQfinish(connection_);
+            throw std::runtime_error(text);
+        }
+        PQsetClientEncoding(connection_, "UTF8");
+    }
+    ~Link() { PQfinish(connection_); }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    PGconn* get() const { return connection_; }
+    long long generation() const { return generation_; }
+
+    // Before a command: a connection lost while idle is made again, to any
+    // of the hosts the connection text names (the promoted standby after a
+    // failover).
+    void revive() {
+        if (PQstatus(connection_) != CONNECTION_OK || PQtransactionStatus(connection_) != PQTRANS_IDLE) return;
+        if (!lostWhileIdle(connection_)) return;
+        PQreset(connection_);
+        ++generation_;
+        if (PQstatus(connection_) != CONNECTION_OK) throw std::runtime_error(message(connection_));
+        PQsetClientEncoding(connection_, "UTF8");
+    }
+
+private:
+    PGconn* connection_;
+    long long generation_ = 0;
+};
+
 class PostgresStatement final : public Statement {
 public:
-    PostgresStatement(PGconn* connection, std::string name, NumberedSql numbered)
+    PostgresStatement(Link& link, std::string name, NumberedSql numbered)
         : Statement(std::move(numbered.names)),
-          connection_(connection),
+          link_(link),
+          connection_(link.get()),
           name_(std::move(name)),
           sql_(std::move(numbered.sql)) {}
     ~PostgresStatement() override {
         reset();
-        if (prepared_ && PQstatus(connection_) == CONNECTION_OK)
+        if (prepared() && PQstatus(connection_) == CONNECTION_OK)
             PQclear(PQexec(connection_, ("DEALLOCATE " + name_).c_str()));
     }
 
     void run(std::vector<wire::Value> values) override {
         reset();
-        if (!prepared_) prepare(values);
+        link_.revive();
+        if (!prepared()) prepare(values);
         std::vector<std::string> texts(values.size());
         std::vector<const char*> pointers(values.size(), nullptr);
         for (std::size_t i = 0; i < values.size(); ++i) {
@@ -149,8 +199,10 @@ private:
         const bool ok = PQresultStatus(prepared) == PGRES_COMMAND_OK;
         PQclear(prepared);
         if (!ok) throw std::runtime_error(message(connection_));
-        prepared_ = true;
+        preparedOn_ = link_.generation();
     }
+
+    bool prepared() const { return preparedOn_ == link_.generation(); }
 
     // bytea arrives as "\x" and two hex digits a byte.
     std::string_view unhex(int column, std::string_view text) {
@@ -167,10 +219,11 @@ private:
         return bytes;
     }
 
-    PGconn* connection_;
+    Link& link_;
+    PGconn* connection_;  // the same across the link's renewals
     std::string name_;
     std::string sql_;
-    bool prepared_ = false;
+    long long preparedOn_ = -1;  // the link's generation
     PGresult* result_ = nullptr;
     int rows_ = 0;
     int row_ = -1;
@@ -179,29 +232,22 @@ private:
 
 class PostgresConnection final : public Connection {
 public:
-    explicit PostgresConnection(const QString& conninfo) : connection_(PQconnectdb(conninfo.toUtf8().constData())) {
-        if (PQstatus(connection_) != CONNECTION_OK) {
-            const std::string text = message(connection_);
-            PQfinish(connection_);
-            throw std::runtime_error(text);
-        }
-        PQsetClientEncoding(connection_, "UTF8");
-    }
-    ~PostgresConnection() override {
-        dropStatements();
-        PQfinish(connection_);
-    }
+    explicit PostgresConnection(const QString& conninfo) : link_(conninfo), connection_(link_.get()) {}
+    ~PostgresConnection() override { dropStatements(); }
 
     bool healthy() const override { return PQstatus(connection_) == CONNECTION_OK; }
 
-    void begin() override { command("BEGIN"); }
+    void begin() override {
+        link_.revive();
+        command("BEGIN");
+    }
     void commit() override { command("COMMIT"); }
     void rollback() noexcept override { PQclear(PQexec(connection_, "ROLLBACK")); }
     bool inTransaction() const override { return PQtransactionStatus(connection_) != PQTRANS_IDLE; }
 
 protected:
     std::unique_ptr<Statement> prepare(const std::string& sql) override {
-        return std::make_unique<PostgresStatement>(connection_, "ulmira_" + std::to_string(++count_),
+        return std::make_unique<PostgresStatement>(link_, "ulmira_" + std::to_string(++count_),
                                                    numberPlaceholders(sql, '$'));
     }
 
@@ -216,6 +262,7 @@ private:
         if (!ok) throw std::runtime_error(message(connection_));
     }
 
+    Link link_;
     PGconn* connection_;
     long long count_ = 0;
 };

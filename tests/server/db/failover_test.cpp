@@ -42,6 +42,7 @@ const std::string kPassword = "super-pass";
 const std::string kTransportPassword = "failover-transport-secret";
 constexpr int kTablets = 50;
 constexpr int kCallsPerTablet = 200;
+constexpr int kWorkers = 4;
 
 bool accepts(int port) {
     const int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -144,13 +145,9 @@ private:
     std::jthread thread_;
 };
 
-TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby) {
-    if (!onPostgres()) GTEST_SKIP() << "the failover is PostgreSQL's; it runs in the PostgreSQL pass";
-    if (PostgresServer::programFolder().isEmpty()) GTEST_SKIP() << "PostgreSQL is not installed";
-    if (Balancer::program().isEmpty()) GTEST_SKIP() << "HAProxy is not installed (script/bootstrap installs it)";
-
+// A primary with the schema and a user, and its streaming standby.
+void startPair(PostgresServer& primary, PostgresServer& standby) {
     QString error;
-    PostgresServer primary, standby;
     ASSERT_TRUE(primary.start(&error)) << error.toStdString();
     {
         QSqlDatabase db = connectTo(primary, QStringLiteral("failover-setup"));
@@ -159,6 +156,43 @@ TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("failover-setup"));
     ASSERT_TRUE(standby.startStandbyOf(primary, &error)) << error.toStdString();
+}
+
+// libpq tries the hosts in turn and keeps the one that takes writes.
+std::string bothHosts(const PostgresServer& primary, const PostgresServer& standby) {
+    return QStringLiteral(
+               "host=127.0.0.1,127.0.0.1 port=%1,%2 dbname=postgres user=postgres "
+               "target_session_attrs=read-write connect_timeout=2")
+        .arg(primary.port())
+        .arg(standby.port())
+        .toStdString();
+}
+
+std::unique_ptr<load::ServerProcess> instanceOn(const QTemporaryDir& folder, const std::string& location) {
+    return std::make_unique<load::ServerProcess>(load::ServerSetup{ULMIRA_SERVER_BINARY,
+                                                                   folder.path().toStdString(),
+                                                                   {"QPSQL", location},
+                                                                   {{"workers", kWorkers}},
+                                                                   {},
+                                                                   kTransportPassword});
+}
+
+std::unique_ptr<load::Tablet> tabletOn(int port, const load::ServerProcess& instance) {
+    auto tablet = std::make_unique<load::Tablet>(
+        "127.0.0.1", port, load::Credentials{instance.transportUser(), kTransportPassword, kDatabase, "SUPER", kPassword});
+    tablet->login();
+    return tablet;
+}
+
+TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby) {
+    if (!onPostgres()) GTEST_SKIP() << "the failover is PostgreSQL's; it runs in the PostgreSQL pass";
+    if (PostgresServer::programFolder().isEmpty()) GTEST_SKIP() << "PostgreSQL is not installed";
+    if (Balancer::program().isEmpty()) GTEST_SKIP() << "HAProxy is not installed (script/bootstrap installs it)";
+
+    QString error;
+    PostgresServer primary, standby;
+    startPair(primary, standby);
+    if (HasFatalFailure()) return;
 
     // A commit waits for the standby from here on.
     QSqlDatabase watch = connectTo(primary, QStringLiteral("failover-watch"));
@@ -171,37 +205,17 @@ TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby)
     ASSERT_EQ(scalar(watch, QStringLiteral("SELECT COUNT(*) FROM pg_stat_replication WHERE sync_state = 'sync'")), 1)
         << "the standby did not become synchronous";
 
-    // libpq tries the hosts in turn and keeps the one that takes writes.
-    const std::string location = QStringLiteral(
-                                     "host=127.0.0.1,127.0.0.1 port=%1,%2 dbname=postgres user=postgres "
-                                     "target_session_attrs=read-write connect_timeout=2")
-                                     .arg(primary.port())
-                                     .arg(standby.port())
-                                     .toStdString();
+    const std::string location = bothHosts(primary, standby);
     QTemporaryDir folderA, folderB;
-    const auto instance = [&](const QTemporaryDir& folder) {
-        return std::make_unique<load::ServerProcess>(load::ServerSetup{ULMIRA_SERVER_BINARY,
-                                                                       folder.path().toStdString(),
-                                                                       {"QPSQL", location},
-                                                                       {{"workers", 4}},
-                                                                       {},
-                                                                       kTransportPassword});
-    };
-    const auto a = instance(folderA), b = instance(folderB);
+    const auto a = instanceOn(folderA, location), b = instanceOn(folderB, location);
     Balancer balancer({a->port(), b->port()});
     ASSERT_TRUE(balancer.running()) << "HAProxy did not start: " << balancer.log();
 
-    const load::Credentials credentials{a->transportUser(), kTransportPassword, kDatabase, "SUPER", kPassword};
-    const auto tabletOn = [&](int port) {
-        auto tablet = std::make_unique<load::Tablet>("127.0.0.1", port, credentials);
-        tablet->login();
-        return tablet;
-    };
-    Probe probe(tabletOn(balancer.port()));
+    Probe probe(tabletOn(balancer.port(), *a));
 
     load::RunOptions options;
     options.port = balancer.port();
-    options.credentials = credentials;
+    options.credentials = {a->transportUser(), kTransportPassword, kDatabase, "SUPER", kPassword};
     options.sessions = kTablets;
     options.callsPerSession = kCallsPerTablet;
     options.duration = 120s;
@@ -239,7 +253,7 @@ TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby)
     EXPECT_GT(count.acknowledged, beforeKill) << "no write was acknowledged after the failover";
 
     // Both instances, never restarted, serve on the promoted standby.
-    for (const int port : {a->port(), b->port()}) EXPECT_NO_THROW(tabletOn(port)->logAccess(217, "after failover"));
+    for (const int port : {a->port(), b->port()}) EXPECT_NO_THROW(tabletOn(port, *a)->logAccess(217, "after failover"));
 
     int errors = 0;
     for (const auto& [kind, times] : run.errors) errors += times;
@@ -249,6 +263,36 @@ TEST(Failover, ThePrimaryDiesUnderWritesAndTheInstancesGoOnOnThePromotedStandby)
         "write %.2f s\n",
         count.acknowledged, beforeKill, count.missing, count.doubled, errors, count.unanswered,
         count.unansweredStored, promotedAfter, gap);
+}
+
+// A worker whose database connection sat idle through the failover finds it
+// ended by the old primary and makes it again on the promoted standby before
+// the call's first statement, so no call fails once the standby has taken over.
+TEST(Failover, ConnectionsIdleThroughTheFailoverServeTheirFirstCallOnThePromotedStandby) {
+    if (!onPostgres()) GTEST_SKIP() << "the failover is PostgreSQL's; it runs in the PostgreSQL pass";
+    if (PostgresServer::programFolder().isEmpty()) GTEST_SKIP() << "PostgreSQL is not installed";
+
+    PostgresServer primary, standby;
+    startPair(primary, standby);
+    if (HasFatalFailure()) return;
+    QTemporaryDir folder;
+    const auto instance = instanceOn(folder, bothHosts(primary, standby));
+    // The workers take connections in turn and a tablet uses two (its login's
+    // and its menu's): every worker reads the database once here.
+    std::vector<std::unique_ptr<load::Tablet>> before;
+    for (int i = 0; i < kWorkers / 2; ++i) before.push_back(tabletOn(instance->port(), *instance));
+
+    primary.kill();
+    QString error;
+    ASSERT_TRUE(standby.promote(&error)) << error.toStdString();
+
+    for (int i = 0; i < kWorkers / 2; ++i) {
+        std::unique_ptr<load::Tablet> tablet;
+        EXPECT_NO_THROW(tablet = tabletOn(instance->port(), *instance)) << "login " << i << " after the failover";
+        if (tablet) {
+            EXPECT_NO_THROW(tablet->logAccess(217, "after failover")) << "tablet " << i;
+        }
+    }
 }
 
 }  // namespace
