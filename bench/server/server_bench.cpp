@@ -1,6 +1,7 @@
 // The server's cost over the bare query: a 10,000-row, 7-column provider
-// answered over loopback HTTP against the same statement run through Qt SQL,
-// and the round trips of a 1-row provider and of the authentication test.
+// answered over loopback HTTP against the same statement run through Qt SQL
+// and the engine's own C library (sqlite3, and libpq on PostgreSQL when a
+// cluster can be had), and the round trips of a 1-row provider and of the authentication test.
 // The 1-row call also runs beside its floor, a trivial server on the same
 // front that answers the same bytes without a database or a session, from 1
 // and 14 kept-alive clients at once.
@@ -10,7 +11,9 @@
 #include "db/sqlite_connection.h"
 #include "front/http_front.h"
 #include "http_connection.h"
+#include "schema/schema.h"
 #include "password.h"
+#include "postgres_server.h"
 #include "running_server.h"
 #include "sessions.h"
 #include "wire_client.h"
@@ -20,6 +23,7 @@
 #include <QSqlQuery>
 
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <pthread.h>
@@ -60,12 +64,11 @@ void exec(QSqlQuery& query) {
 }
 
 void fill(QSqlDatabase& db) {
-    QSqlQuery query(db);
-    query.prepare(
-        "CREATE TABLE bench_row (id INTEGER PRIMARY KEY, first_name TEXT, "
-        "last_name TEXT, stamp TIMESTAMP, activity INTEGER, activity_name TEXT, "
-        "hours REAL)");
-    exec(query);
+    QSqlQuery query(db);  // PostgreSQL prepares no CREATE
+    if (!query.exec("CREATE TABLE bench_row (id INTEGER PRIMARY KEY, first_name TEXT, "
+                    "last_name TEXT, stamp TIMESTAMP, activity INTEGER, activity_name TEXT, "
+                    "hours REAL)"))
+        throw std::runtime_error(query.lastError().text().toStdString());
     db.transaction();
     query.prepare("INSERT INTO bench_row VALUES (?, ?, ?, ?, ?, ?, ?)");
     const QDateTime start(QDate(2026, 11, 1), QTime(6, 0));
@@ -171,11 +174,11 @@ BENCHMARK(BM_OpenProviderInProcess10k)->Unit(benchmark::kMillisecond);
 
 // Received into one buffer that keeps its capacity, as a client that reuses
 // its receive buffer does; the answer is fetched, not decoded.
-void provider(benchmark::State& state, int maxId) {
+void provider(benchmark::State& state, int maxId, WireClient& client) {
     httplib::Request request;
     request.method = "POST";
     request.path = "/datasnap/provider/BENCH_Rows/open";
-    request.headers.emplace("Authorization", "Bearer " + rig().client.token());
+    request.headers.emplace("Authorization", "Bearer " + client.token());
     request.headers.emplace("Content-Type", "application/json");
     request.body = wire::encodeParams({{"MAXID", wire::Value::integer(maxId)}});
     std::string answer;
@@ -187,17 +190,88 @@ void provider(benchmark::State& state, int maxId) {
         answer.clear();
         httplib::Response response;
         httplib::Error error;
-        if (!rig().client.http().send(request, response, error) || response.status != 200)
+        if (!client.http().send(request, response, error) || response.status != 200)
             state.SkipWithError("provider call failed");
     }
     state.counters["answer_bytes"] = double(answer.size());
 }
 
-void BM_ServerProvider10k(benchmark::State& state) { provider(state, kRows); }
+void BM_ServerProvider10k(benchmark::State& state) { provider(state, kRows, rig().client); }
 BENCHMARK(BM_ServerProvider10k)->Unit(benchmark::kMillisecond);
 
-void BM_ServerProvider1Row(benchmark::State& state) { provider(state, 1); }
+void BM_ServerProvider1Row(benchmark::State& state) { provider(state, 1, rig().client); }
 BENCHMARK(BM_ServerProvider1Row)->Unit(benchmark::kMicrosecond);
+
+// The same rows in a database of their own on PostgreSQL, served as BENCHPG.
+struct PostgresRig {
+    PostgresRig() {
+        QString error;
+        PostgresServer* cluster = PostgresServer::shared(&error);
+        if (!cluster) {
+            why = "no PostgreSQL cluster: " + error.toStdString();
+            return;
+        }
+        const QString database = cluster->createDatabase(QStringLiteral("bench_rows"));
+        location = cluster->location(database).toStdString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench-rows-pg"));
+            cluster->configure(db, database);
+            if (!db.open() || !ensureSchema(db, &error))
+                throw std::runtime_error("PostgreSQL bench database: " + error.toStdString());
+            fill(db);
+            server_test::addUser(db, "super", "super-pass");
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-rows-pg"));
+        server = std::make_unique<RunningServer>(benchProvider(), [this](server::Config& config) {
+            config.databases.push_back({"BENCHPG", QStringLiteral("QPSQL"), QString::fromStdString(location)});
+        });
+        client = std::make_unique<WireClient>(server->port());
+        client->openSession();
+        if (client->authenticate("BENCHPG", "super", "super-pass") != "Passed.")
+            throw std::runtime_error("bench authentication on PostgreSQL failed");
+    }
+
+    std::string why;
+    std::string location;
+    std::unique_ptr<RunningServer> server;
+    std::unique_ptr<WireClient> client;
+};
+
+PostgresRig& postgresRig() {
+    static PostgresRig instance;
+    return instance;
+}
+
+// The engine's own floor on PostgreSQL: the same query through libpq, every
+// cell read as the server sends it.
+void BM_LibpqApi10k(benchmark::State& state) {
+    if (!postgresRig().why.empty()) return state.SkipWithError(postgresRig().why.c_str());
+    PGconn* db = PQconnectdb(postgresRig().location.c_str());
+    const std::string sql = QString::fromLatin1(kSelect).replace(QStringLiteral(":MAXID"), QStringLiteral("$1")).toStdString();
+    PQclear(PQprepare(db, "rows", sql.c_str(), 1, nullptr));
+    const std::string maxId = std::to_string(kRows);
+    const char* values[] = {maxId.c_str()};
+    for (auto _ : state) {
+        PGresult* result = PQexecPrepared(db, "rows", 1, values, nullptr, nullptr, 0);
+        const int rows = PQntuples(result);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < 7; ++c) {
+                benchmark::DoNotOptimize(PQgetisnull(result, r, c));
+                benchmark::DoNotOptimize(PQgetvalue(result, r, c));
+                benchmark::DoNotOptimize(PQgetlength(result, r, c));
+            }
+        PQclear(result);
+        if (rows != kRows) state.SkipWithError("wrong row count");
+    }
+    PQfinish(db);
+}
+BENCHMARK(BM_LibpqApi10k)->Unit(benchmark::kMillisecond);
+
+void BM_ServerProvider10kPostgres(benchmark::State& state) {
+    if (!postgresRig().why.empty()) return state.SkipWithError(postgresRig().why.c_str());
+    provider(state, kRows, *postgresRig().client);
+}
+BENCHMARK(BM_ServerProvider10kPostgres)->Unit(benchmark::kMillisecond);
 
 // What a call pays to find its authenticated session in the session table, on its own.
 void BM_SessionLookup(benchmark::State& state) {
@@ -339,6 +413,7 @@ int main(int argc, char** argv) {
     // The servers' threads start on the server CPUs and keep them.
     if (pinTo(std::getenv("ULMIRA_BENCH_SERVER_CPUS"))) {
         trivial();
+        postgresRig();
         pinTo(std::getenv("ULMIRA_BENCH_CLIENT_CPUS"));
     }
     benchmark::RunSpecifiedBenchmarks();
