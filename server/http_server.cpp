@@ -438,11 +438,12 @@ Answer Server::Impl::callProvider(Call& call, const std::string& name, bool open
 Answer Server::Impl::answerRows(std::shared_ptr<ProviderRows> rows) {
     constexpr std::size_t kPiece = 64 * 1024;
     const bool complete = rows->fill(kPiece);
-    Answer answer = json(rows->take());
+    Answer answer = json({});
+    rows->take(answer.body);
     if (!complete)
         answer.more = [rows](std::string& piece) {
             const bool last = rows->fill(kPiece);
-            piece = rows->take();
+            rows->take(piece);
             return last;
         };
     return answer;

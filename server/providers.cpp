@@ -148,17 +148,18 @@ bool ProviderRows::fill(std::size_t bytes) {
     return complete_;
 }
 
-std::string ProviderRows::take() {
-    std::string piece;
+void ProviderRows::take(std::string& piece) {
     piece.swap(pending_);
-    return piece;
+    pending_.clear();
 }
 
 std::string openProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,
                          const QDateTime& now, const Caller& caller) {
     ProviderRows rows(db, provider, values, now, caller);
     rows.fill(SIZE_MAX);
-    return rows.take();
+    std::string whole;
+    rows.take(whole);
+    return whole;
 }
 
 int executeProvider(db::Connection& db, const Provider& provider, const std::vector<wire::Value>& values,

@@ -123,8 +123,9 @@ public:
     // Writes rows until at least `bytes` are waiting or the answer is complete;
     // true when it is complete.
     bool fill(std::size_t bytes);
-    // The text written since the last take.
-    std::string take();
+    // Hands over the text written since the last take in `piece`, whose room
+    // (a piece already sent) the rows after take.
+    void take(std::string& piece);
 
 private:
     const Provider& provider_;

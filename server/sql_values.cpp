@@ -7,6 +7,8 @@
 #include <simdjson.h>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include <stdexcept>
 
@@ -106,6 +108,18 @@ bool writeStoredTemporal(wire::RowsWriter& writer, wire::Type type, std::string_
     return true;
 }
 
+// Most stored text is ASCII, which needs no closer look.
+bool validUtf8(std::string_view text) {
+    std::size_t i = 0;
+    for (std::uint64_t eight; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&eight, text.data() + i, 8);
+        if (eight & 0x8080808080808080) return simdjson::validate_utf8(text.data(), text.size());
+    }
+    for (; i < text.size(); ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return simdjson::validate_utf8(text.data(), text.size());
+    return true;
+}
+
 template <typename Number>
 bool parsed(std::string_view text, Number* number) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *number);
@@ -136,7 +150,7 @@ bool writeDirect(wire::RowsWriter& writer, wire::Type type, const db::Cell& cell
         writer.blob(cell.bytes);
         return true;
     default:
-        if (cell.kind != Kind::Text || !simdjson::validate_utf8(cell.bytes.data(), cell.bytes.size())) return false;
+        if (cell.kind != Kind::Text || !validUtf8(cell.bytes)) return false;
         writer.text(cell.bytes);
         return true;
     }

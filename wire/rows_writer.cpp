@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 namespace wire {
@@ -34,14 +36,30 @@ void appendEscape(std::string& out, unsigned char c) {
     }
 }
 
+// Whether any of eight bytes needs an escape: below 0x20, '"' or '\\'.
+// Bytes from 0x80 up (UTF-8 sequences) never match.
+bool anyToEscape(std::uint64_t bytes) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+    const auto anyZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHigh; };
+    return ((bytes - 0x20 * kOnes) & ~bytes & kHigh) | anyZero(bytes ^ ('"' * kOnes)) | anyZero(bytes ^ ('\\' * kOnes));
+}
+
 void appendEscaped(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t runStart = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
+    for (std::size_t i = 0; i < text.size();) {
+        if (i + 8 <= text.size()) {
+            std::uint64_t eight;
+            std::memcpy(&eight, text.data() + i, 8);
+            if (!anyToEscape(eight)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto c = static_cast<unsigned char>(text[i++]);
         if (c >= 0x80 || plainAscii(c)) continue;
-        out.append(text.data() + runStart, i - runStart);
-        runStart = i + 1;
+        out.append(text.data() + runStart, i - 1 - runStart);
+        runStart = i;
         appendEscape(out, c);
     }
     out.append(text.data() + runStart, text.size() - runStart);

@@ -7,6 +7,7 @@
 
 #include <boost/asio/dispatch.hpp>
 
+#include <array>
 #include <type_traits>
 
 namespace server::front {
@@ -213,19 +214,26 @@ void Connection<Stream>::stream(Answer answer) {
     chunked_ = version_ != 10;
     if (!chunked_) keepAlive_ = false;
     more_ = std::move(answer.more);
-    std::string first = responseHead(status_, version_, keepAlive_, std::nullopt, answer);
-    first += chunked_ ? chunk(answer.body) : answer.body;
-    writePiece(std::move(first), false);
+    out_ = responseHead(status_, version_, keepAlive_, std::nullopt, answer);
+    piece_ = std::move(answer.body);
+    writePiece(false);
 }
 
+// The piece is sent where the rows were written, never copied.
 template <class Stream>
-void Connection<Stream>::writePiece(std::string bytes, bool last) {
-    out_ = std::move(bytes);
+void Connection<Stream>::writePiece(bool last) {
+    pieceEnd_.clear();
+    if (chunked_) {
+        frameChunk(out_, pieceEnd_, piece_.size());
+        if (last) pieceEnd_ += kLastChunk;
+    }
     lowest().expires_after(context_.config.front.writeTime);
-    net::async_write(stream_, net::buffer(out_),
+    const std::array<net::const_buffer, 3> bytes{net::buffer(out_), net::buffer(piece_), net::buffer(pieceEnd_)};
+    net::async_write(stream_, bytes,
                      [self = this->shared_from_this(), last](beast::error_code error, std::size_t) {
                          if (!error && !last) return self->nextPiece();
                          self->more_ = nullptr;
+                         self->piece_ = std::string();  // an idle connection keeps no piece's room
                          self->finish(bool(error));
                      });
 }
@@ -234,19 +242,18 @@ void Connection<Stream>::writePiece(std::string bytes, bool last) {
 // why its pieces are made here and nowhere else.
 template <class Stream>
 void Connection<Stream>::nextPiece() {
-    std::string piece;
     bool last = false;
     try {
-        last = more_(piece);
+        last = more_(piece_);
     } catch (const std::exception& error) {
         context_.write(
             LogEntry(peer_).add("event", "answer cut off").add("detail", error.what()).at(service::Priority::Error));
         more_ = nullptr;
+        piece_ = std::string();
         return finish(true);
     }
-    std::string bytes = chunked_ ? chunk(piece) : std::move(piece);
-    if (last && chunked_) bytes += kLastChunk;
-    writePiece(std::move(bytes), last);
+    out_.clear();
+    writePiece(last);
 }
 
 template <class Stream>

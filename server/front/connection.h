@@ -66,7 +66,8 @@ private:
     // before is written, so a client that reads slowly holds one piece and
     // no thread.
     void stream(Answer answer);
-    void writePiece(std::string bytes, bool last);
+    // out_, then piece_ in its chunk's frame.
+    void writePiece(bool last);
     void nextPiece();
     void writeWhole(Answer answer);
     void refuse(const Refusal& refusal);
@@ -96,6 +97,7 @@ private:
     Clock::time_point started_;
 
     NextPiece more_;  // of the answer being streamed
+    std::string piece_, pieceEnd_;
     bool chunked_ = true;
 };
 

@@ -24,7 +24,8 @@ struct Request {
     std::shared_ptr<void> charge;
 };
 
-// Produces the next piece of a streamed answer into `piece`; true when it was
+// Produces the next piece of a streamed answer into `piece`, which holds the
+// piece before, already written (its room may be reused); true when it was
 // the last. Runs on the thread handle() ran on, the one whose database
 // connection the rows come from, each time the piece before is written;
 // throws when the answer cannot be completed, and the connection is then cut.

@@ -34,15 +34,11 @@ std::string responseHead(int status, unsigned version, bool keepAlive, std::opti
     return head;
 }
 
-std::string chunk(std::string_view data) {
-    if (data.empty()) return {};
-    char size[20];
-    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
-    std::string framed = size;
-    framed.reserve(framed.size() + data.size() + 2);
-    framed += data;
-    framed += "\r\n";
-    return framed;
+void frameChunk(std::string& head, std::string& tail, std::size_t size) {
+    if (size == 0) return;
+    char digits[20];
+    head.append(digits, std::size_t(std::snprintf(digits, sizeof digits, "%zx\r\n", size)));
+    tail = "\r\n";
 }
 
 }  // namespace server::front

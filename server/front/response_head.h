@@ -13,8 +13,10 @@ namespace server::front {
 // HTTP/1.0 the body up to the connection's end.
 std::string responseHead(int status, unsigned version, bool keepAlive, std::optional<std::size_t> contentLength,
                          const Answer& answer);
-// One chunk; empty data writes nothing, so that it cannot end the answer.
-std::string chunk(std::string_view data);
+// The frame of a chunk of `size` bytes, sent around the bytes themselves: its
+// size line appended to `head`, its end to `tail`. A chunk of no bytes
+// gets no frame, so that it cannot end the answer.
+void frameChunk(std::string& head, std::string& tail, std::size_t size);
 inline constexpr std::string_view kLastChunk = "0\r\n\r\n";
 
 }  // namespace server::front

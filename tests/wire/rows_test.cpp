@@ -177,6 +177,29 @@ TEST(RowsWriter, Utf16TextIsWrittenAsTheSameUtf8) {
     EXPECT_EQ(rows.text(0, 2), "");
 }
 
+// Text is scanned eight bytes at a time: each character below 0x80 at each
+// place of a text longer than two such steps, beside multibyte characters.
+TEST(RowsWriter, EveryAsciiCharacterReadsBackWhereverItStands) {
+    const std::string around = "ab\xC3\xA9" "cdefghij\xE2\x9C\x93" "klmn";
+    std::vector<std::string> texts;
+    for (int c = 0; c < 0x80; ++c)
+        for (std::size_t at = 0; at <= around.size(); ++at)
+            if (at == around.size() || (static_cast<unsigned char>(around[at]) & 0xC0) != 0x80)
+                texts.push_back(around.substr(0, at) + char(c) + around.substr(at));
+    std::string body;
+    wire::RowsWriter writer(body);
+    writer.columns({{"T", Type::String}});
+    for (const std::string& text : texts) {
+        writer.beginRow();
+        writer.text(text);
+        writer.endRow();
+    }
+    writer.finish();
+    const auto rows = wire::Rows::decode(body);
+    ASSERT_EQ(rows.rowCount(), texts.size());
+    for (std::size_t r = 0; r < texts.size(); ++r) ASSERT_EQ(rows.text(r, 0), texts[r]) << "row " << r;
+}
+
 TEST(RowsWriter, FloatsReadBackAsTheSameDouble) {
     const std::vector<double> numbers{0.1,
                                       7.25,
