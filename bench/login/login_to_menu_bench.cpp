@@ -8,6 +8,7 @@
 //
 //   build/bench/login/bench_login_to_menu --benchmark_repetitions=5
 #include "auth/check_process.h"
+#include "config.h"
 #include "front/request_log.h"
 #include "running_server.h"
 
@@ -36,6 +37,11 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,6 +211,42 @@ void BM_OneArgon2idCheckInACheckProcess(benchmark::State& state) {
         if (process.verify(r.hash, kPassword) != true) state.SkipWithError("the check failed");
 }
 BENCHMARK(BM_OneArgon2idCheckInACheckProcess)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A shift's logins wait on the checks alone: as many checks side by side as
+// the server runs by default, in its check processes (kept:1) and, the floor,
+// in as many plain processes that each map their memory afresh (kept:0).
+void BM_ChecksSideBySide(benchmark::State& state) {
+    Rig& r = rig();
+    const bool kept = state.range(0) != 0;
+    const int n = server::defaultPasswordChecks();
+    constexpr int kEach = 4;
+    std::vector<std::unique_ptr<server::CheckProcess>> processes;
+    for (int i = 0; kept && i < n; ++i) processes.push_back(std::make_unique<server::CheckProcess>());
+    for (auto _ : state) {
+        if (kept) {
+            std::vector<std::thread> threads;
+            for (const auto& process : processes)
+                threads.emplace_back([&r, &process] {
+                    for (int i = 0; i < kEach; ++i) process->verify(r.hash, kPassword);
+                });
+            for (std::thread& thread : threads) thread.join();
+            continue;
+        }
+        std::vector<pid_t> children;
+        for (int i = 0; i < n; ++i)
+            if (const pid_t child = fork(); child == 0) {
+                for (int j = 0; j < kEach; ++j) server::verifyPassword(r.hash, kPassword);
+                _exit(0);
+            } else if (child > 0) {
+                children.push_back(child);
+            }
+        for (const pid_t child : children) waitpid(child, nullptr, 0);
+    }
+    state.counters["checks"] = n;
+    state.counters["checks/s"] = benchmark::Counter(double(n * kEach), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_ChecksSideBySide)->ArgName("kept")->Arg(0)->Arg(1)->UseRealTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 
