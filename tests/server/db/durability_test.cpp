@@ -233,22 +233,23 @@ TEST(Durability, ABackupTakenUnderWritesHoldsEveryWriteAcknowledgedBeforeItAndRe
     ServedPlant served(dir.path());
     served.start({{"workers", 4}});
     // 50 tablets of 200 calls each, half of them writes, for at most 6 s: a
-    // SQLite file on a slow disk takes that many commits longer.
-    const auto load = [&](const std::string& marker, int calls) {
+    // SQLite file on a slow disk takes that many commits longer. The writes
+    // before the backup all run, however long their 50 logins take.
+    const auto load = [&](const std::string& marker, int calls, std::chrono::seconds bound) {
         load::RunOptions options;
         options.port = served.server().port();
         options.credentials = {served.server().transportUser(), served.server().transportPassword(), kDatabase,
                                "SUPER", kPassword};
         options.sessions = 50;
         options.callsPerSession = calls;
-        options.duration = 6s;
+        options.duration = bound;
         options.mix = load::Mix::MenuLog;
         options.marker = marker;
         return load::run(options);
     };
-    const load::RunResult before = load("backup before", 10);
+    const load::RunResult before = load("backup before", 10, 120s);
     load::RunResult during;
-    std::jthread writer([&] { during = load("backup during", 200); });
+    std::jthread writer([&] { during = load("backup during", 200, 6s); });
     for (int i = 0; i < 3000 && served.count("SELECT COUNT(*) FROM module_log WHERE action LIKE 'backup during%'") < 500;
          ++i)
         std::this_thread::sleep_for(10ms);
