@@ -68,13 +68,7 @@ protected:
 
     static void exec(const QString& sql, const QVariantList& values = {}) { server_test::exec(running->db(), sql, values); }
     static QVariantList row(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery query(running->db());
-        query.prepare(sql);
-        for (const QVariant& value : values) query.addBindValue(value);
-        QVariantList cells;
-        if (query.exec() && query.next())
-            for (int i = 0; i < query.record().count(); ++i) cells << query.value(i);
-        return cells;
+        return server_test::firstRow(running->db(), sql, values);
     }
 
     void log(const QString& action, const remote::WriteKey& key = remote::WriteKey::make()) {

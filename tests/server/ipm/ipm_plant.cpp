@@ -52,22 +52,6 @@ private:
     std::string why_;
 };
 
-QSqlQuery run(QSqlDatabase& db, const QString& statement, const QVariantList& values) {
-    QSqlQuery query(db);
-    const auto failed = [&] {
-        return std::runtime_error(query.lastError().text().toStdString() + " in " + statement.toStdString());
-    };
-    // PostgreSQL prepares no CREATE FUNCTION: a statement without values runs as it is.
-    if (values.isEmpty()) {
-        if (!query.exec(statement)) throw failed();
-        return query;
-    }
-    if (!query.prepare(statement)) throw failed();
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw failed();
-    return query;
-}
-
 void openPostgres(QSqlDatabase& db, int port, const QString& database) {
     db.setHostName(QStringLiteral("127.0.0.1"));
     db.setPort(port);
@@ -125,14 +109,10 @@ IpmPlant::~IpmPlant() {
     server_.reset();
 }
 
-void IpmPlant::exec(const QString& statement, const QVariantList& values) { run(db_, statement, values); }
+void IpmPlant::exec(const QString& statement, const QVariantList& values) { server_test::exec(db_, statement, values); }
 
 QVariantList IpmPlant::row(const QString& statement, const QVariantList& values) {
-    QSqlQuery query = run(db_, statement, values);
-    QVariantList cells;
-    if (query.next())
-        for (int i = 0; i < query.record().count(); ++i) cells << query.value(i);
-    return cells;
+    return server_test::firstRow(db_, statement, values);
 }
 
 int IpmPlant::count(const QString& statement, const QVariantList& values) {

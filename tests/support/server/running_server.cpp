@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <atomic>
 #include <chrono>
@@ -81,11 +82,25 @@ RunningServer::~RunningServer() {
     QSqlDatabase::removeDatabase(connectionName_);
 }
 
-void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+QSqlQuery exec(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
     QSqlQuery query(db);
-    query.prepare(sql);
+    const auto failed = [&] { return std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString()); };
+    if (values.isEmpty()) {
+        if (!query.exec(sql)) throw failed();
+        return query;
+    }
+    if (!query.prepare(sql)) throw failed();
     for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw std::runtime_error(query.lastError().text().toStdString());
+    if (!query.exec()) throw failed();
+    return query;
+}
+
+QVariantList firstRow(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
+    QSqlQuery query = exec(db, sql, values);
+    QVariantList cells;
+    if (query.next())
+        for (int i = 0; i < query.record().count(); ++i) cells << query.value(i);
+    return cells;
 }
 
 void addUser(QSqlDatabase& db, const QString& username, const std::string& password) {

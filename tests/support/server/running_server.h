@@ -10,6 +10,7 @@
 #include "test_pki.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -24,8 +25,13 @@ inline constexpr const char* kTransportPassword = "test-transport-secret";
 inline constexpr const char* kDatabase = "DEMO";
 inline constexpr const char* kUnreachableDatabase = "GONE";  // configured, file missing
 
-// Runs a statement of a fixture with positional values; throws when it fails.
-void exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+// Runs a statement of a fixture with positional values; throws, naming the
+// statement, when it fails. One without values runs unprepared (PostgreSQL
+// prepares no CREATE FUNCTION).
+QSqlQuery exec(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
+
+// The first row of a query's answer; empty when there is none.
+QVariantList firstRow(QSqlDatabase& db, const QString& sql, const QVariantList& values = {});
 
 // True when the suites run against PostgreSQL.
 bool onPostgres();

@@ -20,18 +20,6 @@
 
 #include <stdexcept>
 
-namespace {
-
-QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantList& values) {
-    QSqlQuery query(db);
-    query.prepare(sql);
-    for (const QVariant& value : values) query.addBindValue(value);
-    if (!query.exec()) throw std::runtime_error((sql + QStringLiteral(": ") + query.lastError().text()).toStdString());
-    return query;
-}
-
-}  // namespace
-
 IpmTest::IpmTest() {
     exec(QStringLiteral("UPDATE employee SET employee = ? WHERE login_account = 'super'"), {kUser});
     grantMenu({{"Production", "IPM", 217}});
@@ -77,14 +65,10 @@ IpmTest::IpmTest() {
     addPunch(QDateTime(today, QTime(7, 0)));
 }
 
-void IpmTest::exec(const QString& sql, const QVariantList& values) { run(server->db(), sql, values); }
+void IpmTest::exec(const QString& sql, const QVariantList& values) { server_test::exec(server->db(), sql, values); }
 
 QVariantList IpmTest::row(const QString& sql, const QVariantList& values) {
-    QSqlQuery query = run(server->db(), sql, values);
-    QVariantList cells;
-    if (!query.next()) return cells;
-    for (int i = 0; i < query.record().count(); ++i) cells << query.value(i);
-    return cells;
+    return server_test::firstRow(server->db(), sql, values);
 }
 
 int IpmTest::count(const QString& sql, const QVariantList& values) { return row(sql, values).value(0).toInt(); }

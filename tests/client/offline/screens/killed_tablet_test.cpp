@@ -260,15 +260,7 @@ protected:
         return lines;
     }
 
-    QVariantList row(const QString& sql, const QVariantList& values = {}) {
-        QSqlQuery query(demo);
-        query.prepare(sql);
-        for (const QVariant& value : values) query.addBindValue(value);
-        QVariantList cells;
-        if (query.exec() && query.next())
-            for (int i = 0; i < query.record().count(); ++i) cells << query.value(i);
-        return cells;
-    }
+    QVariantList row(const QString& sql, const QVariantList& values = {}) { return server_test::firstRow(demo, sql, values); }
 
     QTemporaryDir plant, tablet;
     std::unique_ptr<server_test::RunningServer> server;
